@@ -1,0 +1,109 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+Dialogs *g_override = nullptr;
+
+QString caption()
+{
+    return QApplication::applicationDisplayName();
+}
+
+} // namespace
+
+void WidgetDialogs::message(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void WidgetDialogs::error(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, caption(), text);
+}
+
+Answer WidgetDialogs::confirm(QWidget *parent, const QString &text)
+{
+    const auto button = QMessageBox::question(parent, caption(), text,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (button == QMessageBox::Yes)
+        return Answer::Yes;
+    if (button == QMessageBox::No)
+        return Answer::No;
+    return Answer::Cancel;
+}
+
+static FileDialogResult runFileDialog(QWidget *parent, const FileDialogRequest &request,
+                                      QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, caption(), request.directory);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.setNameFilters(request.filters);
+    if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
+        dialog.selectNameFilter(request.filters.at(request.filterIndex));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+
+    FileDialogResult result;
+    result.accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (result.accepted)
+        result.file = dialog.selectedFiles().constFirst();
+    result.filterIndex = request.filters.indexOf(dialog.selectedNameFilter());
+    if (result.filterIndex < 0)
+        result.filterIndex = request.filterIndex;
+    result.directory = dialog.directory().absolutePath();
+    return result;
+}
+
+FileDialogResult WidgetDialogs::openFile(QWidget *parent, const FileDialogRequest &request)
+{
+    return runFileDialog(parent, request, QFileDialog::AcceptOpen);
+}
+
+FileDialogResult WidgetDialogs::saveFile(QWidget *parent, const FileDialogRequest &request)
+{
+    return runFileDialog(parent, request, QFileDialog::AcceptSave);
+}
+
+std::optional<QColor> WidgetDialogs::chooseColor(QWidget *parent, const QColor &initial)
+{
+    const QColor color = QColorDialog::getColor(initial, parent);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+int WidgetDialogs::exec(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+Dialogs &dialogs()
+{
+    static WidgetDialogs widgets;
+    return g_override ? *g_override : widgets;
+}
+
+void setDialogs(Dialogs *d)
+{
+    g_override = d;
+}
+
+QString fileErrorText(const QString &verb, const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot %1 file \"%2\". %3").arg(verb, path, reason);
+}
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform {
+
+// Raised when a settings file cannot be written; what() is "Unable to write to " + path.
+class IniWriteError : public std::runtime_error {
+public:
+    explicit IniWriteError(const QString &path);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A settings file with the semantics of Windows profile files: sections and keys found
+// without case, the first of two equal names wins, a key written in place, a new key
+// appended at the end of its section, a new section at the end of the file, every other
+// line kept byte for byte, CR LF written. The file is read once; each write goes to disk
+// at once, as the profile functions do. Texts are 8-bit (Windows-1252).
+class IniFile {
+public:
+    explicit IniFile(const QString &path);
+
+    const QString &path() const { return m_path; }
+
+    QString readString(const QString &section, const QString &key, const QString &def) const;
+    // Decimal, or hexadecimal after "0x"; a missing or non-numeric value gives def.
+    int readInteger(const QString &section, const QString &key, int def) const;
+    // An integer; any value other than 0 is true.
+    bool readBool(const QString &section, const QString &key, bool def) const;
+
+    // Each throws IniWriteError when the file cannot be written.
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+
+private:
+    struct Line {
+        QByteArray raw;      // the line as stored, without its line end
+        QByteArray section;  // trimmed name for a section header, else empty
+        QByteArray key;      // trimmed key for a key line, else empty
+        bool isSection = false;
+    };
+    const Line *findKey(const QString &section, const QString &key) const;
+    void save() const;
+
+    QString m_path;
+    QList<Line> m_lines;
+};
+
+// The settings file to read: AppDir + stem + ".ini" when it exists, else the preset for
+// the screen width (stem + "1024.ini" below 1280, "1280.ini" to 1599, "1600.ini" from 1600).
+QString chooseSettingsFile(const QString &appDir, const QString &stem, int screenWidth);
+
+// Width of the primary screen in pixels; tests may replace it (0 restores the real one).
+int primaryScreenWidth();
+void setPrimaryScreenWidthForTesting(int width);
+
+} // namespace platform

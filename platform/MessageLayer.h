@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class QLocalServer;
+
+// Window lookup and posted messages between processes of one user, over a session folder
+// of lock files and Unix sockets (see the wire protocol in DESIGN.md).
+namespace platform {
+
+// Asks a window to restore itself when minimised and come to the front.
+constexpr unsigned kActivateMessage = 0x8001;
+
+// The session folder, created with mode 0700; empty when it is not safe to use
+// (not owned by the user, or open to others).
+QString sessionDir();
+
+// FindWindow / IsWindow by window class.
+bool findWindow(const QString &windowClass);
+
+// PostMessage to the window of the class; false when no window exists. Never waits for
+// an answer; a failed connect or write is ignored as a failed post is.
+bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32 lParam);
+
+// The registration of one top-level window under its class. Messages arrive on the
+// thread that owns the object, in arrival order. kActivateMessage is handled here:
+// the window is restored when minimised, raised and activated.
+class WindowEndpoint : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowEndpoint(QWidget *window, QObject *parent = nullptr);
+    ~WindowEndpoint() override;
+
+    // False when another live window holds the class, or the session folder is unusable.
+    bool registerWindow(const QString &windowClass, const QString &title);
+    void unregisterWindow();
+    bool isRegistered() const { return m_lockFd >= 0; }
+
+signals:
+    void messageReceived(unsigned msg, qint32 wParam, qint32 lParam);
+
+private:
+    void acceptConnections();
+    void handleRecord(unsigned msg, qint32 wParam, qint32 lParam);
+
+    QWidget *m_window;
+    QString m_class;
+    int m_lockFd = -1;
+    QLocalServer *m_server = nullptr;
+};
+
+// Global atoms: texts of 1 to 255 bytes shared by handle (0xC000..0xFFFF).
+quint16 globalAddAtom(const QByteArray &text);
+// The atom's text cut to bufferSize - 1 bytes; empty for an unknown atom.
+QByteArray globalGetAtomName(quint16 atom, int bufferSize);
+void globalDeleteAtom(quint16 atom);
+
+} // namespace platform
