@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+
+// "Insert / Edit Script Description": one edit field, OK and Cancel. Callers fill it with
+// SetDescription, show it modally through platform::dialogs().exec, and read Description
+// after OK.
+class TDescriptionDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDescriptionDlg(QWidget *parent = nullptr);
+
+    void SetDescription(const QString &text);
+
+    QString Description;
+
+    QLineEdit *EditDescription = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
