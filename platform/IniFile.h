@@ -40,10 +40,16 @@ public:
 private:
     struct Line {
         QByteArray raw;      // the line as stored, without its line end
+        QByteArray eol;      // its line end as stored ("\r\n", "\n", "\r" or none at the end)
         QByteArray section;  // trimmed name for a section header, else empty
         QByteArray key;      // trimmed key for a key line, else empty
         bool isSection = false;
     };
+    void parse(const QByteArray &content);
+    // Index of the first section header of that name, or -1.
+    qsizetype findSection(const QByteArray &upperSection) const;
+    // Index of the first key line of that name in the section starting at sectionIndex, or -1.
+    qsizetype findKeyIn(qsizetype sectionIndex, const QByteArray &upperKey) const;
     const Line *findKey(const QString &section, const QString &key) const;
     void save() const;
 

@@ -1,0 +1,293 @@
+#include "platform/IniFile.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+
+namespace platform {
+namespace {
+
+const QByteArray kCrLf("\r\n");
+
+int g_screenWidthOverride = 0;
+
+QByteArray upperName(const QString &name)
+{
+    return cp1252::upper(cp1252::fromUnicode(name).trimmed());
+}
+
+// Delphi's StrToIntDef rules: optional sign, decimal digits, the whole 32-bit range.
+bool parseDecimal(const QByteArray &text, int &out)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        return false;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+        if (value > qint64(1) << 31)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX || value < INT32_MIN)
+        return false;
+    out = int(value);
+    return true;
+}
+
+// "0x" followed by up to eight hex digits; values above 0x7FFFFFFF wrap to negative, as a
+// 32-bit register would hold them.
+bool parseHex(const QByteArray &digits, int &out)
+{
+    if (digits.isEmpty() || digits.size() > 8)
+        return false;
+    quint32 value = 0;
+    for (const char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        value = value << 4 | quint32(d);
+    }
+    out = int(value);
+    return true;
+}
+
+// A value must stay on its own line: a line break inside it would end the key early and
+// turn the rest into lines of their own, so it is cut there.
+QByteArray singleLine(const QByteArray &bytes)
+{
+    qsizetype end = bytes.size();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            end = i;
+            break;
+        }
+    }
+    return bytes.left(end);
+}
+
+} // namespace
+
+IniWriteError::IniWriteError(const QString &path)
+    : std::runtime_error(("Unable to write to " + path).toUtf8().toStdString())
+{
+}
+
+IniFile::IniFile(const QString &path)
+    : m_path(path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        parse(file.readAll());
+}
+
+void IniFile::parse(const QByteArray &content)
+{
+    m_lines.clear();
+    const char *data = content.constData();
+    const qsizetype size = content.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        Line line;
+        line.raw = content.mid(start, end - start);
+        qsizetype next = end;
+        if (end < size) {
+            if (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
+                next = end + 2;
+            else
+                next = end + 1;
+            line.eol = content.mid(end, next - end);
+        }
+        const QByteArray trimmed = line.raw.trimmed();
+        if (trimmed.startsWith('[') && trimmed.lastIndexOf(']') > 0) {
+            line.isSection = true;
+            line.section = trimmed.mid(1, trimmed.lastIndexOf(']') - 1).trimmed();
+        } else {
+            const qsizetype eq = trimmed.indexOf('=');
+            if (eq > 0)
+                line.key = trimmed.left(eq).trimmed();
+        }
+        m_lines.append(line);
+        start = next;
+    }
+}
+
+qsizetype IniFile::findSection(const QByteArray &upperSection) const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].isSection && cp1252::upper(m_lines[i].section) == upperSection)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype IniFile::findKeyIn(qsizetype sectionIndex, const QByteArray &upperKey) const
+{
+    for (qsizetype i = sectionIndex + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {
+        if (!m_lines[i].key.isEmpty() && cp1252::upper(m_lines[i].key) == upperKey)
+            return i;
+    }
+    return -1;
+}
+
+const IniFile::Line *IniFile::findKey(const QString &section, const QString &key) const
+{
+    const qsizetype s = findSection(upperName(section));
+    if (s < 0)
+        return nullptr;
+    const qsizetype k = findKeyIn(s, upperName(key));
+    return k < 0 ? nullptr : &m_lines[k];
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const Line *line = findKey(section, key);
+    if (!line)
+        return def;
+    const QByteArray &raw = line->raw;
+    return cp1252::toUnicode(raw.mid(raw.indexOf('=') + 1).trimmed());
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    const Line *line = findKey(section, key);
+    if (!line)
+        return def;
+    const QByteArray value = line->raw.mid(line->raw.indexOf('=') + 1).trimmed();
+    int result = def;
+    const bool ok = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')
+        ? parseHex(value.mid(2), result)
+        : parseDecimal(value, result);
+    return ok ? result : def;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const QByteArray sectionName = cp1252::fromUnicode(section).trimmed();
+    const QByteArray keyName = cp1252::fromUnicode(key).trimmed();
+    const QByteArray bytes = singleLine(cp1252::fromUnicode(value));
+
+    const QList<Line> before = m_lines;
+    const qsizetype s = findSection(cp1252::upper(sectionName));
+    if (s < 0) {
+        if (!m_lines.isEmpty() && m_lines.last().eol.isEmpty())
+            m_lines.last().eol = kCrLf;
+        Line header;
+        header.raw = '[' + sectionName + ']';
+        header.eol = kCrLf;
+        header.isSection = true;
+        header.section = sectionName;
+        m_lines.append(header);
+        Line line;
+        line.raw = keyName + '=' + bytes;
+        line.eol = kCrLf;
+        line.key = keyName;
+        m_lines.append(line);
+    } else if (const qsizetype k = findKeyIn(s, cp1252::upper(keyName)); k >= 0) {
+        // The key keeps the spelling it has in the file.
+        Line &line = m_lines[k];
+        line.raw = line.key + '=' + bytes;
+        line.eol = kCrLf;
+    } else {
+        // After the section's last key line (its header when it has none), so that blank
+        // lines before the next section stay where they are.
+        qsizetype at = s;
+        for (qsizetype i = s + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {
+            if (!m_lines[i].key.isEmpty())
+                at = i;
+        }
+        if (m_lines[at].eol.isEmpty())
+            m_lines[at].eol = kCrLf;
+        Line line;
+        line.raw = keyName + '=' + bytes;
+        line.eol = kCrLf;
+        line.key = keyName;
+        m_lines.insert(at + 1, line);
+    }
+    try {
+        save();
+    } catch (...) {
+        // The file on disk is as it was; so is the copy in memory.
+        m_lines = before;
+        throw;
+    }
+}
+
+void IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::save() const
+{
+    QByteArray content;
+    for (const Line &line : m_lines)
+        content += line.raw + line.eol;
+    // A folder the user cannot write to may still hold a file they can write: then the
+    // file is written in place.
+    QSaveFile file(m_path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw IniWriteError(m_path);
+}
+
+QString chooseSettingsFile(const QString &appDir, const QString &stem, int screenWidth)
+{
+    const QString own = appDir + stem + QStringLiteral(".ini");
+    const QFileInfo info(own);
+    if (info.exists() && !info.isDir())
+        return own;
+    QString preset = QStringLiteral("1024.ini");
+    if (screenWidth >= 1280)
+        preset = QStringLiteral("1280.ini");
+    if (screenWidth >= 1600)
+        preset = QStringLiteral("1600.ini");
+    return appDir + stem + preset;
+}
+
+int primaryScreenWidth()
+{
+    if (g_screenWidthOverride > 0)
+        return g_screenWidthOverride;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 0;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+void setPrimaryScreenWidthForTesting(int width)
+{
+    g_screenWidthOverride = width;
+}
+
+} // namespace platform
