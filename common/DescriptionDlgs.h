@@ -15,6 +15,10 @@ public:
     explicit TDescriptionDlg(QWidget *parent = nullptr);
 
     void SetDescription(const QString &text);
+    // Change event of EditDescription: Description follows the field.
+    void EditDescriptionChange();
+    // Show event: the user types into the field at once.
+    void FormShow();
 
     QString Description;
 
