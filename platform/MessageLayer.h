@@ -2,10 +2,15 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
-class QLocalServer;
+#include <deque>
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
 
 // Window lookup and posted messages between processes of one user, over a session folder
 // of lock files and Unix sockets (see the wire protocol in DESIGN.md).
@@ -38,18 +43,37 @@ public:
     bool registerWindow(const QString &windowClass, const QString &title);
     void unregisterWindow();
     bool isRegistered() const { return m_lockFd >= 0; }
+    const QString &windowClass() const { return m_class; }
+    // Replaces the registered title (the one the single-instance guard looks for).
+    void setTitle(const QString &title);
 
 signals:
+    // Every message other than kActivateMessage; the receiver ignores numbers it does not handle.
     void messageReceived(unsigned msg, qint32 wParam, qint32 lParam);
 
 private:
+    struct Connection;
+    struct Record {
+        unsigned msg;
+        qint32 wParam;
+        qint32 lParam;
+    };
+
     void acceptConnections();
+    // Reads what the peer sent and queues its whole records; true when records were queued.
+    bool readConnection(int fd);
+    void closeConnection(int fd);
+    void deliver();
     void handleRecord(unsigned msg, qint32 wParam, qint32 lParam);
 
-    QWidget *m_window;
+    QPointer<QWidget> m_window;
     QString m_class;
+    QString m_dir;
     int m_lockFd = -1;
-    QLocalServer *m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier *m_listenNotifier = nullptr;
+    std::map<int, std::unique_ptr<Connection>> m_connections;
+    std::deque<Record> m_queue;
 };
 
 // Global atoms: texts of 1 to 255 bytes shared by handle (0xC000..0xFFFF).

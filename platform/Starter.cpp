@@ -1,0 +1,51 @@
+#include "platform/Starter.h"
+
+#include "platform/Dialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Why the file cannot be started, before trying: the shell checks the same first.
+QString obstacle(const QString &command)
+{
+    if (command.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QFileInfo info(command);
+    if (!info.exists())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    if (info.isDir())
+        return QString::fromLocal8Bit(std::strerror(EISDIR));
+    if (::access(QFile::encodeName(command).constData(), X_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return QString();
+}
+
+} // namespace
+
+bool ProgramStarter::start()
+{
+    QString reason = obstacle(m_command);
+    if (reason.isEmpty()) {
+        QProcess process;
+        process.setProgram(m_command);
+        process.setArguments(m_parameters.split(QRegularExpression(QStringLiteral("[ \t]+")),
+                                                Qt::SkipEmptyParts));
+        // No working directory of its own: the program inherits ours.
+        if (process.startDetached())
+            return true;
+        reason = process.errorString();
+    }
+    dialogs().error(m_owner, fileErrorText(QStringLiteral("start"), m_command, reason));
+    return false;
+}
+
+} // namespace platform
