@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Every TAB turned into four blanks: a fixed run, not a step to the next tab stop. Text
+// that enters an editor window, loaded, pasted or inserted, never keeps a TAB.
+QByteArray expandTabs(const QByteArray &text);
+
+// The text that inserting a file puts at the caret, from the file's bytes: a NUL ends
+// the text; lines end at CR LF, a lone CR or a lone LF, and each is followed by CR LF, the
+// last one too; TABs are expanded. An empty file gives an empty text.
+QByteArray insertionText(const QByteArray &fileBytes);
+
+// A file's text for insertion, or the error that ended the reading.
+struct InsertionRead {
+    bool ok = false;
+    QByteArray text;    // insertionText() of the file
+    QString error;      // the error box's text when !ok
+};
+InsertionRead readInsertionText(const QString &path);
+
+// Where the caret lands after inserting text at the 0-based position `at`: right behind
+// it, at the start of the line that follows, in front of what stood behind the caret.
+inline qsizetype caretAfterInsertion(qsizetype at, const QByteArray &text)
+{
+    return at + text.size();
+}
