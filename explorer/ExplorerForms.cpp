@@ -1,0 +1,748 @@
+#include "explorer/ExplorerForms.h"
+
+#include "common/DescriptionDlgs.h"
+#include "common/QvMessages.h"
+#include "explorer/ScriptListModel.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/MessageLayer.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kPosition = QStringLiteral("Position");
+const QString kSettings = QStringLiteral("Settings");
+
+constexpr int kDescriptionWidth = 350;
+constexpr int kFirstColumnWidths[] = {150, 60, 90, 100};
+
+// A hint "Short|Long" shows "Short" as tool tip.
+QString toolTipOf(const QString &hint)
+{
+    return hint.section(QLatin1Char('|'), 0, 0);
+}
+
+// The caption of ActInternet: the address without its scheme.
+QString addressWithoutScheme(const QString &url)
+{
+    const qsizetype sep = url.indexOf(QLatin1String("://"));
+    return sep < 0 ? url : url.mid(sep + 3);
+}
+
+// The folder a path names, as the tree reports it (absolute, no trailing "/" except at
+// the root); empty when it names no folder.
+QString resolveFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return {};
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+} // namespace
+
+TQVExplorerForm::TQVExplorerForm(const QString &appDir, const QStringList &args, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("QVExplorerForm"));
+    setWindowTitle(qv::kExplorerTitle);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    move(552, 248);
+    resize(718, 526);
+
+    createActions();
+    createToolBar();
+    createPanels();
+
+    Endpoint = new platform::WindowEndpoint(this, this);
+    connect(Endpoint, &platform::WindowEndpoint::messageReceived, this,
+            [this](unsigned msg, qint32, qint32) {
+                if (msg == qv::WM_QVREFRESH)
+                    WMQVRefresh();
+            });
+    Endpoint->registerWindow(qv::kExplorerFormClass, qv::kExplorerTitle);
+
+    AppDir = appDir;
+    FormCreate(args);
+}
+
+TQVExplorerForm::~TQVExplorerForm()
+{
+    FormDestroy();
+}
+
+QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint,
+                                     const QKeySequence &shortcut, bool enabled, int icon)
+{
+    auto *action = new QAction(caption, this);
+    if (!hint.isEmpty())
+        action->setToolTip(toolTipOf(hint));
+    action->setShortcut(shortcut);
+    // Tried before the tree's and the list's own keys.
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setEnabled(enabled);
+    if (icon >= 0)
+        action->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
+    addAction(action);
+    return action;
+}
+
+void TQVExplorerForm::createActions()
+{
+    const QString address = addressWithoutScheme(explorer::kScriptingPageUrl);
+    const QString connectTo = QStringLiteral("Connect to ") + address;
+    ActNewFolder = makeAction(QStringLiteral("Create New Directory"), QStringLiteral("Create New Directory"),
+                              {}, true, QStyle::SP_FileDialogNewFolder);
+    ActRun = makeAction(QStringLiteral("Run script"), QStringLiteral("Run script"),
+                        QKeySequence(Qt::Key_F9), false, QStyle::SP_MediaPlay);
+    ActEdit = makeAction(QStringLiteral("Edit script"), QStringLiteral("Edit script"),
+                         QKeySequence(Qt::CTRL | Qt::Key_E), false, QStyle::SP_FileIcon);
+    ActClose = makeAction(QStringLiteral("Close"), QStringLiteral("Close"), {}, true,
+                          QStyle::SP_DialogCloseButton);
+    ActRefresh = makeAction(QStringLiteral("Refresh"), QStringLiteral("Refresh"),
+                            QKeySequence(Qt::Key_F5), true, QStyle::SP_BrowserReload);
+    ActUp = makeAction(QStringLiteral("Up"), QStringLiteral("Up"), QKeySequence(Qt::ALT | Qt::Key_Up),
+                       true, QStyle::SP_FileDialogToParent);
+    ActHistoryBack = makeAction(QStringLiteral("Back"), QStringLiteral("Back"),
+                                QKeySequence(Qt::ALT | Qt::Key_Left), false, QStyle::SP_ArrowBack);
+    ActHistoryFwd = makeAction(QStringLiteral("Forward"), QStringLiteral("Forward"),
+                               QKeySequence(Qt::ALT | Qt::Key_Right), false, QStyle::SP_ArrowForward);
+    ActInternet = makeAction(connectTo, connectTo, {}, true, QStyle::SP_DriveNetIcon);
+    ActDelete = makeAction(QStringLiteral("Delete"), QStringLiteral("Delete"),
+                           QKeySequence(Qt::Key_Delete), true, QStyle::SP_TrashIcon);
+    ActTerminate = makeAction(QStringLiteral("Terminate"), QStringLiteral("Terminate Script Execution"),
+                              QKeySequence(Qt::CTRL | Qt::Key_F2), true, QStyle::SP_MediaStop);
+    ActDescription = makeAction(QStringLiteral("Edit Script Description"),
+                                QStringLiteral("Edit Script Description"),
+                                QKeySequence(Qt::CTRL | Qt::Key_D), false, QStyle::SP_FileDialogInfoView);
+    ActTree = makeAction(QStringLiteral("Show / Hide Directory Tree"),
+                         QStringLiteral("Show / Hide Directory Tree"),
+                         QKeySequence(Qt::CTRL | Qt::Key_T), true, QStyle::SP_DirIcon);
+    ActRun2 = makeAction(QStringLiteral("Run script"), {}, QKeySequence(Qt::ALT | Qt::Key_F9), true, -1);
+    ActEdit2 = makeAction(QStringLiteral("ActEdit2"), {}, QKeySequence(Qt::ALT | Qt::Key_E), true, -1);
+    // No hint: no tool tip either (QAction would fall back to the caption).
+    ActRun2->setToolTip(QString());
+    ActEdit2->setToolTip(QString());
+
+    connect(ActNewFolder, &QAction::triggered, this, &TQVExplorerForm::ActNewFolderExecute);
+    connect(ActRun, &QAction::triggered, this, &TQVExplorerForm::ActRunExecute);
+    connect(ActEdit, &QAction::triggered, this, &TQVExplorerForm::ActEditExecute);
+    connect(ActClose, &QAction::triggered, this, &TQVExplorerForm::ActCloseExecute);
+    connect(ActRefresh, &QAction::triggered, this, &TQVExplorerForm::ActRefreshExecute);
+    connect(ActUp, &QAction::triggered, this, &TQVExplorerForm::ActUpExecute);
+    connect(ActHistoryBack, &QAction::triggered, this, &TQVExplorerForm::ActHistoryBackExecute);
+    connect(ActHistoryFwd, &QAction::triggered, this, &TQVExplorerForm::ActHistoryFwdExecute);
+    connect(ActInternet, &QAction::triggered, this, &TQVExplorerForm::ActInternetExecute);
+    connect(ActDelete, &QAction::triggered, this, &TQVExplorerForm::ActDeleteExecute);
+    connect(ActTerminate, &QAction::triggered, this, &TQVExplorerForm::ActTerminateExecute);
+    connect(ActDescription, &QAction::triggered, this, &TQVExplorerForm::ActDescriptionExecute);
+    connect(ActTree, &QAction::triggered, this, &TQVExplorerForm::ActTreeExecute);
+    connect(ActRun2, &QAction::triggered, this, &TQVExplorerForm::ActRun2Execute);
+    connect(ActEdit2, &QAction::triggered, this, &TQVExplorerForm::ActEdit2Execute);
+}
+
+void TQVExplorerForm::createToolBar()
+{
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setFixedHeight(29);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    const auto button = [this](QAction *action, const char *name) {
+        ToolBar->addAction(action);
+        ToolBar->widgetForAction(action)->setObjectName(QString::fromLatin1(name));
+    };
+    button(ActRun, "TBRun");
+    button(ActEdit, "TBEdit");
+    button(ActDescription, "TBDescription");
+    button(ActDelete, "TBDelete");
+    ToolBar->addSeparator();
+    button(ActNewFolder, "TBCreateNewFolder");
+    button(ActUp, "TBUp");
+    button(ActHistoryBack, "TBBack");
+    button(ActHistoryFwd, "TBFwd");
+    button(ActTree, "TBTree");
+    button(ActInternet, "TBInternet");
+    ToolBar->addSeparator();
+    button(ActClose, "TBClose");
+}
+
+void TQVExplorerForm::createPanels()
+{
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setChildrenCollapsible(true);
+    setCentralWidget(Splitter);
+
+    LeftPanel = new QWidget(Splitter);
+    LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    auto *leftLayout = new QVBoxLayout(LeftPanel);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+
+    TreeModel = new QFileSystemModel(this);
+    TreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    // The tree renames the new folder in place.
+    TreeModel->setReadOnly(false);
+    // When the folder shown goes away, the tree moves to its parent. Connected before the
+    // view gets the model, so the view's selection has not moved elsewhere yet.
+    connect(TreeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                for (QModelIndex i = ShellTree->currentIndex(); i.isValid(); i = i.parent()) {
+                    if (i.parent() == parent && i.row() >= first && i.row() <= last) {
+                        selectTreeNode(parent);
+                        return;
+                    }
+                }
+            });
+    TreeModel->setRootPath(QStringLiteral("/"));
+
+    ShellTree = new QTreeView(LeftPanel);
+    ShellTree->setObjectName(QStringLiteral("ShellTree"));
+    ShellTree->setModel(TreeModel);
+    ShellTree->setHeaderHidden(true);
+    for (int c = 1; c < TreeModel->columnCount(); ++c)
+        ShellTree->setColumnHidden(c, true);
+    ShellTree->setIndentation(19);
+    ShellTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShellTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    ShellTree->setMinimumSize(1, 1);
+    leftLayout->addWidget(ShellTree);
+    connect(ShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { treeNodeChanged(current); });
+
+    RightPanel = new QWidget(Splitter);
+    RightPanel->setObjectName(QStringLiteral("RightPanel"));
+    auto *rightLayout = new QVBoxLayout(RightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+
+    ListModel = new explorer::ScriptListModel(this);
+    ShellList = new QTreeView(RightPanel);
+    ShellList->setObjectName(QStringLiteral("ShellList"));
+    ShellList->setModel(ListModel);
+    ShellList->setRootIsDecorated(false);
+    ShellList->setItemsExpandable(false);
+    // Rows of one height: the view asks only the rows it paints for their cells, which
+    // keeps the Description column lazy.
+    ShellList->setUniformRowHeights(true);
+    ShellList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ShellList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ShellList->setAllColumnsShowFocus(true);
+    ShellList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShellList->setSortingEnabled(false);
+    ShellList->header()->setStretchLastSection(false);
+    ShellList->header()->setSectionResizeMode(QHeaderView::Interactive);
+    ShellList->installEventFilter(this);
+    rightLayout->addWidget(ShellList);
+    connect(ShellList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ShellListSelectItem(); });
+    connect(ShellList, &QAbstractItemView::doubleClicked, this, [this] { ShellListOpen(); });
+    connect(ListModel, &explorer::ScriptListModel::filled, this, &TQVExplorerForm::ShellListFillComplete);
+    connect(ListModel, &explorer::ScriptListModel::aboutToUpdate, this, [this] {
+        m_keptSelection.clear();
+        for (int row : selectedRows())
+            m_keptSelection << ListModel->item(row).path;
+        m_columnWidths.clear();
+        for (int c = 0; c < ListModel->columnCount(); ++c)
+            m_columnWidths << ShellList->columnWidth(c);
+    });
+    connect(ListModel, &explorer::ScriptListModel::updated, this, [this] {
+        for (int c = 0; c < m_columnWidths.size() && c < ListModel->columnCount(); ++c)
+            ShellList->setColumnWidth(c, m_columnWidths.at(c));
+        QItemSelection selection;
+        for (int row = 0; row < ListModel->count(); ++row) {
+            if (m_keptSelection.contains(ListModel->item(row).path))
+                selection.select(ListModel->index(row, 0), ListModel->index(row, 0));
+        }
+        if (!selection.isEmpty())
+            ShellList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+                                                               | QItemSelectionModel::Rows);
+        m_keptSelection.clear();
+    });
+
+    Splitter->addWidget(LeftPanel);
+    Splitter->addWidget(RightPanel);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        if (!LeftPanel->isHidden())
+            m_treeWidth = Splitter->sizes().constFirst();
+    });
+
+    StatusPanel = new QLabel(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    statusBar()->addWidget(StatusPanel, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    // The list shows the tree's top node from the start.
+    fillList(QString());
+    applyTreeWidth();
+}
+
+// ---- start-up and shut-down
+
+void TQVExplorerForm::FormCreate(const QStringList &args)
+{
+    LMDStarter.setCommand(AppDir + QStringLiteral("qvs"));
+    LMDStarter.setOwner(this);
+    IniFileName = platform::chooseSettingsFile(AppDir, QStringLiteral("qvsc"), platform::primaryScreenWidth());
+    History.clear();
+    MinimizeOnRun = true;
+    RecordHistory = true;
+    LoadSettings();
+
+    const explorer::CommandLine commandLine = explorer::parseCommandLine(args);
+    if (commandLine.showTree && *commandLine.showTree == LeftPanel->isHidden())
+        ActTreeExecute();
+    if (!commandLine.folderText.isEmpty() && QFileInfo(commandLine.folderText).isDir())
+        SetPath(commandLine.folderText);
+}
+
+void TQVExplorerForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TQVExplorerForm::FormShow()
+{
+    m_columnWidths.clear();
+    for (int c = 0; c < 4; ++c) {
+        ShellList->setColumnWidth(c, kFirstColumnWidths[c]);
+        m_columnWidths << kFirstColumnWidths[c];
+    }
+    applyTreeWidth();
+    History.clear();
+    updateHistoryActions();
+    AddToHistory(CurrentPath);
+}
+
+void TQVExplorerForm::FormDestroy()
+{
+    SaveSettings();
+    History.clear();
+}
+
+void TQVExplorerForm::LoadSettings()
+{
+    const platform::IniFile ini(IniFileName);
+    move(ini.readInteger(kPosition, QStringLiteral("Left"), x()), y());
+    move(x(), ini.readInteger(kPosition, QStringLiteral("Top"), y()));
+    resize(ini.readInteger(kPosition, QStringLiteral("Width"), width()), height());
+    resize(width(), ini.readInteger(kPosition, QStringLiteral("Height"), height()));
+    setTreeWidth(ini.readInteger(kPosition, QStringLiteral("TreeWidth"), m_treeWidth));
+    LeftPanel->setVisible(ini.readBool(kPosition, QStringLiteral("ShowTree"), true));
+    SetPath(ini.readString(kSettings, QStringLiteral("Path"), AppDir));
+    MinimizeOnRun = ini.readBool(kSettings, QStringLiteral("MinimizeOnRun"), true);
+}
+
+void TQVExplorerForm::SaveSettings()
+{
+    IniFileName = AppDir + QStringLiteral("qvsc.ini");
+    try {
+        platform::IniFile ini(IniFileName);
+        ini.writeInteger(kPosition, QStringLiteral("Left"), x());
+        ini.writeInteger(kPosition, QStringLiteral("Top"), y());
+        ini.writeInteger(kPosition, QStringLiteral("Width"), width());
+        ini.writeInteger(kPosition, QStringLiteral("Height"), height());
+        ini.writeInteger(kPosition, QStringLiteral("TreeWidth"), m_treeWidth < 1 ? 1 : m_treeWidth);
+        ini.writeBool(kPosition, QStringLiteral("ShowTree"), !LeftPanel->isHidden());
+        ini.writeString(kSettings, QStringLiteral("Path"), CurrentPath);
+        ini.writeBool(kSettings, QStringLiteral("MinimizeOnRun"), MinimizeOnRun);
+    } catch (const platform::IniWriteError &e) {
+        platform::dialogs().error(nullptr, e.message());
+    }
+}
+
+// ---- tree panel
+
+void TQVExplorerForm::setTreeWidth(int width)
+{
+    m_treeWidth = width;
+    applyTreeWidth();
+}
+
+void TQVExplorerForm::applyTreeWidth()
+{
+    const int total = std::max(Splitter->width(), m_treeWidth + 1);
+    const int left = std::max(0, m_treeWidth);
+    Splitter->setSizes({left, std::max(1, total - left)});
+}
+
+// ---- the tree and the list
+
+QString TQVExplorerForm::nodePath(const QModelIndex &node) const
+{
+    return node.isValid() ? TreeModel->filePath(node) : QString();
+}
+
+QString TQVExplorerForm::treeFolderPath() const
+{
+    return nodePath(ShellTree->currentIndex());
+}
+
+void TQVExplorerForm::goToFolder(const QString &path)
+{
+    const QString folder = resolveFolder(path);
+    const QModelIndex node = folder.isEmpty() ? QModelIndex() : TreeModel->index(folder);
+    if (node == ShellTree->currentIndex())
+        return;
+    selectTreeNode(node);
+}
+
+void TQVExplorerForm::selectTreeNode(const QModelIndex &node)
+{
+    if (node.isValid()) {
+        for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
+            ShellTree->expand(p);
+        ShellTree->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+        ShellTree->scrollTo(node);
+    } else {
+        ShellTree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    }
+}
+
+void TQVExplorerForm::treeNodeChanged(const QModelIndex &node)
+{
+    fillList(nodePath(node));
+    ShellListFolderChanged();
+}
+
+void TQVExplorerForm::fillList(const QString &folder)
+{
+    if (ShellList->model()) {
+        m_columnWidths.clear();
+        for (int c = 0; c < std::min(4, ListModel->columnCount()); ++c)
+            m_columnWidths << ShellList->columnWidth(c);
+    }
+    ListModel->fill(folder);
+}
+
+void TQVExplorerForm::ShellListFillComplete()
+{
+    for (int c = 0; c < m_columnWidths.size() && c < 4; ++c)
+        ShellList->setColumnWidth(c, m_columnWidths.at(c));
+    const QString folder = treeFolderPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !ListModel->hasDescriptionColumn())
+        return;
+    ShellList->setColumnWidth(explorer::ScriptListModel::DescriptionColumn, kDescriptionWidth);
+}
+
+void TQVExplorerForm::ShellListFolderChanged()
+{
+    CurrentPath = treeFolderPath();
+    StatusPanel->setText(CurrentPath);
+    AddToHistory(CurrentPath);
+}
+
+QList<int> TQVExplorerForm::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : ShellList->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int TQVExplorerForm::firstSelectedRow() const
+{
+    int first = -1;
+    for (const QModelIndex &index : ShellList->selectionModel()->selectedRows()) {
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    }
+    return first;
+}
+
+void TQVExplorerForm::selectRow(int row)
+{
+    const QModelIndex index = ListModel->index(row, 0);
+    ShellList->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TQVExplorerForm::ShellListSelectItem()
+{
+    const int row = firstSelectedRow();
+    const explorer::ItemActions actions =
+        row < 0 ? explorer::ItemActions{} : explorer::itemActionsFor(ListModel->item(row).name);
+    ActRun->setEnabled(actions.run);
+    ActEdit->setEnabled(actions.edit);
+    ActDescription->setEnabled(actions.description);
+}
+
+void TQVExplorerForm::ShellListOpen()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.size() < 2 && !rows.isEmpty() && ListModel->item(rows.constFirst()).isDir) {
+        goToFolder(ListModel->item(rows.constFirst()).path);
+        return;
+    }
+    bool handled = false;
+    ShellListDblClickOpen(handled);
+    // Handled is always set: the shell's default command is never carried out.
+}
+
+void TQVExplorerForm::ShellListDblClickOpen(bool &Handled)
+{
+    ActRun->trigger();
+    Handled = true;
+}
+
+void TQVExplorerForm::openParentInList()
+{
+    const QString folder = ListModel->folder();
+    if (folder.isEmpty())
+        return;
+    if (folder == QLatin1String("/"))
+        selectTreeNode(QModelIndex());
+    else
+        goToFolder(QFileInfo(folder).path());
+}
+
+bool TQVExplorerForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ShellList && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return QMainWindow::eventFilter(watched, event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ShellListOpen();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace) {
+            openParentInList();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- history and navigation
+
+void TQVExplorerForm::SetPath(const QString &path)
+{
+    CurrentPath = path;
+    goToFolder(path);
+}
+
+void TQVExplorerForm::AddToHistory(const QString &path)
+{
+    if (!RecordHistory || path.isEmpty() || !QFileInfo(path).isDir())
+        return;
+    History.add(path);
+    updateHistoryActions();
+}
+
+void TQVExplorerForm::updateHistoryActions()
+{
+    ActHistoryBack->setEnabled(History.canGoBack());
+    ActHistoryFwd->setEnabled(History.canGoForward());
+}
+
+void TQVExplorerForm::HistoryBack()
+{
+    if (!History.stepBack())
+        return;
+    RecordHistory = false;
+    goToFolder(History.current());
+    RecordHistory = true;
+    updateHistoryActions();
+}
+
+void TQVExplorerForm::HistoryForward()
+{
+    if (!History.stepForward())
+        return;
+    RecordHistory = false;
+    goToFolder(History.current());
+    RecordHistory = true;
+    updateHistoryActions();
+}
+
+void TQVExplorerForm::ActUpExecute()
+{
+    const QModelIndex node = ShellTree->currentIndex();
+    if (node.isValid())
+        selectTreeNode(node.parent());
+}
+
+void TQVExplorerForm::ActTreeExecute()
+{
+    LeftPanel->setVisible(LeftPanel->isHidden());
+    if (!LeftPanel->isHidden())
+        applyTreeWidth();
+}
+
+void TQVExplorerForm::ActCloseExecute()
+{
+    close();
+}
+
+// ---- item actions
+
+void TQVExplorerForm::startRunner(const QString &switchText, bool minimize)
+{
+    const int row = firstSelectedRow();
+    if (row < 0)
+        return;
+    LMDStarter.setParameters(switchText + ListModel->item(row).path);
+    LMDStarter.start();
+    if (minimize && MinimizeOnRun)
+        showMinimized();
+}
+
+void TQVExplorerForm::ActRunExecute()
+{
+    startRunner(QStringLiteral("-r "), true);
+}
+
+void TQVExplorerForm::ActEditExecute()
+{
+    startRunner(QStringLiteral("-e "), true);
+}
+
+void TQVExplorerForm::ActRun2Execute()
+{
+    startRunner(QStringLiteral("-r "), false);
+}
+
+void TQVExplorerForm::ActEdit2Execute()
+{
+    startRunner(QStringLiteral("-e "), false);
+}
+
+void TQVExplorerForm::ActDescriptionExecute()
+{
+    const int row = firstSelectedRow();
+    if (row >= 0)
+        EditFileDescription(ListModel->item(row).path);
+}
+
+void TQVExplorerForm::EditFileDescription(const QString &path)
+{
+    bool failed = true;
+    if (const auto lines = explorer::readScriptLines(path); lines && DescriptionDlg) {
+        DescriptionDlg->SetDescription(explorer::dialogDescription(*lines));
+        const QRect outer = frameGeometry();
+        const QSize dialogSize = DescriptionDlg->frameGeometry().size();
+        DescriptionDlg->move(outer.left() + (outer.width() - dialogSize.width()) / 2,
+                             outer.top() + (outer.height() - dialogSize.height()) / 2);
+        if (platform::dialogs().exec(*DescriptionDlg) == QDialog::Accepted)
+            failed = !explorer::writeScriptLines(
+                path, explorer::linesWithHeader(*lines, DescriptionDlg->Description));
+        else
+            failed = false;
+    }
+    if (failed)
+        platform::dialogs().message(this, QStringLiteral("Could not read the file ") + path + QStringLiteral("."));
+    ActRefreshExecute();
+}
+
+void TQVExplorerForm::ActRefreshExecute()
+{
+    const int row = firstSelectedRow();
+    fillList(ListModel->folder());
+    if (row >= 0 && row < ListModel->count())
+        selectRow(row);
+}
+
+void TQVExplorerForm::WMQVRefresh()
+{
+    ActRefreshExecute();
+}
+
+void TQVExplorerForm::ActNewFolderExecute()
+{
+    const QString folder = treeFolderPath();
+    // The computer level above "/" holds no folders of its own.
+    if (folder.isEmpty())
+        return;
+    const QString name = explorer::newFolderName(folder);
+    const QString path = QDir(folder).filePath(name);
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        platform::dialogs().error(this, QStringLiteral("Unable to create the folder '") + name
+                                            + QStringLiteral("'\n\n") + reason);
+        return;
+    }
+    const QModelIndex node = TreeModel->index(path);
+    ShellTree->expand(ShellTree->currentIndex());
+    if (node.isValid()) {
+        ShellTree->scrollTo(node);
+        ShellTree->edit(node);
+    }
+}
+
+void TQVExplorerForm::ActDeleteExecute()
+{
+    QStringList paths;
+    if (ShellTree->hasFocus()) {
+        const QModelIndex node = ShellTree->currentIndex();
+        if (!node.isValid())
+            return;
+        paths << nodePath(node);
+    } else {
+        for (int row : selectedRows())
+            paths << ListModel->item(row).path;
+    }
+    if (paths.isEmpty())
+        return;
+    const QString question = paths.size() == 1
+        ? QStringLiteral("Are you sure you want to move '%1' to the Trash?").arg(QFileInfo(paths.constFirst()).fileName())
+        : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
+    if (platform::dialogs().confirm(this, question) != platform::Answer::Yes)
+        return;
+    for (const QString &path : std::as_const(paths)) {
+        QFile file(path);
+        if (!file.moveToTrash()) {
+            platform::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path,
+                                                                    file.errorString()));
+            break;
+        }
+    }
+}
+
+void TQVExplorerForm::ActTerminateExecute()
+{
+    platform::postMessage(qv::kMainFormClass, qv::WM_QVTERMINATE, 0, 0);
+}
+
+void TQVExplorerForm::ActInternetExecute()
+{
+    QDesktopServices::openUrl(QUrl(explorer::kScriptingPageUrl));
+}

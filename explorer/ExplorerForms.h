@@ -1,0 +1,150 @@
+#pragma once
+
+#include "explorer/ExplorerLogic.h"
+#include "platform/Starter.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QFileSystemModel;
+class QLabel;
+class QSplitter;
+class QToolBar;
+class QTreeView;
+class TDescriptionDlg;
+
+namespace platform {
+class WindowEndpoint;
+}
+
+namespace explorer {
+class ScriptListModel;
+}
+
+// The explorer window: tool bar, folder tree, script list with descriptions, status bar.
+class TQVExplorerForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // appDir: the program folder with a trailing "/"; args: the command line without the
+    // program's own name.
+    TQVExplorerForm(const QString &appDir, const QStringList &args, QWidget *parent = nullptr);
+    ~TQVExplorerForm() override;
+
+    QString CurrentPath;
+    QString AppDir;
+    QString IniFileName;
+    explorer::FolderHistory History;
+    bool RecordHistory = true;
+    bool MinimizeOnRun = true;
+    // The program's one description dialog, made after the window (not owned here).
+    TDescriptionDlg *DescriptionDlg = nullptr;
+
+    QSplitter *Splitter = nullptr;
+    QToolBar *ToolBar = nullptr;
+    QWidget *LeftPanel = nullptr;
+    QTreeView *ShellTree = nullptr;
+    QWidget *RightPanel = nullptr;
+    QTreeView *ShellList = nullptr;
+    QLabel *StatusPanel = nullptr;
+    platform::ProgramStarter LMDStarter;
+
+    QAction *ActNewFolder = nullptr;
+    QAction *ActRun = nullptr;
+    QAction *ActEdit = nullptr;
+    QAction *ActClose = nullptr;
+    QAction *ActRefresh = nullptr;
+    QAction *ActUp = nullptr;
+    QAction *ActHistoryBack = nullptr;
+    QAction *ActHistoryFwd = nullptr;
+    QAction *ActInternet = nullptr;
+    QAction *ActDelete = nullptr;
+    QAction *ActTerminate = nullptr;
+    QAction *ActDescription = nullptr;
+    QAction *ActTree = nullptr;
+    QAction *ActRun2 = nullptr;
+    QAction *ActEdit2 = nullptr;
+
+    explorer::ScriptListModel *listModel() const { return ListModel; }
+    QFileSystemModel *treeModel() const { return TreeModel; }
+    // Width of LeftPanel as the settings know it (kept while the panel is hidden).
+    int treeWidth() const { return m_treeWidth; }
+
+    void LoadSettings();
+    void SaveSettings();
+    void SetPath(const QString &path);
+    void AddToHistory(const QString &path);
+    void HistoryBack();
+    void HistoryForward();
+    void EditFileDescription(const QString &path);
+
+    void ActNewFolderExecute();
+    void ActRunExecute();
+    void ActEditExecute();
+    void ActRun2Execute();
+    void ActEdit2Execute();
+    void ActCloseExecute();
+    void ActRefreshExecute();
+    void ActUpExecute();
+    void ActHistoryBackExecute() { HistoryBack(); }
+    void ActHistoryFwdExecute() { HistoryForward(); }
+    void ActInternetExecute();
+    void ActDeleteExecute();
+    void ActTerminateExecute();
+    void ActDescriptionExecute();
+    void ActTreeExecute();
+    void WMQVRefresh();
+
+    // The list's open routine (double-click, Enter) on the selection.
+    void ShellListOpen();
+    void ShellListDblClickOpen(bool &Handled);
+
+    // Rows of the list in order; the first selected row or -1.
+    QList<int> selectedRows() const;
+    int firstSelectedRow() const;
+    void selectRow(int row);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate(const QStringList &args);
+    void FormShow();
+    void FormDestroy();
+    void createActions();
+    void createToolBar();
+    void createPanels();
+    QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut,
+                        bool enabled, int icon);
+
+    void ShellListFolderChanged();
+    void ShellListFillComplete();
+    void ShellListSelectItem();
+    void updateHistoryActions();
+    void startRunner(const QString &switchText, bool minimize);
+
+    // The tree's side: the folder of a node ("" for the top node), going to a folder by path
+    // (the top node when the path names none), and selecting a node, after which the list
+    // follows and the folder change runs.
+    QString nodePath(const QModelIndex &node) const;
+    QString treeFolderPath() const;
+    void goToFolder(const QString &path);
+    void selectTreeNode(const QModelIndex &node);
+    void treeNodeChanged(const QModelIndex &node);
+    void openParentInList();
+    void setTreeWidth(int width);
+    void applyTreeWidth();
+    void fillList(const QString &folder);
+
+    QFileSystemModel *TreeModel = nullptr;
+    explorer::ScriptListModel *ListModel = nullptr;
+    platform::WindowEndpoint *Endpoint = nullptr;
+    int m_treeWidth = 185;
+    bool m_shown = false;
+    QList<int> m_columnWidths;     // the user's widths of the list's first four columns
+    QStringList m_keptSelection;   // selected paths over an update from disk
+};

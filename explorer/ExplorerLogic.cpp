@@ -1,0 +1,178 @@
+#include "explorer/ExplorerLogic.h"
+
+#include "common/DescriptionHeader.h"
+#include "platform/Cp1252.h"
+#include "platform/TextLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace explorer {
+
+void FolderHistory::add(const QString &path)
+{
+    while (m_entries.size() > m_index + 1)
+        m_entries.removeLast();
+    if (m_index >= 0 && m_entries.at(m_index) == path)
+        return;
+    m_entries.append(path);
+    ++m_index;
+}
+
+bool FolderHistory::stepBack()
+{
+    if (m_index <= 0)
+        return false;
+    --m_index;
+    return true;
+}
+
+bool FolderHistory::stepForward()
+{
+    if (m_index >= m_entries.size() - 1)
+        return false;
+    ++m_index;
+    return true;
+}
+
+void FolderHistory::clear()
+{
+    m_entries.clear();
+    m_index = -1;
+}
+
+QString FolderHistory::current() const
+{
+    return m_index >= 0 ? m_entries.at(m_index) : QString();
+}
+
+static QString asciiLower(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return out;
+}
+
+CommandLine parseCommandLine(const QStringList &args)
+{
+    CommandLine result;
+    if (args.isEmpty())
+        return result;
+    qsizetype first = 0;
+    const QString sw = asciiLower(args.constFirst());
+    if (sw == QLatin1String("-ht"))
+        result.showTree = false;
+    else if (sw == QLatin1String("-st"))
+        result.showTree = true;
+    if (result.showTree)
+        first = 1;
+    QString text;
+    for (qsizetype i = first; i < args.size(); ++i)
+        text += QLatin1Char(' ') + args.at(i);
+    result.folderText = header::trimmed(text);
+    return result;
+}
+
+QString newFolderName(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString base = QStringLiteral("New Folder");
+    if (!QFileInfo::exists(dir.filePath(base)))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        if (!QFileInfo::exists(dir.filePath(name)))
+            return name;
+    }
+}
+
+QString fileExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : asciiLower(fileName.mid(dot));
+}
+
+ItemActions itemActionsFor(const QString &fileName)
+{
+    const QString ext = fileExtension(fileName);
+    const bool script = ext == QLatin1String(".qvs");
+    return {script, script || ext == QLatin1String(".tpl"), script};
+}
+
+bool isScriptName(const QString &fileName)
+{
+    return fileExtension(fileName) == QLatin1String(".qvs");
+}
+
+QString readFileDescription(const QString &path)
+{
+    // Only regular files: a pipe or device of that name would block or never end.
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(kDescriptionReadLimit);
+    qsizetype end = 0;
+    while (end < head.size() && head.at(end) != '\r' && head.at(end) != '\n')
+        ++end;
+    return header::descriptionOf(cp1252::toUnicode(head.left(end)));
+}
+
+std::optional<QList<QByteArray>> readScriptLines(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return platform::splitLines(text);
+}
+
+QString dialogDescription(const QList<QByteArray> &lines)
+{
+    if (lines.isEmpty())
+        return {};
+    return header::descriptionOf(cp1252::toUnicode(lines.constFirst()));
+}
+
+QList<QByteArray> linesWithHeader(const QList<QByteArray> &lines, const QString &text)
+{
+    QList<QByteArray> out = lines;
+    const QByteArray headerLine = cp1252::fromUnicode(header::headerLine(text));
+    if (!out.isEmpty() && header::isHeaderLine(cp1252::toUnicode(out.constFirst())))
+        out[0] = headerLine;
+    else
+        out.prepend(headerLine);
+    return out;
+}
+
+bool writeScriptLines(const QString &path, const QList<QByteArray> &lines)
+{
+    // The mode bits, not WriteUser: that one asks the system, which lets root write anything.
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileInfo info(path);
+    if (!info.isFile() || !(info.permissions() & anyWrite))
+        return false;
+    QSaveFile file(path);
+    // In a folder the user cannot write to, the script is still saved in place.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = platform::joinLinesCrLf(lines);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace explorer

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The explorer's rules that need no window: folder history, command line, new-folder
+// names, the item actions' enabling, and reading and writing a script's description.
+namespace explorer {
+
+// The maker's scripting page; ActInternet's caption shows it without its scheme.
+inline const QString kScriptingPageUrl = QStringLiteral("https://www.torvane-orbitarum.example/scripting");
+
+// Visited folders, oldest first, with the index of the current entry (-1 when empty).
+// Entries are compared as exact texts.
+class FolderHistory {
+public:
+    // Drops every entry after the current one, then appends the path unless it equals the
+    // current entry. The caller decides whether the path is worth recording.
+    void add(const QString &path);
+    // Move one step; false (and no move) at either end.
+    bool stepBack();
+    bool stepForward();
+    void clear();
+
+    bool canGoBack() const { return m_index > 0; }
+    bool canGoForward() const { return m_index < m_entries.size() - 1; }
+    const QStringList &entries() const { return m_entries; }
+    int index() const { return m_index; }
+    // The entry at the index; empty when the history is empty.
+    QString current() const;
+
+private:
+    QStringList m_entries;
+    int m_index = -1;
+};
+
+// What the command line asks for: a tree switch and the folder text.
+struct CommandLine {
+    std::optional<bool> showTree;  // "-ht" gives false, "-st" true, otherwise none
+    QString folderText;            // the other arguments joined with blanks, trimmed
+};
+// args without the program's own name.
+CommandLine parseCommandLine(const QStringList &args);
+
+// "New Folder", or "New Folder (n)" with the first free n from 2, inside the folder.
+QString newFolderName(const QString &folder);
+
+// The part of a file name from its last "." on with A to Z lower-cased; empty without one.
+QString fileExtension(const QString &fileName);
+
+// Which item actions the first selected row enables.
+struct ItemActions {
+    bool run = false;
+    bool edit = false;
+    bool description = false;
+};
+ItemActions itemActionsFor(const QString &fileName);
+
+// True for a script by its name (".qvs", case ignored).
+bool isScriptName(const QString &fileName);
+
+// Most bytes read from a script to find its description: the header is one line, and a
+// longer first line (or a binary file) must not cost a full read.
+constexpr qint64 kDescriptionReadLimit = 4096;
+
+// The description of a script file by the header rule, from its first line only; empty
+// when the file cannot be read, is empty or has no header.
+QString readFileDescription(const QString &path);
+
+// A script read whole as 8-bit lines; none when the file cannot be read.
+std::optional<QList<QByteArray>> readScriptLines(const QString &path);
+
+// The text to offer in the description dialog: the header's description, else empty.
+QString dialogDescription(const QList<QByteArray> &lines);
+
+// The lines with "//* " + text (untrimmed) replacing a header first line or inserted
+// before the first line.
+QList<QByteArray> linesWithHeader(const QList<QByteArray> &lines, const QString &text);
+
+// Writes the lines back whole with CR LF. Atomic where the folder allows it, so a failed
+// write leaves the file as it was. A file without any write permission is refused even
+// for a user whom the system would let write it.
+bool writeScriptLines(const QString &path, const QList<QByteArray> &lines);
+
+} // namespace explorer
