@@ -3,7 +3,10 @@
 #include "support/TestPaths.h"
 
 #include "common/QvMessages.h"
+#include "editor/RunProtocol.h"
 #include "platform/MessageLayer.h"
+#include "platform/Starter.h"
+#include "platform/TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +149,36 @@ TEST_F(ProgramFolder, MainProgramReportsEachErrorOfTheHandedOverScript)
     ASSERT_TRUE(waitForLogLines(QStringLiteral("qv.log"), 1));
     EXPECT_EQ(logLines(QStringLiteral("qv.log")),
               QStringList{QStringLiteral("WM_QVRUNSCRIPT 26 %1: 2 error(s) reported").arg(text.size())});
+}
+
+TEST_F(ProgramFolder, EditorsHandOverComesBackAsAPaneLineOfTheRun)
+{
+    FakeEditor editor;
+    ASSERT_TRUE(editor.registered);
+    startMainProgram();
+
+    // The editor's road: hand-over file under the next free number, then the post.
+    const QString tempDir = dir() + QStringLiteral("temp/");
+    writeHandOver(runprotocol::tempFileName(1), "taken");
+    const int n = runprotocol::nextTempFileNumber(tempDir);
+    ASSERT_EQ(n, 2);
+    const QByteArray text = runprotocol::handOverText(4, QStringLiteral("moon.qvs"), QStringLiteral("/scripts/"),
+        QStringList{QStringLiteral("begin"), QStringLiteral("  s := \"open"), QStringLiteral("end")});
+    QString error;
+    ASSERT_TRUE(runprotocol::writeHandOverFile(tempDir + runprotocol::tempFileName(n), text, error));
+    platform::ProgramStarter starter;
+    starter.setCommand(dir() + QStringLiteral("qv"));
+    ASSERT_TRUE(runprotocol::postRunScript(starter, n, qint32(text.size())));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.received.empty(); }, 10000));
+    const auto target = runprotocol::resolveErrorReport(platform::splitLines(editor.received[0].text), tempDir);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->heading.editorId, 4);
+    EXPECT_EQ(target->report.line, 2);
+    EXPECT_EQ(target->paneLine, QStringLiteral("[moon.qvs] Line 2: Unterminated string"));
+    ASSERT_TRUE(waitForLogLines(QStringLiteral("qv.log"), 1));
+    EXPECT_EQ(logLines(QStringLiteral("qv.log")),
+              QStringList{QStringLiteral("WM_QVRUNSCRIPT 2 %1: 1 error(s) reported").arg(text.size())});
 }
 
 TEST_F(ProgramFolder, MainProgramLogsEveryMessageAndReportsNothingForACleanScript)
