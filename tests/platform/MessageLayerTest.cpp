@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -193,6 +196,44 @@ TEST_F(MessageLayerTest, BadOrCutRecordsAreDroppedAndLaterPostsStillArrive)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(window.received, (QList<Received>{{1, 1, 1}, {3133, 0, 0}, {42424, 5, 6}, {3133, 9, 9}}));
+}
+
+TEST_F(MessageLayerTest, PeerOfAnotherUserIsNotHeard)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    Window window;
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(platform::sessionDir() + QStringLiteral("/TQVMainForm.sock"));
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const QByteArray bytes = record("QVM1", 3128, 66, 66);
+
+    // The child connects with another effective user id (what SO_PEERCRED reports) while
+    // its file-system id stays root's, so that it may reach the private folder.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::syscall(SYS_setresuid, -1, 65534, -1) != 0)
+            ::_exit(2);
+        ::setfsuid(0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            ::_exit(3);
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(fd);
+        ::_exit(written ? 0 : 4);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 1, 1);
+    EXPECT_TRUE(waitFor([&] { return !window.received.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.received, (QList<Received>{{3128, 1, 1}}));
 }
 
 TEST_F(MessageLayerTest, ActivationRestoresTheWindowAndIsNotPassedOn)
