@@ -187,15 +187,19 @@ TEST_F(ProgramFolder, MainProgramLogsEveryMessageAndReportsNothingForACleanScrip
     ASSERT_TRUE(editor.registered);
     startMainProgram();
 
-    writeHandOver(QStringLiteral("tmp~~00001.qvs"), handOver(3, "BEGIN\r\n  s := \"a // b\"; // end\r\nEnd\r\n"));
-    ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, qv::WM_QVRUNSCRIPT, 1, 70));
+    const QByteArray clean = handOver(3, "BEGIN\r\n  s := \"a // b\"; // end\r\nEnd\r\n");
+    writeHandOver(QStringLiteral("tmp~~00001.qvs"), clean);
+    ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, qv::WM_QVRUNSCRIPT, 1, qint32(clean.size())));
+    ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, qv::WM_QVRUNSCRIPT, 1, 7));
     ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, qv::WM_QVRUNSCRIPT, 2, 0)); // no file
     ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, qv::WM_QVTERMINATE, 0, 0));
     ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, 3131, 1, 2));
 
-    ASSERT_TRUE(waitForLogLines(QStringLiteral("qv.log"), 4));
+    ASSERT_TRUE(waitForLogLines(QStringLiteral("qv.log"), 5));
     EXPECT_EQ(logLines(QStringLiteral("qv.log")),
-              (QStringList{QStringLiteral("WM_QVRUNSCRIPT 1 70: no errors"),
+              (QStringList{QStringLiteral("WM_QVRUNSCRIPT 1 %1: no errors").arg(clean.size()),
+                           QStringLiteral("WM_QVRUNSCRIPT 1 7: length 7 differs from the file's %1 bytes")
+                               .arg(clean.size()),
                            QStringLiteral("WM_QVRUNSCRIPT 2 0: cannot read ") + dir()
                                + QStringLiteral("temp/tmp~~00002.qvs"),
                            QStringLiteral("WM_QVTERMINATE 0 0"),
@@ -207,11 +211,12 @@ TEST_F(ProgramFolder, MainProgramLogsEveryMessageAndReportsNothingForACleanScrip
 TEST_F(ProgramFolder, MainProgramWithoutEditorWindowPostsNothingAndLeavesNoAtom)
 {
     startMainProgram();
-    writeHandOver(QStringLiteral("tmp~~00001.qvs"), handOver(0, "end\r\n"));
-    ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, qv::WM_QVRUNSCRIPT, 1, 0));
+    const QByteArray text = handOver(0, "end\r\n");
+    writeHandOver(QStringLiteral("tmp~~00001.qvs"), text);
+    ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, qv::WM_QVRUNSCRIPT, 1, qint32(text.size())));
     ASSERT_TRUE(waitForLogLines(QStringLiteral("qv.log"), 1));
     EXPECT_EQ(logLines(QStringLiteral("qv.log")),
-              QStringList{QStringLiteral("WM_QVRUNSCRIPT 1 0: 1 error(s), no editor window")});
+              QStringList{QStringLiteral("WM_QVRUNSCRIPT 1 %1: 1 error(s), no editor window").arg(text.size())});
     // The report was never made an atom: the table holds nothing.
     QFile atoms(platform::sessionDir() + QStringLiteral("/atoms"));
     EXPECT_TRUE(!atoms.exists() || (atoms.open(QIODevice::ReadOnly) && atoms.readAll().trimmed().isEmpty()));
@@ -253,4 +258,26 @@ TEST_F(ProgramFolder, RunnerStartsTheEditorWithThePathWhenNoEditorWindowExists)
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(args.readAll(), QByteArray("/data/my|moon.qvs|"));
     EXPECT_EQ(logLines(QStringLiteral("qvs.log")), QStringList{QStringLiteral("-e /data/my moon.qvs")});
+}
+
+TEST_F(ProgramFolder, RunnerWithoutEditorAndWithoutEditorProgramEndsAtOnce)
+{
+    install(QStringLiteral("qvs"));
+    EXPECT_EQ(runRunner({QStringLiteral("-e"), QStringLiteral("/data/a.qvs")}), 0);
+    EXPECT_EQ(runRunner({}), 0);
+    EXPECT_EQ(logLines(QStringLiteral("qvs.log")), QStringList{QStringLiteral("-e /data/a.qvs")});
+    QFile log(dir() + QStringLiteral("qvs.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("-e /data/a.qvs\n\n")); // a start without arguments logs an empty line
+}
+
+TEST_F(ProgramFolder, SecondMainProgramFindsTheClassTakenAndEnds)
+{
+    startMainProgram();
+    QProcess second;
+    second.start(dir() + QStringLiteral("qv"), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(logLines(QStringLiteral("qv.log")), QStringList{QStringLiteral("cannot register window class TQVMainForm")});
+    EXPECT_TRUE(platform::findWindow(qv::kMainFormClass));
 }

@@ -44,15 +44,19 @@ bool postErrorReport(const QByteArray &report)
 }
 
 // Checks run n's script and reports every error; returns what happened, for the log.
-QString runScript(qint32 run)
+QString runScript(qint32 run, qint32 length)
 {
     const QString path = handOverPath(run);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read ") + path;
-    const QList<QByteArray> lines = platform::splitLines(file.readAll());
+    const QByteArray text = file.readAll();
+    const QList<QByteArray> lines = platform::splitLines(text);
     if (lines.size() < 4 || lines[0] != "Torvane Orbitarum Script File")
         return QStringLiteral("no hand-over file: ") + path;
+    // The length sent is the file's size; a difference points at the sender.
+    if (text.size() != length)
+        return QStringLiteral("length %1 differs from the file's %2 bytes").arg(length).arg(text.size());
 
     const QList<standin::ScriptError> errors = standin::checkScript(lines.mid(4));
     if (errors.isEmpty())
@@ -99,7 +103,7 @@ int main(int argc, char **argv)
                      [last](unsigned msg, qint32 wParam, qint32 lParam) {
         QString line = QStringLiteral("%1 %2 %3").arg(messageName(msg)).arg(wParam).arg(lParam);
         if (msg == qv::WM_QVRUNSCRIPT)
-            line += QStringLiteral(": ") + runScript(wParam);
+            line += QStringLiteral(": ") + runScript(wParam, lParam);
         appendLog(line);
         last->setText(line);
     });

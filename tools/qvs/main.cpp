@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace {
 
@@ -22,9 +25,16 @@ void appendLog(const QString &line)
 void editFile(const QString &path)
 {
     if (!platform::findWindow(qv::kEditorFormClass)) {
+        const QString command = platform::appDir() + QStringLiteral("qvse");
+        // No error box for a missing editor: with no one to close it (a headless test run)
+        // it would keep this process alive for good.
+        if (!QFileInfo(command).isExecutable()) {
+            std::fprintf(stderr, "qvs: cannot start %s\n", qPrintable(command));
+            return;
+        }
         // The editor joins its arguments with blanks, so a path with blanks survives the split.
         platform::ProgramStarter editor;
-        editor.setCommand(platform::appDir() + QStringLiteral("qvse"));
+        editor.setCommand(command);
         editor.setParameters(path);
         editor.start();
         return;
