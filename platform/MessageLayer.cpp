@@ -69,6 +69,21 @@ bool fillSocketAddress(const QString &path, sockaddr_un &addr)
     return true;
 }
 
+// A window lookup holds a shared lock on CLASS.lock for an instant; an exclusive lock that
+// meets one is tried again for a short while, so that a lookup racing the registration
+// cannot leave the window unfindable. A live window keeps its lock and still refuses.
+bool lockExclusiveSoon(int fd)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        ::usleep(2000);
+    }
+    return false;
+}
+
 // Runs an operation on the atom table while holding its lock; the file descriptor closes
 // (and the lock goes) when the guard ends.
 class AtomTableLock {
@@ -275,7 +290,7 @@ bool WindowEndpoint::registerWindow(const QString &windowClass, const QString &t
                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
         return false;
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    if (!lockExclusiveSoon(lockFd)) {
         ::close(lockFd);
         return false;
     }
