@@ -146,9 +146,6 @@ void TQVExplorerForm::createActions()
                          QKeySequence(Qt::CTRL | Qt::Key_T), true, QStyle::SP_DirIcon);
     ActRun2 = makeAction(QStringLiteral("Run script"), {}, QKeySequence(Qt::ALT | Qt::Key_F9), true, -1);
     ActEdit2 = makeAction(QStringLiteral("ActEdit2"), {}, QKeySequence(Qt::ALT | Qt::Key_E), true, -1);
-    // No hint: no tool tip either (QAction would fall back to the caption).
-    ActRun2->setToolTip(QString());
-    ActEdit2->setToolTip(QString());
 
     connect(ActNewFolder, &QAction::triggered, this, &TQVExplorerForm::ActNewFolderExecute);
     connect(ActRun, &QAction::triggered, this, &TQVExplorerForm::ActRunExecute);
@@ -219,7 +216,7 @@ void TQVExplorerForm::createPanels()
     // view gets the model, so the view's selection has not moved elsewhere yet.
     connect(TreeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex &parent, int first, int last) {
-                for (QModelIndex i = ShellTree->currentIndex(); i.isValid(); i = i.parent()) {
+                for (QModelIndex i = treeNode(); i.isValid(); i = i.parent()) {
                     if (i.parent() == parent && i.row() >= first && i.row() <= last) {
                         selectTreeNode(parent);
                         return;
@@ -239,8 +236,16 @@ void TQVExplorerForm::createPanels()
     ShellTree->setSelectionMode(QAbstractItemView::SingleSelection);
     ShellTree->setMinimumSize(1, 1);
     leftLayout->addWidget(ShellTree);
-    connect(ShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { treeNodeChanged(current); });
+    // The selected node, not the current one: a view that gets the focus makes its first
+    // row current without selecting it, and that must not move the list.
+    connect(ShellTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = ShellTree->selectionModel()->selectedRows();
+        const QModelIndex node = selected.isEmpty() ? QModelIndex() : selected.constFirst();
+        if (node == m_treeNode)
+            return;
+        m_treeNode = node;
+        treeNodeChanged(node);
+    });
 
     RightPanel = new QWidget(Splitter);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
@@ -412,14 +417,14 @@ QString TQVExplorerForm::nodePath(const QModelIndex &node) const
 
 QString TQVExplorerForm::treeFolderPath() const
 {
-    return nodePath(ShellTree->currentIndex());
+    return nodePath(treeNode());
 }
 
 void TQVExplorerForm::goToFolder(const QString &path)
 {
     const QString folder = resolveFolder(path);
     const QModelIndex node = folder.isEmpty() ? QModelIndex() : TreeModel->index(folder);
-    if (node == ShellTree->currentIndex())
+    if (node == treeNode())
         return;
     selectTreeNode(node);
 }
@@ -429,10 +434,12 @@ void TQVExplorerForm::selectTreeNode(const QModelIndex &node)
     if (node.isValid()) {
         for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
             ShellTree->expand(p);
-        ShellTree->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+        ShellTree->selectionModel()->setCurrentIndex(
+            node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ShellTree->scrollTo(node);
     } else {
-        ShellTree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        ShellTree->selectionModel()->clearSelection();
+        ShellTree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
 }
 
@@ -596,7 +603,7 @@ void TQVExplorerForm::HistoryForward()
 
 void TQVExplorerForm::ActUpExecute()
 {
-    const QModelIndex node = ShellTree->currentIndex();
+    const QModelIndex node = treeNode();
     if (node.isValid())
         selectTreeNode(node.parent());
 }
@@ -701,7 +708,7 @@ void TQVExplorerForm::ActNewFolderExecute()
         return;
     }
     const QModelIndex node = TreeModel->index(path);
-    ShellTree->expand(ShellTree->currentIndex());
+    ShellTree->expand(treeNode());
     if (node.isValid()) {
         ShellTree->scrollTo(node);
         ShellTree->edit(node);
@@ -712,7 +719,7 @@ void TQVExplorerForm::ActDeleteExecute()
 {
     QStringList paths;
     if (ShellTree->hasFocus()) {
-        const QModelIndex node = ShellTree->currentIndex();
+        const QModelIndex node = treeNode();
         if (!node.isValid())
             return;
         paths << nodePath(node);

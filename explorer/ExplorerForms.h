@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,8 @@ public:
     QFileSystemModel *treeModel() const { return TreeModel; }
     // Width of LeftPanel as the settings know it (kept while the panel is hidden).
     int treeWidth() const { return m_treeWidth; }
+    // The tree's selected node; invalid for the top node, the computer level.
+    QModelIndex treeNode() const { return m_treeNode; }
 
     void LoadSettings();
     void SaveSettings();
@@ -143,6 +146,7 @@ private:
     QFileSystemModel *TreeModel = nullptr;
     explorer::ScriptListModel *ListModel = nullptr;
     platform::WindowEndpoint *Endpoint = nullptr;
+    QPersistentModelIndex m_treeNode;  // the tree's selected node; invalid for the top node
     int m_treeWidth = 185;
     bool m_shown = false;
     QList<int> m_columnWidths;     // the user's widths of the list's first four columns

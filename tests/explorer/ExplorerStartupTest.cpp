@@ -1,0 +1,310 @@
+// Start-up, settings file, command line, folder history and navigation of the explorer.
+#include "ExplorerFixture.h"
+
+#include <QSplitter>
+#include <QToolBar>
+
+namespace {
+
+// The non-empty lines of a settings file, in order.
+QStringList iniLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (!text.isEmpty())
+            lines << text;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ExplorerTest, DefaultsWithoutAnySettingsFileAndTheExitWritesQvscIni)
+{
+    const QString appFolder = QDir::cleanPath(appDir);
+    {
+        auto form = makeForm();
+        EXPECT_EQ(form->IniFileName, appDir + "qvsc1024.ini");
+        EXPECT_EQ(form->windowTitle(), "Torvane Orbitarum Rizovi Vedivev");
+        EXPECT_EQ(form->x(), 552);
+        EXPECT_EQ(form->y(), 248);
+        EXPECT_EQ(form->width(), 718);
+        EXPECT_EQ(form->height(), 526);
+        EXPECT_EQ(form->treeWidth(), 185);
+        EXPECT_FALSE(form->LeftPanel->isHidden());
+        EXPECT_TRUE(form->MinimizeOnRun);
+        EXPECT_EQ(form->AppDir, appDir);
+        EXPECT_EQ(form->LMDStarter.command(), appDir + "qvs");
+        EXPECT_EQ(form->CurrentPath, appFolder);
+        EXPECT_EQ(statusText(*form), appFolder);
+        showActive(*form);
+        EXPECT_EQ(form->Splitter->sizes().constFirst(), 185);
+        EXPECT_EQ(form->History.entries(), QStringList{appFolder});
+        EXPECT_FALSE(form->ActHistoryBack->isEnabled());
+        EXPECT_FALSE(form->ActHistoryFwd->isEnabled());
+    }
+    EXPECT_EQ(iniLines(readFile(appDir + "qvsc.ini")),
+              QStringList({"[Position]", "Left=552", "Top=248", "Width=718", "Height=526",
+                           "TreeWidth=185", "ShowTree=1", "[Settings]", "Path=" + appFolder,
+                           "MinimizeOnRun=1"}));
+    auto again = makeForm();
+    EXPECT_EQ(again->IniFileName, appDir + "qvsc.ini");
+}
+
+TEST_F(ExplorerTest, PresetForTheScreenWidthIsReadUntilQvscIniExists)
+{
+    writeIni("qvsc1024.ini", "[Position]\r\nLeft=10\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n"
+                             "TreeWidth=0\r\nShowTree=0\r\n[Settings]\r\nPath=" + work.toUtf8()
+                                 + "\r\nMinimizeOnRun=0\r\n");
+    writeIni("qvsc1280.ini", "[Position]\r\nLeft=99\r\n");
+    {
+        auto form = makeForm();
+        EXPECT_EQ(form->x(), 10);
+        EXPECT_EQ(form->y(), 20);
+        EXPECT_EQ(form->width(), 600);
+        EXPECT_EQ(form->height(), 400);
+        EXPECT_EQ(form->treeWidth(), 0);
+        EXPECT_TRUE(form->LeftPanel->isHidden());
+        EXPECT_EQ(form->CurrentPath, work);
+        EXPECT_FALSE(form->MinimizeOnRun);
+    }
+    const QStringList written = iniLines(readFile(appDir + "qvsc.ini"));
+    EXPECT_TRUE(written.contains("TreeWidth=1"));
+    EXPECT_TRUE(written.contains("ShowTree=0"));
+    EXPECT_TRUE(written.contains("MinimizeOnRun=0"));
+    EXPECT_TRUE(written.contains("Left=10"));
+
+    // From now on qvsc.ini is read, whatever the preset says.
+    writeIni("qvsc1024.ini", "[Position]\r\nLeft=77\r\n");
+    auto later = makeForm();
+    EXPECT_EQ(later->x(), 10);
+}
+
+TEST_F(ExplorerTest, BadStoredValuesTakeTheirDefaults)
+{
+    writeIni("qvsc.ini", "[Position]\r\nLeft=abc\r\nTop=\r\nWidth=0x100\r\nShowTree=7\r\n");
+    auto form = makeForm();
+    EXPECT_EQ(form->x(), 552);
+    EXPECT_EQ(form->y(), 248);
+    EXPECT_EQ(form->width(), 256);
+    EXPECT_FALSE(form->LeftPanel->isHidden());
+}
+
+TEST_F(ExplorerTest, CommandLineSwitchesAndFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(work + "/My Scripts"));
+    writeIni("qvsc.ini", "[Position]\r\nShowTree=0\r\n[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+    struct Case {
+        QStringList args;
+        bool treeShown;
+        QString path;
+        const char *showTreeWritten;
+    };
+    const Case cases[] = {
+        {{"-HT", work + "/My Scripts"}, false, work + "/My Scripts", "ShowTree=0"},
+        {{work + "/My", "Scripts"}, false, work + "/My Scripts", "ShowTree=0"},
+        {{"-st"}, true, work, "ShowTree=1"},
+        {{"-ht", "-st"}, false, work, "ShowTree=0"},
+        {{work, "-ht"}, false, work, "ShowTree=0"},
+        {{"-sT", "/no/such/folder"}, true, work, "ShowTree=1"},
+    };
+    for (const Case &c : cases) {
+        const std::string label = c.args.join('|').toStdString();
+        {
+            auto form = makeForm(c.args);
+            EXPECT_EQ(!form->LeftPanel->isHidden(), c.treeShown) << label;
+            EXPECT_EQ(form->CurrentPath, c.path) << label;
+        }
+        EXPECT_TRUE(iniLines(readFile(appDir + "qvsc.ini")).contains(c.showTreeWritten)) << label;
+        writeIni("qvsc.ini", "[Position]\r\nShowTree=0\r\n[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+    }
+}
+
+TEST_F(ExplorerTest, StoredPathThatNamesNothingOrIsEmptyStaysAndIsWrittenBack)
+{
+    for (const QString &stored : {QStringLiteral("/no/such/folder"), QString()}) {
+        writeIni("qvsc.ini", "[Settings]\r\nPath=" + stored.toUtf8() + "\r\n");
+        {
+            auto form = makeForm();
+            showActive(*form);
+            EXPECT_EQ(form->CurrentPath, stored);
+            // The tree stays on its top node, the computer level, and the list shows it.
+            EXPECT_FALSE(form->treeNode().isValid());
+            EXPECT_EQ(rowNames(*form), QStringList{"/"});
+            EXPECT_EQ(form->History.index(), -1);
+            EXPECT_FALSE(form->ActHistoryBack->isEnabled());
+            EXPECT_FALSE(form->ActHistoryFwd->isEnabled());
+        }
+        EXPECT_TRUE(iniLines(readFile(appDir + "qvsc.ini")).contains("Path=" + stored));
+    }
+}
+
+TEST_F(ExplorerTest, HistoryWalkBackBackForwardThenAnotherFolder)
+{
+    const QString a = work + "/A", b = a + "/B", c = b + "/C", d = b + "/D";
+    ASSERT_TRUE(QDir().mkpath(c));
+    ASSERT_TRUE(QDir().mkpath(d));
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + a.toUtf8() + "\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    const auto open = [&](const QString &name) {
+        selectNames(*form, {name});
+        form->ShellList->setFocus();
+        QTest::keyClick(form->ShellList, Qt::Key_Return);
+    };
+    const auto alt = [&](Qt::Key key) { QTest::keyClick(form->ShellList, key, Qt::AltModifier); };
+
+    open("B");
+    open("C");
+    EXPECT_EQ(form->History.entries(), QStringList({a, b, c}));
+    alt(Qt::Key_Left);
+    EXPECT_EQ(form->CurrentPath, b);
+    EXPECT_EQ(statusText(*form), b);
+    EXPECT_TRUE(form->ActHistoryBack->isEnabled());
+    EXPECT_TRUE(form->ActHistoryFwd->isEnabled());
+    alt(Qt::Key_Left);
+    EXPECT_EQ(form->CurrentPath, a);
+    EXPECT_FALSE(form->ActHistoryBack->isEnabled());
+    EXPECT_TRUE(form->ActHistoryFwd->isEnabled());
+    alt(Qt::Key_Right);
+    EXPECT_EQ(form->CurrentPath, b);
+    EXPECT_EQ(form->History.entries(), QStringList({a, b, c}));
+    open("D");
+    EXPECT_EQ(form->History.entries(), QStringList({a, b, d}));
+    EXPECT_EQ(form->History.index(), 2);
+    EXPECT_TRUE(form->ActHistoryBack->isEnabled());
+    EXPECT_FALSE(form->ActHistoryFwd->isEnabled());
+    // Going to the folder that is current adds nothing.
+    form->SetPath(d);
+    EXPECT_EQ(form->History.entries().size(), 3);
+}
+
+TEST_F(ExplorerTest, BackToADeletedFolderGoesToTheTopNodeAndRecordsNothing)
+{
+    const QString a = work + "/A", b = a + "/B";
+    ASSERT_TRUE(QDir().mkpath(b));
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + a.toUtf8() + "\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    selectNames(*form, {"B"});
+    QTest::keyClick(form->ShellList, Qt::Key_Return);
+    QTest::keyClick(form->ShellList, Qt::Key_Backspace);
+    EXPECT_EQ(form->CurrentPath, a);
+    ASSERT_EQ(form->History.entries(), QStringList({a, b, a}));
+    ASSERT_TRUE(QDir(b).removeRecursively());
+
+    form->ActHistoryBack->trigger();
+    EXPECT_EQ(form->History.index(), 1);
+    EXPECT_EQ(form->CurrentPath, "");
+    EXPECT_EQ(statusText(*form), "");
+    EXPECT_EQ(rowNames(*form), QStringList{"/"});
+    form->ActHistoryFwd->trigger();
+    EXPECT_EQ(form->CurrentPath, a);
+    EXPECT_EQ(form->History.entries(), QStringList({a, b, a}));
+}
+
+TEST_F(ExplorerTest, UpGoesToTheParentAndFromTheRootToTheComputerLevel)
+{
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+    {
+        auto form = makeForm();
+        showActive(*form);
+        QTest::keyClick(form->ShellList, Qt::Key_Up, Qt::AltModifier);
+        EXPECT_EQ(form->CurrentPath, tmp.path());
+        EXPECT_EQ(form->History.entries(), QStringList({work, tmp.path()}));
+    }
+    writeIni("qvsc.ini", "[Settings]\r\nPath=/\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    EXPECT_EQ(form->CurrentPath, "/");
+    form->ActUp->trigger();
+    EXPECT_EQ(form->CurrentPath, "");
+    EXPECT_EQ(statusText(*form), "");
+    EXPECT_EQ(rowNames(*form), QStringList{"/"});
+    // The computer level shows the shell's own columns, without Description.
+    EXPECT_EQ(form->listModel()->columnCount(), 4);
+    form->ActUp->trigger();
+    EXPECT_EQ(form->CurrentPath, "");
+    EXPECT_EQ(form->History.entries(), QStringList{"/"});
+    // Opening "/" in the list goes back down.
+    selectNames(*form, {"/"});
+    QTest::keyClick(form->ShellList, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentPath, "/");
+}
+
+TEST_F(ExplorerTest, TreeShownAndHiddenKeepsItsWidth)
+{
+    writeIni("qvsc.ini", "[Position]\r\nTreeWidth=220\r\n");
+    {
+        auto form = makeForm();
+        showActive(*form);
+        EXPECT_EQ(form->Splitter->sizes().constFirst(), 220);
+        QTest::keyClick(form->ShellList, Qt::Key_T, Qt::ControlModifier);
+        EXPECT_TRUE(form->LeftPanel->isHidden());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->RightPanel->width() == form->Splitter->width(); }));
+        form->ActTree->trigger();
+        EXPECT_FALSE(form->LeftPanel->isHidden());
+        EXPECT_EQ(form->Splitter->sizes().constFirst(), 220);
+        form->ActTree->trigger();
+    }
+    const QStringList written = iniLines(readFile(appDir + "qvsc.ini"));
+    EXPECT_TRUE(written.contains("ShowTree=0"));
+    EXPECT_TRUE(written.contains("TreeWidth=220"));
+}
+
+TEST_F(ExplorerTest, ActionsToolBarAndWindowClass)
+{
+    auto form = makeForm();
+    struct Case {
+        QAction *action;
+        QString caption;
+        QString tip;
+        QKeySequence shortcut;
+        bool enabled;
+    };
+    const QString connect = "Connect to www.torvane-orbitarum.example/scripting";
+    const Case cases[] = {
+        {form->ActNewFolder, "Create New Directory", "Create New Directory", {}, true},
+        {form->ActRun, "Run script", "Run script", QKeySequence("F9"), false},
+        {form->ActEdit, "Edit script", "Edit script", QKeySequence("Ctrl+E"), false},
+        {form->ActClose, "Close", "Close", {}, true},
+        {form->ActRefresh, "Refresh", "Refresh", QKeySequence("F5"), true},
+        {form->ActUp, "Up", "Up", QKeySequence("Alt+Up"), true},
+        {form->ActHistoryBack, "Back", "Back", QKeySequence("Alt+Left"), false},
+        {form->ActHistoryFwd, "Forward", "Forward", QKeySequence("Alt+Right"), false},
+        {form->ActInternet, connect, connect, {}, true},
+        {form->ActDelete, "Delete", "Delete", QKeySequence("Del"), true},
+        {form->ActTerminate, "Terminate", "Terminate Script Execution", QKeySequence("Ctrl+F2"), true},
+        {form->ActDescription, "Edit Script Description", "Edit Script Description", QKeySequence("Ctrl+D"), false},
+        {form->ActTree, "Show / Hide Directory Tree", "Show / Hide Directory Tree", QKeySequence("Ctrl+T"), true},
+        {form->ActRun2, "Run script", "", QKeySequence("Alt+F9"), true},
+        {form->ActEdit2, "ActEdit2", "", QKeySequence("Alt+E"), true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.action->text(), c.caption);
+        if (!c.tip.isEmpty()) {
+            EXPECT_EQ(c.action->toolTip(), c.tip) << c.caption.toStdString();
+        }
+        EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.caption.toStdString();
+        EXPECT_EQ(c.action->isEnabled(), c.enabled) << c.caption.toStdString();
+    }
+    const QList<QAction *> buttons = form->ToolBar->actions();
+    ASSERT_EQ(buttons.size(), 13);
+    const QList<QAction *> expected = {form->ActRun, form->ActEdit, form->ActDescription, form->ActDelete,
+                                       nullptr, form->ActNewFolder, form->ActUp, form->ActHistoryBack,
+                                       form->ActHistoryFwd, form->ActTree, form->ActInternet, nullptr,
+                                       form->ActClose};
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (expected.at(i))
+            EXPECT_EQ(buttons.at(i), expected.at(i)) << i;
+        else
+            EXPECT_TRUE(buttons.at(i)->isSeparator()) << i;
+    }
+    EXPECT_EQ(form->ToolBar->height(), 29);
+    EXPECT_TRUE(platform::findWindow("TQVExplorerForm"));
+
+    showActive(*form);
+    form->ActClose->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
