@@ -1,0 +1,246 @@
+#include "editor/ScriptPrinting.h"
+
+#include "support/RecordingPrinter.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using scriptprinting::PrintChoice;
+
+namespace {
+
+// The window's printer settings over a recording printer that the "dialog" chooses.
+struct ScriptPrinting : ::testing::Test {
+    ScriptedDialogs dialogs;
+    RecordingPrinter printer;
+    TZDLinePrinter lp;
+    int dialogsShown = 0;
+
+    ScriptPrinting() { scriptprinting::SetUpLinePrinter(lp); }
+    ~ScriptPrinting() override { scriptprinting::setPrintDialog({}); }
+
+    void choose(int copies)
+    {
+        scriptprinting::setPrintDialog([this, copies](QWidget *) -> std::optional<PrintChoice> {
+            ++dialogsShown;
+            return PrintChoice{&printer, copies};
+        });
+    }
+
+    void cancel()
+    {
+        scriptprinting::setPrintDialog([this](QWidget *) -> std::optional<PrintChoice> {
+            ++dialogsShown;
+            return std::nullopt;
+        });
+    }
+};
+
+QList<QByteArray> scriptLines(int count)
+{
+    QList<QByteArray> lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QByteArray("PrintLn('line ") + QByteArray::number(i) + "');";
+    return lines;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(ScriptPrinting, TheWindowsPrinterSettings)
+{
+    EXPECT_EQ(lp.Font.font.family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(lp.Font.font.pointSize(), 9);
+    EXPECT_FALSE(lp.Font.font.bold() || lp.Font.font.italic());
+    EXPECT_FALSE(lp.WordWrap);
+    EXPECT_TRUE(lp.PrintPageNumbers);
+    EXPECT_EQ(lp.TitleOnPrintout, TPrintTitlePlacement::BottomOfPage);
+    EXPECT_EQ(lp.Margins().MarginUnit(), TZDLinePrinterUnit::mm);
+    for (const QString &text : {lp.Margins().TopText(), lp.Margins().LeftText(), lp.Margins().BottomText(),
+                                lp.Margins().RightText()})
+        EXPECT_EQ(text, QStringLiteral("15.00"));
+}
+
+TEST_F(ScriptPrinting, EachCopyIsAJobOfItsOwn)
+{
+    choose(3);
+    QStringList events;
+    lp.OnStartPrint = [&](TZDLinePrinter *) { events << QStringLiteral("start"); };
+    lp.OnEndPrint = [&](TZDLinePrinter *) { events << QStringLiteral("end"); };
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(3));
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(printer.jobsEnded, 3);
+    EXPECT_EQ(printer.documentNames, QStringList(3, QStringLiteral("orbit.qvs")));
+    EXPECT_EQ(events, (QStringList{"start", "end", "start", "end", "start", "end"}));
+    for (int job = 1; job <= 3; ++job)
+        EXPECT_EQ(printer.textsOn(job, 1),
+                  (QStringList{"PrintLn('line 1');", "PrintLn('line 2');", "PrintLn('line 3');",
+                               "orbit.qvs (1/1)"}));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(ScriptPrinting, AnUnnamedWindowPrintsUnderItsName)
+{
+    choose(1);
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("unnamed.qvs"), scriptLines(1));
+    EXPECT_EQ(printer.documentNames, QStringList{QStringLiteral("unnamed.qvs")});
+    EXPECT_EQ(printer.textsOn(1, 1).constLast(), QStringLiteral("unnamed.qvs (1/1)"));
+}
+
+TEST_F(ScriptPrinting, DrawsTheScriptsWindows1252Text)
+{
+    choose(1);
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("caf\xc3\xa9.qvs"), {QByteArray("s := '\x80 caf\xe9';")});
+    EXPECT_EQ(printer.textsOn(1, 1).first(), QString::fromUtf8("s := '\xe2\x82\xac caf\xc3\xa9';"));
+}
+
+TEST_F(ScriptPrinting, CancelPrintsNothing)
+{
+    cancel();
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(3));
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_TRUE(printer.calls.isEmpty());
+    EXPECT_TRUE(lp.Lines.isEmpty());
+}
+
+TEST_F(ScriptPrinting, AnEmptyTextAsksButPrintsNothing)
+{
+    choose(2);
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), {});
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_TRUE(printer.calls.isEmpty());
+    EXPECT_TRUE(dialogs.errors.isEmpty() && dialogs.messages.isEmpty());
+}
+
+TEST_F(ScriptPrinting, APrinterErrorEndsTheCommandInAnErrorBox)
+{
+    choose(3);
+    printer.failOperation = QStringLiteral("newPage");
+    printer.failAtCall = 1;
+    printer.failText = QStringLiteral("Printer \"Office\" is out of paper.");
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(200));
+    EXPECT_EQ(dialogs.errors, QStringList{printer.failText});
+    EXPECT_EQ(printer.documentNames.size(), 1);  // the other copies were not started
+    EXPECT_FALSE(printer.printing());
+}
+
+TEST_F(ScriptPrinting, TheRealDialogOffersPrinterSettingsAndCopiesOnly)
+{
+    scriptprinting::setPrintDialog({});
+    QAbstractPrintDialog::PrintDialogOptions options;
+    dialogs.dialogHandlers.push_back([&](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        EXPECT_NE(print, nullptr);
+        if (print)
+            options = print->options();
+        return int(QDialog::Rejected);
+    });
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(1));
+    EXPECT_TRUE(dialogs.dialogHandlers.empty());
+    EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintSelection));
+    EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintToFile));
+    EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintCurrentPage));
+    EXPECT_TRUE(lp.Lines.isEmpty());
+}
+
+TEST_F(ScriptPrinting, PrintsAPdfWithTheTitleAtTheBottomOfEachPage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(pdf);
+    qprinter.setPageSize(QPageSize(QPageSize::A4));
+    platform::QtPrinter pdfPrinter(qprinter);
+    scriptprinting::setPrintDialog([&](QWidget *) -> std::optional<PrintChoice> {
+        return PrintChoice{&pdfPrinter, 1};
+    });
+    QList<QByteArray> lines = scriptLines(100);
+    lines[1] = "s := 'caf\xe9';";
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("name.qvs"), lines);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QStringList pages = text.split(u'\f');
+    ASSERT_GE(pages.size(), 2) << text.toStdString();
+    QStringList page1;
+    for (const QString &line : pages[0].split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            page1 << line;
+    ASSERT_GE(page1.size(), 3);
+    EXPECT_EQ(page1[0].trimmed(), QStringLiteral("PrintLn('line 1');"));
+    EXPECT_EQ(page1[1].trimmed(), QString::fromUtf8("s := 'caf\xc3\xa9';"));
+    EXPECT_EQ(page1.constLast().trimmed(), QStringLiteral("name.qvs (1/2)"));
+    // Centred: the title starts well right of the body's left edge.
+    EXPECT_GT(page1.constLast().indexOf(u'n'), page1[0].indexOf(u'P') + 10);
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("PrintLn('line 100');")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("name.qvs (2/2)")));
+
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono")) || fonts.contains(QStringLiteral("CourierNew")))
+        << fonts.toStdString();
+}
+
+TEST(QtPrinter, AnUnwritableFileIsAnErrorWithItsReason)
+{
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = QStringLiteral("/nonexistent-folder/out.pdf");
+    qprinter.setOutputFileName(path);
+    platform::QtPrinter printer(qprinter);
+    EXPECT_FALSE(printer.beginDoc());
+    EXPECT_FALSE(printer.printing());
+    EXPECT_TRUE(printer.errorText().contains(path)) << printer.errorText().toStdString();
+    EXPECT_TRUE(printer.errorText().contains(QStringLiteral("No such file"))) << printer.errorText().toStdString();
+}
+
+TEST(QtPrinter, RefusesASecondJobWhileOneIsOpen)
+{
+    QTemporaryDir dir;
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(dir.filePath(QStringLiteral("a.pdf")));
+    platform::QtPrinter printer(qprinter);
+    ASSERT_TRUE(printer.beginDoc());
+    EXPECT_FALSE(printer.beginDoc());
+    EXPECT_EQ(printer.errorText(), QStringLiteral("Printing in progress"));
+    EXPECT_TRUE(printer.endDoc());
+    EXPECT_FALSE(printer.newPage());
+    EXPECT_EQ(printer.errorText(), QStringLiteral("Printer is not currently printing"));
+}
+
+TEST(QtPrinter, KeepsPointsAtThePrintersResolution)
+{
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setResolution(600);
+    platform::QtPrinter printer(qprinter);
+    platform::PrintFont font;
+    font.font = QFont(QStringLiteral("Courier New"));
+    font.font.setPointSize(9);
+    printer.setFont(font);
+    // 9 points at 600 dpi are 75 pixels; the face's own height is a little more.
+    const platform::TextMetrics metrics = printer.textMetrics();
+    EXPECT_GE(metrics.height, 70);
+    EXPECT_LE(metrics.height, 100);
+    // Liberation Mono advances 0.6 em: 45 pixels a character.
+    EXPECT_NEAR(printer.textWidth(QStringLiteral("0123456789")), 450, 10);
+}
