@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/LineAttrs.h"
+
+#include <Qsci/qscilexercustom.h>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFont>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+// The per-line attribute event: the bytes of one line without its line end (never an empty
+// line), the line's 0-based number, and one record per byte plus one, each preset to the
+// plain attributes. The handler writes the records of the characters it colours.
+using GetLineAttrFn = std::function<void(QByteArrayView line, int index, TLineAttr *attrs)>;
+
+// Colours a QsciScintilla line by line through a GetLineAttrFn. Scintilla asks for the
+// lines it is about to show (and keeps their styling until they change), so only those are
+// computed. Each distinct combination of foreground, background and font style becomes a
+// Scintilla style; the plain attributes are style 0. Positions are bytes: Scintilla runs in
+// 8-bit mode.
+class MemoExLexer : public QsciLexerCustom {
+    Q_OBJECT
+public:
+    explicit MemoExLexer(QObject *parent = nullptr);
+
+    void setGetLineAttr(GetLineAttrFn handler);
+
+    // The control's font (family, size and style), font colour and background colour.
+    // Everything is coloured anew.
+    void setPlain(const QFont &font, int32_t fontColor, int32_t background);
+    const QFont &plainFont() const { return plainFont_; }
+    TLineAttr plainAttr() const { return plain_; }
+
+    // Off: every character shows plainly and the handler is not asked. Recolours on change.
+    void setColouring(bool on);
+    bool colouring() const { return colouring_; }
+
+    // Marks every line's colouring stale and repaints, so the handler is asked again for
+    // every line shown (after the handler's settings changed).
+    void recolourAll();
+
+    // The attributes a style number stands for (plain for a number not in use).
+    TLineAttr styleAttr(int style) const;
+    // Style numbers in use, plain included.
+    int stylesInUse() const { return int(used_.size()) + 1; }
+
+    const char *language() const override;
+    QString description(int style) const override;
+    QColor color(int style) const override;
+    QColor paper(int style) const override;
+    QFont font(int style) const override;
+    bool eolFill(int style) const override;
+    QColor defaultColor(int style) const override;
+    QColor defaultPaper(int style) const override;
+    QFont defaultFont(int style) const override;
+
+    void styleText(int start, int end) override;
+
+private:
+    int styleFor(const TLineAttr &attr);
+    void announceStyle(int style);
+    void resetStyles();
+
+    GetLineAttrFn handler_;
+    bool colouring_ = true;
+    QFont plainFont_;
+    TLineAttr plain_;
+
+    // Style number -> attributes; valid for numbers in used_.
+    std::array<TLineAttr, 256> attrOfStyle_{};
+    struct Entry { uint64_t key; int style; };
+    std::vector<Entry> used_;
+    uint64_t lastKey_ = 0;
+    int lastStyle_ = 0;
+
+    // Reused between calls.
+    QByteArray text_;
+    QByteArray styles_;
+    std::vector<TLineAttr> attrs_;
+};
+
+} // namespace platform
