@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -131,6 +133,23 @@ TEST_F(MessageLayerTest, WindowIsFoundWhileRegistered)
     EXPECT_FALSE(QFileInfo::exists(platform::sessionDir() + QStringLiteral("/TQVMainForm.title")));
     Window again;
     EXPECT_TRUE(again.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
+}
+
+TEST_F(MessageLayerTest, LookupsMeanwhileDoNotSpoilARegistration)
+{
+    std::atomic<bool> stop = false;
+    std::thread prober([&] {
+        while (!stop)
+            platform::findWindow(QStringLiteral("TQVExplorerForm"));
+    });
+    int registered = 0;
+    for (int i = 0; i < 300; ++i) {
+        Window window;
+        registered += window.endpoint.registerWindow(QStringLiteral("TQVExplorerForm"), QStringLiteral("Explorer"));
+    }
+    stop = true;
+    prober.join();
+    EXPECT_EQ(registered, 300);
 }
 
 TEST_F(MessageLayerTest, ClassNamesThatLeaveTheFolderAreRefused)
