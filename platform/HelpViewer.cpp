@@ -1,0 +1,318 @@
+#include "platform/HelpViewer.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace platform {
+namespace {
+
+const QString kScheme = QStringLiteral("chm");
+
+QUrl pageUrl(const QString &archivePath)
+{
+    // archivePath may carry a fragment: "/page.html#anchor".
+    QUrl url;
+    url.setScheme(kScheme);
+    const qsizetype hash = archivePath.indexOf(QLatin1Char('#'));
+    url.setPath(hash < 0 ? archivePath : archivePath.left(hash));
+    if (hash >= 0)
+        url.setFragment(archivePath.mid(hash + 1));
+    return url;
+}
+
+QString messagePage(const QString &text)
+{
+    return QStringLiteral("<html><body><h3>Help</h3><p>%1</p></body></html>").arg(text.toHtmlEscaped());
+}
+
+constexpr int kLocalRole = Qt::UserRole;
+
+} // namespace
+
+ChmBrowser::ChmBrowser(const ChmArchive &archive, QWidget *parent)
+    : QTextBrowser(parent)
+    , m_archive(archive)
+{
+    setOpenLinks(false);
+}
+
+QVariant ChmBrowser::loadResource(int type, const QUrl &name)
+{
+    QUrl url = name;
+    if (url.isRelative())
+        url = source().resolved(url);
+    if (url.scheme() != kScheme)
+        return {};
+    const auto data = m_archive.read(url.path());
+    if (!data)
+        return {};
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
+        return decodeHtml(*data);
+    return *data;
+}
+
+HelpViewer::HelpViewer(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(QStringLiteral("Help"));
+    resize(900, 640);
+
+    auto *splitter = new QSplitter(this);
+    m_tabs = new QTabWidget(splitter);
+    m_contents = new QTreeWidget;
+    m_contents->setHeaderHidden(true);
+    m_tabs->addTab(m_contents, QStringLiteral("Contents"));
+
+    m_indexPane = new QWidget;
+    auto *indexLayout = new QVBoxLayout(m_indexPane);
+    indexLayout->setContentsMargins(0, 0, 0, 0);
+    m_filter = new QLineEdit;
+    m_filter->setPlaceholderText(QStringLiteral("Type in the keyword to find"));
+    m_index = new QListWidget;
+    indexLayout->addWidget(m_filter);
+    indexLayout->addWidget(m_index);
+    m_tabs->addTab(m_indexPane, QStringLiteral("Index"));
+
+    m_browser = new ChmBrowser(m_archive, splitter);
+    splitter->addWidget(m_tabs);
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({240, 660});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    connect(m_contents, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        showPage(item->data(0, kLocalRole).toString());
+    });
+    connect(m_contents, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        showPage(item->data(0, kLocalRole).toString());
+    });
+    connect(m_index, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        showPage(item->data(kLocalRole).toString());
+    });
+    connect(m_filter, &QLineEdit::textEdited, this, &HelpViewer::filterIndex);
+    connect(m_filter, &QLineEdit::returnPressed, this, [this] {
+        if (QListWidgetItem *item = m_index->currentItem())
+            showPage(item->data(kLocalRole).toString());
+    });
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
+}
+
+bool HelpViewer::ensureLoaded(const QString &chmPath)
+{
+    const QFileInfo info(chmPath);
+    const QString path = info.absoluteFilePath();
+    if (m_archive.isOpen() && path == m_loadedPath && info.exists()
+        && info.lastModified() == m_loadedModified && info.size() == m_loadedSize)
+        return true;
+
+    m_loadedPath = path;
+    m_loadedModified = info.lastModified();
+    m_loadedSize = info.size();
+    m_pageShown = false;
+    const bool opened = m_archive.open(chmPath);
+    fillContents();
+    fillIndex();
+    if (!opened) {
+        showMessage(m_archive.errorText());
+        return false;
+    }
+    setWindowTitle(m_archive.title().isEmpty() ? QStringLiteral("Help") : m_archive.title());
+    return true;
+}
+
+void HelpViewer::fillContents()
+{
+    m_contents->clear();
+    if (!m_archive.isOpen() || m_archive.contentsFile().isEmpty())
+        return;
+    const auto data = m_archive.read(m_archive.contentsFile());
+    if (!data)
+        return;
+    const std::function<void(QTreeWidgetItem *, const QList<SitemapItem> &)> add =
+        [&](QTreeWidgetItem *parent, const QList<SitemapItem> &items) {
+            for (const SitemapItem &it : items) {
+                auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_contents);
+                node->setText(0, it.name);
+                node->setData(0, kLocalRole, it.local);
+                add(node, it.children);
+            }
+        };
+    add(nullptr, parseSitemap(*data));
+    m_contents->expandAll();
+}
+
+void HelpViewer::fillIndex()
+{
+    m_index->clear();
+    m_keywords.clear();
+    m_filter->clear();
+    if (!m_archive.isOpen() || m_archive.indexFile().isEmpty())
+        return;
+    const auto data = m_archive.read(m_archive.indexFile());
+    if (!data)
+        return;
+    const std::function<void(const QList<SitemapItem> &, int)> add =
+        [&](const QList<SitemapItem> &items, int depth) {
+            for (const SitemapItem &it : items) {
+                m_keywords.append({it.name, it.local});
+                auto *row = new QListWidgetItem(QString(depth * 4, QLatin1Char(' ')) + it.name, m_index);
+                row->setData(kLocalRole, it.local);
+                add(it.children, depth + 1);
+            }
+        };
+    add(parseSitemap(*data), 0);
+}
+
+void HelpViewer::presentWindow()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void HelpViewer::showDefaultTopic()
+{
+    if (m_pageShown)
+        return;
+    QString topic = m_archive.defaultTopic();
+    if (topic.isEmpty() && m_contents->topLevelItemCount() > 0)
+        topic = m_contents->topLevelItem(0)->data(0, kLocalRole).toString();
+    if (topic.isEmpty())
+        showMessage(QStringLiteral("This help file names no first page."));
+    else
+        showPage(topic);
+}
+
+void HelpViewer::displayContents(const QString &chmPath)
+{
+    presentWindow();
+    if (!ensureLoaded(chmPath))
+        return;
+    m_tabs->setCurrentWidget(m_contents);
+    if (m_contents->topLevelItemCount() == 0 && !m_pageShown) {
+        showMessage(QStringLiteral("This help file has no table of contents."));
+        return;
+    }
+    showDefaultTopic();
+}
+
+void HelpViewer::displayIndex(const QString &chmPath)
+{
+    presentWindow();
+    if (!ensureLoaded(chmPath))
+        return;
+    m_tabs->setCurrentWidget(m_indexPane);
+    m_filter->setFocus();
+    if (m_keywords.isEmpty() && !m_pageShown) {
+        showMessage(QStringLiteral("This help file has no index."));
+        return;
+    }
+    showDefaultTopic();
+}
+
+void HelpViewer::keywordLookup(const QString &chmPath, const QString &keyword, const QString &fallbackPage)
+{
+    presentWindow();
+    if (!ensureLoaded(chmPath))
+        return;
+    if (!keyword.isEmpty()) {
+        for (qsizetype i = 0; i < m_keywords.size(); ++i) {
+            const Keyword &k = m_keywords[i];
+            if (!k.local.isEmpty() && k.name.compare(keyword, Qt::CaseInsensitive) == 0) {
+                m_index->setCurrentRow(static_cast<int>(i));
+                showPage(k.local);
+                return;
+            }
+        }
+    }
+    showPage(fallbackPage);
+}
+
+void HelpViewer::showPage(const QString &local)
+{
+    if (local.isEmpty())
+        return;
+    const QString path = ChmArchive::archivePath(local);
+    const QString file = path.section(QLatin1Char('#'), 0, 0);
+    if (!m_archive.contains(file)) {
+        showMessage(QStringLiteral("The page \"%1\" is not in the help file.").arg(local));
+        return;
+    }
+    if (!m_archive.read(file)) {
+        showMessage(QStringLiteral("The page \"%1\" cannot be read: the help file is damaged.").arg(local));
+        return;
+    }
+    m_showsMessage = false;
+    m_pageShown = true;
+    m_browser->setSource(pageUrl(path), QTextDocument::HtmlResource);
+}
+
+void HelpViewer::showMessage(const QString &text)
+{
+    m_showsMessage = true;
+    m_browser->setSource(QUrl());
+    m_browser->setHtml(messagePage(text));
+}
+
+void HelpViewer::followLink(const QUrl &url)
+{
+    const QUrl target = url.isRelative() ? m_browser->source().resolved(url) : url;
+    if (target.scheme() == kScheme) {
+        QString path = target.path();
+        if (target.hasFragment())
+            path += QLatin1Char('#') + target.fragment();
+        showPage(path);
+    } else {
+        QDesktopServices::openUrl(target);
+    }
+}
+
+void HelpViewer::filterIndex(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    for (qsizetype i = 0; i < m_keywords.size(); ++i) {
+        if (m_keywords[i].name.startsWith(text, Qt::CaseInsensitive)) {
+            m_index->setCurrentRow(static_cast<int>(i));
+            m_index->scrollToItem(m_index->currentItem(), QAbstractItemView::PositionAtTop);
+            return;
+        }
+    }
+}
+
+QString HelpViewer::currentPage() const
+{
+    return m_showsMessage ? QString() : m_browser->source().path();
+}
+
+QString HelpViewer::pageText() const
+{
+    return m_browser->toPlainText();
+}
+
+bool HelpViewer::indexTabShown() const
+{
+    return m_tabs->currentWidget() == m_indexPane;
+}
+
+bool HelpViewer::contentsTabShown() const
+{
+    return m_tabs->currentWidget() == m_contents;
+}
+
+} // namespace platform

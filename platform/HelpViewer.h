@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/ChmArchive.h"
+
+#include <QDateTime>
+#include <QTextBrowser>
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+
+// The page pane: pages, pictures and style sheets come from the open help file.
+class ChmBrowser : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit ChmBrowser(const ChmArchive &archive, QWidget *parent = nullptr);
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    const ChmArchive &m_archive;
+};
+
+// A help viewer for compiled HTML help files: contents and index beside the page.
+// Every command names the file; the viewer opens it anew when it is another file or the
+// file changed since. Problems with the file show as a message in the page pane.
+class HelpViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit HelpViewer(QWidget *parent = nullptr);
+
+    // Shows the viewer with its table of contents.
+    void displayContents(const QString &chmPath);
+    // Shows the viewer with its index.
+    void displayIndex(const QString &chmPath);
+    // Looks the keyword up in the index (letter case ignored) and shows the page of the first
+    // match; shows fallbackPage when nothing matches, an empty keyword included.
+    void keywordLookup(const QString &chmPath, const QString &keyword, const QString &fallbackPage);
+
+    // What the viewer shows: the page's path inside the help file (empty while a message of
+    // the viewer's own is shown) and the page's text.
+    QString currentPage() const;
+    QString pageText() const;
+    bool showsMessage() const { return m_showsMessage; }
+    bool indexTabShown() const;
+    bool contentsTabShown() const;
+
+    QTreeWidget *contentsTree() const { return m_contents; }
+    QListWidget *indexList() const { return m_index; }
+    QLineEdit *indexFilter() const { return m_filter; }
+    ChmBrowser *browser() const { return m_browser; }
+
+private:
+    // True when the file is open; otherwise the message is shown.
+    bool ensureLoaded(const QString &chmPath);
+    void fillContents();
+    void fillIndex();
+    void showDefaultTopic();
+    void showPage(const QString &local);
+    void showMessage(const QString &html);
+    void followLink(const QUrl &url);
+    void filterIndex(const QString &text);
+    void presentWindow();
+
+    ChmArchive m_archive;
+    QString m_loadedPath;
+    QDateTime m_loadedModified;
+    qint64 m_loadedSize = -1;
+    struct Keyword {
+        QString name;
+        QString local;
+    };
+    QList<Keyword> m_keywords;  // the index, flattened, in file order
+    bool m_pageShown = false;
+    bool m_showsMessage = false;
+
+    QTabWidget *m_tabs = nullptr;
+    QTreeWidget *m_contents = nullptr;
+    QWidget *m_indexPane = nullptr;
+    QLineEdit *m_filter = nullptr;
+    QListWidget *m_index = nullptr;
+    ChmBrowser *m_browser = nullptr;
+};
+
+} // namespace platform
