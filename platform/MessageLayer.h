@@ -31,8 +31,10 @@ bool findWindow(const QString &windowClass);
 bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32 lParam);
 
 // The registration of one top-level window under its class. Messages arrive on the
-// thread that owns the object, in arrival order. kActivateMessage is handled here:
-// the window is restored when minimised, raised and activated.
+// thread that owns the object, in arrival order. A handler that runs a nested event loop
+// (a modal dialog) gets the messages arriving meanwhile inside it, as on Windows.
+// kActivateMessage is handled here: the window is restored when minimised, raised and
+// activated.
 class WindowEndpoint : public QObject {
     Q_OBJECT
 public:

@@ -267,6 +267,26 @@ TEST_F(MessageLayerTest, ActivationRestoresTheWindowAndIsNotPassedOn)
     EXPECT_TRUE(window.received.isEmpty());
 }
 
+TEST_F(MessageLayerTest, NestedEventLoopOfAHandlerGetsTheLaterMessages)
+{
+    Window window;
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+    QList<int> order;  // message numbers, negative when the handler ended
+    QObject::connect(&window.endpoint, &WindowEndpoint::messageReceived, [&](unsigned msg, qint32, qint32) {
+        order.append(int(msg));
+        if (msg == 1) {
+            // Like a message box: a nested loop that ends once message 3 is in.
+            platform::postMessage(QStringLiteral("TQVEditorForm"), 3, 0, 0);
+            waitFor([&] { return order.contains(3); });
+        }
+        order.append(-int(msg));
+    });
+    RawConnection raw(QStringLiteral("TQVEditorForm"));
+    raw.write(record("QVM1", 1, 0, 0) + record("QVM1", 2, 0, 0));
+    EXPECT_TRUE(waitFor([&] { return order.size() == 6; }));
+    EXPECT_EQ(order, (QList<int>{1, 2, -2, 3, -3, -1}));
+}
+
 TEST_F(MessageLayerTest, HandlerThatDestroysTheWindowEndsDelivery)
 {
     auto *widget = new QWidget;
