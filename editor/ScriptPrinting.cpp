@@ -61,24 +61,30 @@ void SetUpLinePrinter(TZDLinePrinter &printer)
 }
 
 void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
-                 const QList<QByteArray> &lines)
+                 const QStringList &lines)
 {
     const PrintDialogFunction &dialog = dialogOverride();
     const std::optional<PrintChoice> choice = dialog ? dialog(parent) : showPrintDialog(parent);
     if (!choice || !choice->printer)
         return;
     linePrinter.WritePrintTitle(fileName);
-    QStringList text;
-    text.reserve(lines.size());
-    for (const QByteArray &line : lines)
-        text << cp1252::toUnicode(line);
-    linePrinter.WriteLines(text);
+    linePrinter.WriteLines(lines);
     for (int copy = 0; copy < choice->copies; ++copy) {
         if (!linePrinter.Print(*choice->printer)) {
             platform::dialogs().error(parent, choice->printer->errorText());
             return;
         }
     }
+}
+
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
+                 const QList<QByteArray> &lines)
+{
+    QStringList text;
+    text.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        text << cp1252::toUnicode(line);
+    PrintScript(parent, linePrinter, fileName, text);
 }
 
 } // namespace scriptprinting

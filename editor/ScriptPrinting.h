@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -34,8 +35,11 @@ void setPrintDialog(PrintDialogFunction dialog);
 // page numbers, the title at the bottom of each page.
 void SetUpLinePrinter(TZDLinePrinter &printer);
 
-// Asks for the printer and copies, then prints lines (8-bit script text) under fileName,
-// one job per copy. A printer error ends the command in an error box with its text.
+// Asks for the printer and copies, then prints lines under fileName, one job per copy. A
+// printer error ends the command in an error box with its text.
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
+                 const QStringList &lines);
+// The same for lines of 8-bit script text.
 void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
                  const QList<QByteArray> &lines);
 

@@ -97,7 +97,7 @@ TEST_F(ScriptPrinting, EachCopyIsAJobOfItsOwn)
 TEST_F(ScriptPrinting, AnUnnamedWindowPrintsUnderItsName)
 {
     choose(1);
-    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("unnamed.qvs"), scriptLines(1));
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("unnamed.qvs"), QStringList{QStringLiteral("x := 1;")});
     EXPECT_EQ(printer.documentNames, QStringList{QStringLiteral("unnamed.qvs")});
     EXPECT_EQ(printer.textsOn(1, 1).constLast(), QStringLiteral("unnamed.qvs (1/1)"));
 }
@@ -105,7 +105,7 @@ TEST_F(ScriptPrinting, AnUnnamedWindowPrintsUnderItsName)
 TEST_F(ScriptPrinting, DrawsTheScriptsWindows1252Text)
 {
     choose(1);
-    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("caf\xc3\xa9.qvs"), {QByteArray("s := '\x80 caf\xe9';")});
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("caf\xc3\xa9.qvs"), QList<QByteArray>{"s := '\x80 caf\xe9';"});
     EXPECT_EQ(printer.textsOn(1, 1).first(), QString::fromUtf8("s := '\xe2\x82\xac caf\xc3\xa9';"));
 }
 
@@ -121,7 +121,7 @@ TEST_F(ScriptPrinting, CancelPrintsNothing)
 TEST_F(ScriptPrinting, AnEmptyTextAsksButPrintsNothing)
 {
     choose(2);
-    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), {});
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), QStringList());
     EXPECT_EQ(dialogsShown, 1);
     EXPECT_TRUE(printer.calls.isEmpty());
     EXPECT_TRUE(dialogs.errors.isEmpty() && dialogs.messages.isEmpty());
