@@ -1,0 +1,33 @@
+#include "editor/ScriptHelp.h"
+
+#include "platform/AppDir.h"
+#include "platform/HelpViewer.h"
+
+ScriptHelp::ScriptHelp(const QString &helpFile)
+    : m_helpFile(helpFile.isEmpty() ? platform::appDir() + QStringLiteral("reference.chm") : helpFile)
+{
+}
+
+ScriptHelp::~ScriptHelp() = default;
+
+platform::HelpViewer &ScriptHelp::ensureViewer()
+{
+    if (!m_viewer)
+        m_viewer = std::make_unique<platform::HelpViewer>();
+    return *m_viewer;
+}
+
+void ScriptHelp::ShowContents()
+{
+    ensureViewer().displayContents(m_helpFile);
+}
+
+void ScriptHelp::ShowIndex()
+{
+    ensureViewer().displayIndex(m_helpFile);
+}
+
+void ScriptHelp::ShowKeywordHelp(const QString &keyword)
+{
+    ensureViewer().keywordLookup(m_helpFile, keyword, QString::fromLatin1(kErrorPage));
+}

@@ -1,0 +1,68 @@
+#include "editor/AboutBoxes.h"
+#include "editor/WorkbenchAddresses.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the place of the browser for https addresses.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+TEST(AboutBox, Texts)
+{
+    TAboutBox box;
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(box.size(), QSize(247, 137));
+    EXPECT_EQ(box.ProductName->text(), QStringLiteral("Torvane Orbitarum Script Editor"));
+    EXPECT_TRUE(box.ProductName->font().italic());
+    EXPECT_EQ(box.Version->text(), QStringLiteral("Version 1.0.1 - September 21, 2004"));
+    EXPECT_EQ(box.LinkLabel->text(), QStringLiteral("www.torvane-orbitarum.org"));
+    EXPECT_TRUE(box.LinkLabel->font().underline());
+    EXPECT_EQ(box.LinkLabel->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(box.LinkLabel->toolTip(), QStringLiteral("Connect to www.torvane-orbitarum.org"));
+    EXPECT_EQ(box.CloseButton->text(), QStringLiteral("close"));
+    EXPECT_TRUE(box.CloseButton->isDefault());
+    EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
+}
+
+TEST(AboutBox, ScriptingPageToolTip)
+{
+    EXPECT_EQ(addresses::kScriptingPage, addresses::kHomePage + QStringLiteral("/scripting"));
+    EXPECT_EQ(addresses::connectToolTip(addresses::kScriptingPage),
+              QStringLiteral("Connect to www.torvane-orbitarum.org/scripting"));
+}
+
+TEST(AboutBox, LinkOpensTheHomePageAndCloseCloses)
+{
+    UrlRecorder browser;
+    TAboutBox box;
+    box.show();
+    QTest::mouseClick(box.LinkLabel, Qt::LeftButton);
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.first(), QUrl(addresses::kHomePage));
+
+    box.CloseButton->click();
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+    EXPECT_FALSE(box.isVisible());
+
+    addresses::openWebPage(addresses::kScriptingPage);
+    ASSERT_EQ(browser.opened.size(), 2);
+    EXPECT_EQ(browser.opened.last().toString(), QStringLiteral("https://www.torvane-orbitarum.org/scripting"));
+}
+
+#include "AboutBoxTest.moc"
