@@ -1,0 +1,368 @@
+#include "editor/Childwin.h"
+
+#include "editor/EditorForms.h"
+#include "editor/ScriptFile.h"
+#include "platform/AppDir.h"
+#include "platform/Cp1252.h"
+#include "platform/Dialogs.h"
+#include "platform/MemoEx.h"
+#include "platform/WinColor.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const QStringList kFileFilters = {
+    QStringLiteral("Script Files (*.qvs)"),
+    QStringLiteral("Template Files (*.tpl)"),
+    QStringLiteral("Text Files (*.txt)"),
+    QStringLiteral("All Files (*.*)"),
+};
+
+QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &shortcut,
+                    const QString &hint = QString())
+{
+    auto *action = new QAction(caption, owner);
+    action->setShortcut(shortcut);
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
+        action->setStatusTip(hint.section(QLatin1Char('|'), 0, 0));
+    }
+    return action;
+}
+
+} // namespace
+
+class ChildSearchText {
+public:
+    explicit ChildSearchText(MemoEx &memo) : m_memo(memo) {}
+    MemoEx &m_memo;
+};
+
+TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *parent)
+    : QMdiSubWindow(parent)
+    , m_frame(frame)
+    , m_appDir(appDir)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Memo = new MemoEx(this);
+    setWidget(Memo);
+    m_searchText = std::make_unique<ChildSearchText>(*Memo);
+    createActions();
+    createMenus();
+    InstallHighlighter();
+    connect(Memo, &MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
+    connect(Memo, &MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
+    FormCreate();
+}
+
+TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::createActions()
+{
+    // Save, Print and Run reach the window through the frame's actions of the same keys,
+    // which act on the active window; registering the keys twice would make them ambiguous.
+    ActFileSave = makeAction(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                             QStringLiteral("Save|Save current file"));
+    ActFilePrint = makeAction(this, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                              QStringLiteral("Print|Print current file"));
+    ActRunScript = makeAction(this, QStringLiteral("Run script"), QKeySequence(Qt::Key_F9));
+    connect(ActFileSave, &QAction::triggered, this, [this] { Save(); });
+    connect(ActFilePrint, &QAction::triggered, this, &TMDIChild::ActFilePrintExecute);
+    connect(ActRunScript, &QAction::triggered, this, [this] { m_frame->ActRunScriptExecute(); });
+
+    ActEditUndo = makeAction(this, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                             QStringLiteral("Undo|Undo last operation"));
+    ActEditCut = makeAction(this, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                            QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
+    ActEditCopy = makeAction(this, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                             QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
+    ActEditPaste = makeAction(this, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                              QStringLiteral("Paste|Inserts Clipboard contents"));
+    ActEditSelectAll = makeAction(this, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    ActEditFind = makeAction(this, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             QStringLiteral("Find|Find text in current file"));
+    ActEditFindAgain = makeAction(this, QStringLiteral("F&ind Again"), QKeySequence(Qt::Key_F3));
+    ActEditReplace = makeAction(this, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                QStringLiteral("Replace|Replace text in current file"));
+    ActEditIndent = makeAction(this, QStringLiteral("&Indent Block"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    ActEditUnIndent = makeAction(this, QStringLiteral("&Unindent Block"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    ActSetBookmark = makeAction(this, QStringLiteral("Set &Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                                QStringLiteral("set bookmark"));
+    ActGotoBookmatk = makeAction(this, QStringLiteral("&Go to Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    connect(ActEditUndo, &QAction::triggered, Memo, &MemoEx::undoEx);
+    connect(ActEditCut, &QAction::triggered, Memo, &MemoEx::cutEx);
+    connect(ActEditCopy, &QAction::triggered, Memo, &MemoEx::copyEx);
+    connect(ActEditPaste, &QAction::triggered, Memo, &MemoEx::pasteEx);
+    connect(ActEditSelectAll, &QAction::triggered, Memo, &MemoEx::selectAllEx);
+    connect(ActEditFind, &QAction::triggered, this, &TMDIChild::ActEditFindExecute);
+    connect(ActEditFindAgain, &QAction::triggered, this, &TMDIChild::ActEditFindAgainExecute);
+    connect(ActEditReplace, &QAction::triggered, this, &TMDIChild::ActEditReplaceExecute);
+    connect(ActEditIndent, &QAction::triggered, Memo, &MemoEx::blockIndent);
+    connect(ActEditUnIndent, &QAction::triggered, Memo, &MemoEx::blockUnindent);
+    connect(ActSetBookmark, &QAction::triggered, Memo, &MemoEx::setOrClearBookmark);
+    connect(ActGotoBookmatk, &QAction::triggered, Memo, &MemoEx::gotoBookmark);
+
+    for (QAction *a : {ActEditUndo, ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll, ActEditFind,
+                       ActEditFindAgain, ActEditReplace, ActEditIndent, ActEditUnIndent, ActSetBookmark,
+                       ActGotoBookmatk}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+}
+
+void TMDIChild::createMenus()
+{
+    MIEdit = new QMenu(QStringLiteral("&Edit"), this);
+    MIEdit->addAction(ActEditUndo);
+    MIEdit->addSeparator();
+    MIEdit->addActions({ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll});
+    MIEdit->addSeparator();
+    MIEdit->addAction(m_frame->ActInsertTemplate);
+    MIEdit->addSeparator();
+    MIEdit->addActions({ActEditFind, ActEditFindAgain, ActEditReplace});
+    MIEdit->addSeparator();
+    MIEdit->addActions({ActEditIndent, ActEditUnIndent});
+
+    EditPopupMenu = new QMenu(this);
+    EditPopupMenu->addAction(m_frame->ActFileClose);
+    EditPopupMenu->addSeparator();
+    EditPopupMenu->addAction(m_frame->ActKeyWordHelp);
+    EditPopupMenu->addSeparator();
+    EditPopupMenu->addAction(ActEditUndo);
+    EditPopupMenu->addSeparator();
+    EditPopupMenu->addActions({ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll});
+    EditPopupMenu->addSeparator();
+    EditPopupMenu->addAction(m_frame->ActInsertTemplate);
+    EditPopupMenu->addSeparator();
+    EditPopupMenu->addActions({ActEditIndent, ActEditUnIndent});
+    EditPopupMenu->addSeparator();
+    EditPopupMenu->addActions({ActEditFind, ActEditFindAgain, ActEditReplace});
+    EditPopupMenu->addSeparator();
+    EditPopupMenu->addActions({ActSetBookmark, ActGotoBookmatk});
+    Memo->setPopupMenu(EditPopupMenu);
+}
+
+void TMDIChild::InstallHighlighter()
+{
+}
+
+void TMDIChild::FormCreate()
+{
+    FileName = kUnnamed;
+    FileDir = m_appDir;
+    setWindowTitle(FileName);
+    Memo->setCompletionEnabled(true);
+    Highlight = true;
+    StringStyle = 0;
+    StringColor = 128;
+    CommentStyle = 2;
+    CommentColor = 8421504;
+    KeywordStyle = 1;
+    KeywordColor = 0;
+    NumbersStyle = 1;
+    NumbersColor = 16711680;
+    ActEditUndo->setEnabled(false);
+    ActEditCut->setEnabled(false);
+    ActEditCopy->setEnabled(false);
+}
+
+bool TMDIChild::LoadFile(const QString &path)
+{
+    bool ok = true;
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isFile()) {
+        QByteArray text;
+        QString error;
+        if (scriptfile::read(path, text, error)) {
+            Memo->setTextBytes(text);
+            FileDir = platform::folderPart(path);
+            FileName = path.mid(FileDir.size());
+        } else {
+            // The window keeps no trace of the unread file, so no later Save can replace it.
+            Memo->clearText();
+            FileName = kUnnamed;
+            FileDir = m_appDir;
+            platform::dialogs().error(this, error);
+            ok = false;
+        }
+    } else {
+        Memo->clearText();
+        FileName = kUnnamed;
+        FileDir = m_appDir;
+    }
+    setWindowTitle(FileName);
+    Memo->clearUndoHistory();
+    Memo->setCaret(0, 0);
+    Memo->setModifiedEx(false);
+    Memo->setFocus();
+    m_frame->UpdateStatusBar();
+    return ok;
+}
+
+bool TMDIChild::writeTo(const QString &path)
+{
+    QString error;
+    if (!scriptfile::write(path, Memo->textBytes(), error)) {
+        m_saveFailed = true;
+        platform::dialogs().error(this, error);
+        return false;
+    }
+    m_saveFailed = false;
+    return true;
+}
+
+bool TMDIChild::Save()
+{
+    bool result = false;
+    if (!isUnnamed()) {
+        m_saveFailed = false;
+        result = writeTo(filePath());
+        if (result)
+            Memo->setModifiedEx(false);
+    } else {
+        result = SaveAs();
+    }
+    m_frame->UpdateStatusBar();
+    m_frame->StartRefreshTimer();
+    return result;
+}
+
+bool TMDIChild::SaveAs()
+{
+    m_saveFailed = false;
+    m_frame->bringToFront(this);
+    platform::FileDialogRequest request;
+    request.directory = FileDir;
+    request.fileName = FileName;
+    request.filters = kFileFilters;
+    request.defaultSuffix = QStringLiteral("qvs");
+    request.confirmOverwrite = true;
+    const platform::FileDialogResult answer = platform::dialogs().saveFile(this, request);
+    if (!answer.accepted || answer.file.isEmpty())
+        return false;
+    // The new name is taken only once the file is written, so that a failed write leaves
+    // the window's name, caption and the Save target as they were.
+    if (!writeTo(answer.file))
+        return false;
+    FileDir = platform::folderPart(answer.file);
+    FileName = answer.file.mid(FileDir.size());
+    Memo->setModifiedEx(false);
+    setWindowTitle(FileName);
+    m_frame->UpdateStatusBar();
+    return true;
+}
+
+void TMDIChild::GotoLine(int line)
+{
+    Memo->setCaret(0, line - 1);
+    Memo->ensureCursorVisible();
+}
+
+void TMDIChild::ApplySettings(TEditorSettings settings)
+{
+    Highlight = settings.SyntaxHighlighting;
+    Memo->setTextAppearance(settings.FontSize, platform::fromWinColor(settings.FontColor),
+                            platform::fromWinColor(settings.Color));
+    Memo->setCompletionEnabled(settings.AutoCompletion);
+    Memo->setAutoIndentEx(settings.AutoIndent);
+    Memo->setBackspaceUnindents(settings.BackspaceUnindents);
+    Memo->setSimpleBeginLine(settings.SimpleBeginLine);
+    StringStyle = settings.StringStyle;
+    CommentStyle = settings.CommentStyle;
+    KeywordStyle = settings.KeywordStyle;
+    NumbersStyle = settings.NumbersStyle;
+    StringColor = settings.StringColor;
+    CommentColor = settings.CommentColor;
+    KeywordColor = settings.KeywordColor;
+    NumbersColor = settings.NumbersColor;
+    Memo->recolor();
+    Memo->update();
+}
+
+bool TMDIChild::FormCloseQuery()
+{
+    m_saveFailed = false;
+    if (!Memo->isModifiedEx())
+        return true;
+    m_frame->bringToFront(this);
+    const QString text = QStringLiteral("Script file '") + FileName + QStringLiteral("' was changed.\n\rSave it now?");
+    switch (platform::dialogs().confirm(this, text)) {
+    case platform::Answer::Cancel:
+        return false;
+    case platform::Answer::No:
+        return true;
+    case platform::Answer::Yes:
+        return Save();
+    }
+    return false;
+}
+
+void TMDIChild::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    // FormClose: the window is counted as closing while the frame updates its actions.
+    m_closing = true;
+    if (OnEditorClose)
+        OnEditorClose(this);
+    QMdiSubWindow::closeEvent(event);
+}
+
+void TMDIChild::FormActivate()
+{
+    m_frame->UpdateStatusBar();
+}
+
+void TMDIChild::MemoChangeStatus()
+{
+    ActEditUndo->setEnabled(Memo->canUndo());
+    m_frame->UpdateStatusBar();
+}
+
+void TMDIChild::MemoSelectionChange()
+{
+    const bool selected = Memo->selLength() > 0;
+    ActEditCut->setEnabled(selected);
+    ActEditCopy->setEnabled(selected);
+}
+
+void TMDIChild::EditDescription()
+{
+}
+
+void TMDIChild::PrintScript()
+{
+}
+
+void TMDIChild::ActFilePrintExecute()
+{
+    PrintScript();
+}
+
+void TMDIChild::InsertFile(const QString &)
+{
+}
+
+QString TMDIChild::GetWordAtCaret() const
+{
+    return QString();
+}
+
+void TMDIChild::ActEditFindExecute()
+{
+}
+
+void TMDIChild::ActEditFindAgainExecute()
+{
+}
+
+void TMDIChild::ActEditReplaceExecute()
+{
+}

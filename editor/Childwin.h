@@ -1,0 +1,110 @@
+#pragma once
+
+#include "editor/EditorSettings.h"
+
+#include <QByteArray>
+#include <QMdiSubWindow>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class MemoEx;
+class QAction;
+class QMenu;
+class TQVEditorForm;
+class ChildSearchText;
+class ScriptSearch;
+
+// An editor window: one script in the edit control Memo, inside the frame.
+class TMDIChild : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *parent = nullptr);
+    ~TMDIChild() override;
+
+    static inline const QString kUnnamed = QStringLiteral("unnamed.qvs");
+
+    QString FileName;
+    QString FileDir;
+    std::function<void(TMDIChild *)> OnEditorClose;
+    int32_t EditorID = 0;
+    bool Highlight = true;
+    int32_t StringStyle = 0;
+    int32_t StringColor = 128;
+    int32_t CommentStyle = 2;
+    int32_t CommentColor = 8421504;
+    int32_t KeywordStyle = 1;
+    int32_t KeywordColor = 0;
+    int32_t NumbersStyle = 1;
+    int32_t NumbersColor = 16711680;
+
+    MemoEx *Memo = nullptr;
+    QMenu *MIEdit = nullptr;
+    QMenu *EditPopupMenu = nullptr;
+
+    QAction *ActFileSave = nullptr;
+    QAction *ActFilePrint = nullptr;
+    QAction *ActEditUndo = nullptr;
+    QAction *ActEditCut = nullptr;
+    QAction *ActEditCopy = nullptr;
+    QAction *ActEditPaste = nullptr;
+    QAction *ActEditSelectAll = nullptr;
+    QAction *ActEditFind = nullptr;
+    QAction *ActEditFindAgain = nullptr;
+    QAction *ActEditReplace = nullptr;
+    QAction *ActRunScript = nullptr;
+    QAction *ActEditIndent = nullptr;
+    QAction *ActEditUnIndent = nullptr;
+    QAction *ActSetBookmark = nullptr;
+    QAction *ActGotoBookmatk = nullptr;
+
+    // False when the file exists but could not be read (the error box has been shown);
+    // the window then stays unnamed and empty.
+    bool LoadFile(const QString &path);
+    bool Save();
+    bool SaveAs();
+    void GotoLine(int line);
+    void ApplySettings(TEditorSettings settings);
+
+    // The close prompt; true when the window may close.
+    bool FormCloseQuery();
+    // True when the last Save or SaveAs ended with a write error.
+    bool saveFailed() const { return m_saveFailed; }
+    // True once the window has agreed to close and is being closed.
+    bool isClosing() const { return m_closing; }
+
+    bool isUnnamed() const { return FileName == kUnnamed; }
+    QString filePath() const { return FileDir + FileName; }
+
+    void EditDescription();
+    void PrintScript();
+    void InsertFile(const QString &path);
+    QString GetWordAtCaret() const;
+
+    void ActEditFindExecute();
+    void ActEditFindAgainExecute();
+    void ActEditReplaceExecute();
+    void ActFilePrintExecute();
+
+    void FormActivate();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void createActions();
+    void createMenus();
+    void MemoChangeStatus();
+    void MemoSelectionChange();
+    bool writeTo(const QString &path);
+    void InstallHighlighter();
+
+    TQVEditorForm *m_frame;
+    QString m_appDir;
+    bool m_saveFailed = false;
+    bool m_closing = false;
+    std::unique_ptr<ChildSearchText> m_searchText;
+};

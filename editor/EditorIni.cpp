@@ -1,0 +1,111 @@
+#include "editor/EditorIni.h"
+
+#include "platform/IniFile.h"
+
+#include <QDir>
+
+namespace editorini {
+
+namespace {
+
+const QString kPosition = QStringLiteral("Position");
+const QString kSettings = QStringLiteral("Settings");
+const QString kLastOpened = QStringLiteral("LastOpenedFiles");
+const QString kLastUsed = QStringLiteral("LastUsedFiles");
+const QString kOptions = QStringLiteral("Editor Options");
+const QString kSyntax = QStringLiteral("Syntax Highlighting");
+const QString kAuthor = QStringLiteral("Author");
+
+QString fileKey(int index)
+{
+    return QStringLiteral("File%1").arg(index);
+}
+
+QStringList loadList(const platform::IniFile &ini, const QString &section)
+{
+    QStringList list;
+    const int count = qMin(ini.readInteger(section, QStringLiteral("Count"), 0), kMaxListEntries);
+    for (int i = 0; i < count; ++i)
+        list << ini.readString(section, fileKey(i), QString());
+    return list;
+}
+
+void saveList(platform::IniFile &ini, const QString &section, const QStringList &list)
+{
+    ini.writeInteger(section, QStringLiteral("Count"), static_cast<int>(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        ini.writeString(section, fileKey(static_cast<int>(i)), list[i]);
+}
+
+} // namespace
+
+void load(const platform::IniFile &ini, EditorIniValues &v)
+{
+    QRect &p = v.position;
+    p.moveLeft(ini.readInteger(kPosition, QStringLiteral("Left"), p.left()));
+    p.moveTop(ini.readInteger(kPosition, QStringLiteral("Top"), p.top()));
+    p.setWidth(ini.readInteger(kPosition, QStringLiteral("Width"), p.width()));
+    p.setHeight(ini.readInteger(kPosition, QStringLiteral("Height"), p.height()));
+
+    const QString dir = ini.readString(kSettings, QStringLiteral("InitialDir"), v.initialDir);
+    if (!dir.isEmpty() && QDir(dir).exists())
+        v.initialDir = dir;
+
+    v.lastOpenedFiles = loadList(ini, kLastOpened);
+    v.lastUsedFiles = loadList(ini, kLastUsed);
+
+    TEditorSettings &s = v.settings;
+    s.AutoIndent = ini.readBool(kOptions, QStringLiteral("AutoIndent"), s.AutoIndent);
+    s.BackspaceUnindents = ini.readBool(kOptions, QStringLiteral("BackspaceUnindents"), s.BackspaceUnindents);
+    s.SyntaxHighlighting = ini.readBool(kOptions, QStringLiteral("SyntaxHighlighting"), s.SyntaxHighlighting);
+    s.AutoCompletion = ini.readBool(kOptions, QStringLiteral("AutoCompletion"), s.AutoCompletion);
+    s.SimpleBeginLine = ini.readBool(kOptions, QStringLiteral("SimpleBeginLine"), s.SimpleBeginLine);
+    s.FontColor = ini.readInteger(kOptions, QStringLiteral("FontColor"), s.FontColor);
+    s.FontSize = ini.readInteger(kOptions, QStringLiteral("FontSize"), s.FontSize);
+    s.Color = ini.readInteger(kOptions, QStringLiteral("Color"), s.Color);
+    s.StringStyle = ini.readInteger(kSyntax, QStringLiteral("StringStyle"), s.StringStyle);
+    s.StringColor = ini.readInteger(kSyntax, QStringLiteral("StringColor"), s.StringColor);
+    s.KeywordStyle = ini.readInteger(kSyntax, QStringLiteral("KeywordStyle"), s.KeywordStyle);
+    s.KeywordColor = ini.readInteger(kSyntax, QStringLiteral("KeywordColor"), s.KeywordColor);
+    s.CommentStyle = ini.readInteger(kSyntax, QStringLiteral("CommentStyle"), s.CommentStyle);
+    s.CommentColor = ini.readInteger(kSyntax, QStringLiteral("CommentColor"), s.CommentColor);
+    s.NumbersStyle = ini.readInteger(kSyntax, QStringLiteral("NumbersStyle"), s.NumbersStyle);
+    s.NumbersColor = ini.readInteger(kSyntax, QStringLiteral("NumbersColor"), s.NumbersColor);
+    v.minimizeOnRun = ini.readBool(kOptions, QStringLiteral("MinimizeOnRun"), v.minimizeOnRun);
+    v.authorName = ini.readString(kAuthor, QStringLiteral("Name"), v.authorName);
+    v.authorEMail = ini.readString(kAuthor, QStringLiteral("EMail"), v.authorEMail);
+}
+
+void save(platform::IniFile &ini, const EditorIniValues &v)
+{
+    ini.writeInteger(kPosition, QStringLiteral("Left"), v.position.left());
+    ini.writeInteger(kPosition, QStringLiteral("Top"), v.position.top());
+    ini.writeInteger(kPosition, QStringLiteral("Width"), v.position.width());
+    ini.writeInteger(kPosition, QStringLiteral("Height"), v.position.height());
+    ini.writeString(kSettings, QStringLiteral("InitialDir"), v.initialDir);
+    saveList(ini, kLastOpened, v.lastOpenedFiles);
+    saveList(ini, kLastUsed, v.lastUsedFiles);
+
+    const TEditorSettings &s = v.settings;
+    ini.writeBool(kOptions, QStringLiteral("AutoIndent"), s.AutoIndent);
+    ini.writeBool(kOptions, QStringLiteral("BackspaceUnindents"), s.BackspaceUnindents);
+    ini.writeBool(kOptions, QStringLiteral("SyntaxHighlighting"), s.SyntaxHighlighting);
+    ini.writeBool(kOptions, QStringLiteral("AutoCompletion"), s.AutoCompletion);
+    ini.writeBool(kOptions, QStringLiteral("SimpleBeginLine"), s.SimpleBeginLine);
+    ini.writeInteger(kOptions, QStringLiteral("FontColor"), s.FontColor);
+    ini.writeInteger(kOptions, QStringLiteral("FontSize"), s.FontSize);
+    ini.writeInteger(kOptions, QStringLiteral("Color"), s.Color);
+    ini.writeInteger(kSyntax, QStringLiteral("StringStyle"), s.StringStyle);
+    ini.writeInteger(kSyntax, QStringLiteral("StringColor"), s.StringColor);
+    ini.writeInteger(kSyntax, QStringLiteral("KeywordStyle"), s.KeywordStyle);
+    ini.writeInteger(kSyntax, QStringLiteral("KeywordColor"), s.KeywordColor);
+    ini.writeInteger(kSyntax, QStringLiteral("CommentStyle"), s.CommentStyle);
+    ini.writeInteger(kSyntax, QStringLiteral("CommentColor"), s.CommentColor);
+    ini.writeInteger(kSyntax, QStringLiteral("NumbersStyle"), s.NumbersStyle);
+    ini.writeInteger(kSyntax, QStringLiteral("NumbersColor"), s.NumbersColor);
+    ini.writeBool(kOptions, QStringLiteral("MinimizeOnRun"), v.minimizeOnRun);
+    ini.writeString(kAuthor, QStringLiteral("Name"), v.authorName);
+    ini.writeString(kAuthor, QStringLiteral("EMail"), v.authorEMail);
+}
+
+} // namespace editorini

@@ -1,0 +1,78 @@
+#include "editor/ScriptFile.h"
+
+#include "platform/Dialogs.h"
+#include "platform/TextLines.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace scriptfile {
+
+QByteArray editorTextFromFile(const QByteArray &fileBytes)
+{
+    const QList<QByteArray> lines = platform::splitLines(fileBytes);
+    qsizetype size = 0;
+    for (const QByteArray &line : lines)
+        size += line.size() + 2 + 3 * line.count('\t');
+    QByteArray text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text.append("\r\n", 2);
+        const QByteArray &line = lines[i];
+        if (!line.contains('\t')) {
+            text.append(line);
+            continue;
+        }
+        for (const char c : line) {
+            if (c == '\t')
+                text.append("    ", 4);
+            else
+                text.append(c);
+        }
+    }
+    return text;
+}
+
+QByteArray fileBytesFromEditorText(const QByteArray &editorText)
+{
+    if (editorText.isEmpty())
+        return {};
+    // The appended line end keeps an empty last line of the editor as a line of the file.
+    return platform::joinLinesCrLf(platform::splitLines(editorText + "\r\n"));
+}
+
+bool read(const QString &path, QByteArray &editorText, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
+        return false;
+    }
+    editorText = editorTextFromFile(bytes);
+    return true;
+}
+
+bool write(const QString &path, const QByteArray &editorText, QString &error)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = platform::fileErrorText(QStringLiteral("create"), path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = fileBytesFromEditorText(editorText);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        error = platform::fileErrorText(QStringLiteral("create"), path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace scriptfile

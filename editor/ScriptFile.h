@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The script file format: 8-bit text kept byte for byte. Reading takes CR LF, lone CR and
+// lone LF as line ends, makes no extra line of a final line break and turns every TAB into
+// four blanks; writing puts CR LF after every line and writes an empty text as an empty file.
+namespace scriptfile {
+
+// File contents -> editor text (lines separated by CR LF, no final line end).
+QByteArray editorTextFromFile(const QByteArray &fileBytes);
+// Editor text -> file contents.
+QByteArray fileBytesFromEditorText(const QByteArray &editorText);
+
+// Reads the whole file; on failure returns false and sets error to the error box's text.
+bool read(const QString &path, QByteArray &editorText, QString &error);
+// Replaces the file through a temporary file, so that a failed write leaves the old file whole.
+bool write(const QString &path, const QByteArray &editorText, QString &error);
+
+} // namespace scriptfile

@@ -1,0 +1,663 @@
+#include "platform/MemoEx.h"
+
+#include "platform/Cp1252.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kIndent = 4;
+
+bool isWordByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Characters that accept the selected completion entry before they are inserted.
+QByteArray completionFillUps()
+{
+    QByteArray fillUps;
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        if (c == 0x7F || isWordByte(static_cast<unsigned char>(c)))
+            continue;
+        fillUps.append(static_cast<char>(c));
+    }
+    return fillUps;
+}
+
+// CR LF for every kind of line end.
+QByteArray crLfLineEnds(const QByteArray &bytes)
+{
+    if (!bytes.contains('\r') && !bytes.contains('\n'))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            out.append("\r\n");
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out.append("\r\n");
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+MemoEx::MemoEx(QWidget *parent)
+    : QsciScintilla(parent)
+{
+    setUtf8(false);
+    SendScintilla(SCI_SETCODEPAGE, 0UL, 0L);
+    setEolMode(EolWindows);
+    setEolVisibility(false);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1UL, 0L);
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MODEVENTMASKALL), 0L);
+
+    setTabWidth(kIndent);
+    setIndentationWidth(kIndent);
+    setIndentationsUseTabs(false);
+    setTabIndents(true);
+    setBackspaceUnindents(false);
+    SendScintilla(SCI_SETBACKSPACEUNINDENTS, 0UL, 0L);
+    QsciScintilla::setAutoIndent(false);
+    setWrapMode(WrapNone);
+    setAutoCompletionSource(AcsNone);
+    setAutoCompletionThreshold(-1);
+    setCallTipsStyle(CallTipsNone);
+    setBraceMatching(NoBraceMatch);
+
+    // No gutter: bookmarks and line numbers are not drawn.
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+
+    setEdgeMode(EdgeLine);
+    setEdgeColumn(96);
+    setEdgeColor(QColor(192, 192, 192));
+
+    const QPalette pal = QApplication::palette();
+    setSelectionBackgroundColor(pal.color(QPalette::Highlight));
+    setSelectionForegroundColor(pal.color(QPalette::HighlightedText));
+
+    // There is no redo.
+    for (QsciCommand *cmd : standardCommands()->commands()) {
+        if (cmd->command() == QsciCommand::Redo) {
+            cmd->setKey(0);
+            cmd->setAlternateKey(0);
+        }
+    }
+    setSimpleBeginLine(false);
+
+    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'), 0L);
+    SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL, 0L);
+    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM), 0L);
+    SendScintilla(SCI_AUTOCSETAUTOHIDE, 0UL, 0L);
+    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
+    SendScintilla(SCI_AUTOCSETMAXHEIGHT, 6UL, 0L);
+    SendScintilla(SCI_AUTOCSETMAXWIDTH, 0UL, 0L);
+    const QByteArray fillUps = completionFillUps();
+    SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
+
+    setTextAppearance(9, Qt::black, Qt::white);
+
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                onModified(position, type, text, length);
+            });
+    connect(this, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
+            &MemoEx::onCompletionSelected);
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &MemoEx::onUpdateUi);
+}
+
+QByteArray MemoEx::expandTabs(const QByteArray &bytes)
+{
+    if (!bytes.contains('\t'))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + 3 * bytes.count('\t'));
+    for (const char c : bytes) {
+        if (c == '\t')
+            out.append(kIndent, ' ');
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+QByteArray MemoEx::textBytes() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(data, length);
+}
+
+void MemoEx::setTextBytes(const QByteArray &bytes)
+{
+    // APPENDTEXT takes a length, so NUL bytes survive.
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_GOTOPOS, 0UL, 0L);
+}
+
+void MemoEx::clearText()
+{
+    SendScintilla(SCI_CLEARALL);
+}
+
+int MemoEx::lineCountEx() const
+{
+    return static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+}
+
+int MemoEx::lineStart(int line) const
+{
+    return static_cast<int>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+}
+
+int MemoEx::lineEndPos(int line) const
+{
+    return static_cast<int>(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+}
+
+int MemoEx::lineOf(int position) const
+{
+    return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+}
+
+QByteArray MemoEx::lineBytes(int line) const
+{
+    if (line < 0 || line >= lineCountEx())
+        return {};
+    const int start = lineStart(line);
+    const int end = lineEndPos(line);
+    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(data + start, end - start);
+}
+
+QString MemoEx::lineString(int line) const
+{
+    return cp1252::toUnicode(lineBytes(line));
+}
+
+QStringList MemoEx::lineStrings() const
+{
+    QStringList lines;
+    const QByteArray text = textBytes();
+    if (text.isEmpty())
+        return lines;
+    const int count = lineCountEx();
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i)
+        lines << lineString(i);
+    return lines;
+}
+
+int MemoEx::caretPosition() const
+{
+    return static_cast<int>(SendScintilla(SCI_GETCURRENTPOS));
+}
+
+int MemoEx::caretY() const
+{
+    return lineOf(caretPosition());
+}
+
+int MemoEx::caretX() const
+{
+    return caretPosition() - lineStart(caretY());
+}
+
+void MemoEx::setCaret(int column, int line)
+{
+    const int count = lineCountEx();
+    line = qBound(0, line, count - 1);
+    const int start = lineStart(line);
+    const int end = lineEndPos(line);
+    const int pos = qBound(start, start + qMax(0, column), end);
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
+}
+
+int MemoEx::selStart() const
+{
+    return static_cast<int>(SendScintilla(SCI_GETSELECTIONSTART));
+}
+
+int MemoEx::selLength() const
+{
+    return static_cast<int>(SendScintilla(SCI_GETSELECTIONEND)) - selStart();
+}
+
+void MemoEx::setSelStart(int position)
+{
+    const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(qBound(0, position, length)));
+}
+
+void MemoEx::setSelLength(int length)
+{
+    const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+    const int start = selStart();
+    const int end = qBound(start, start + length, total);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+}
+
+QByteArray MemoEx::selectedBytes() const
+{
+    const int start = selStart();
+    const int length = selLength();
+    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(data + start, length);
+}
+
+QString MemoEx::selectedString() const
+{
+    return cp1252::toUnicode(selectedBytes());
+}
+
+void MemoEx::replaceSelection(const QByteArray &bytes)
+{
+    const QByteArray text = expandTabs(crLfLineEnds(bytes));
+    const int start = selStart();
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_TARGETFROMSELECTION);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + text.size()));
+}
+
+void MemoEx::insertBytes(const QByteArray &bytes)
+{
+    const QByteArray text = expandTabs(crLfLineEnds(bytes));
+    const int pos = caretPosition();
+    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), text.constData());
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos + text.size()));
+}
+
+void MemoEx::setModifiedEx(bool modified)
+{
+    m_modified = modified;
+    if (!modified)
+        SendScintilla(SCI_SETSAVEPOINT);
+    emit changeStatus();
+}
+
+void MemoEx::clearUndoHistory()
+{
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
+bool MemoEx::canUndo() const
+{
+    return SendScintilla(SCI_CANUNDO) != 0;
+}
+
+void MemoEx::undoEx()
+{
+    SendScintilla(SCI_UNDO);
+}
+
+void MemoEx::cutEx()
+{
+    if (selLength() == 0)
+        return;
+    copyEx();
+    replaceSelection({});
+}
+
+void MemoEx::copyEx()
+{
+    if (selLength() == 0)
+        return;
+    QApplication::clipboard()->setText(selectedString());
+}
+
+void MemoEx::pasteEx()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    const QByteArray bytes = expandTabs(crLfLineEnds(cp1252::fromUnicode(text)));
+    const int start = selStart();
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_TARGETFROMSELECTION);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + bytes.size()));
+}
+
+void MemoEx::selectAllEx()
+{
+    SendScintilla(SCI_SELECTALL);
+}
+
+bool MemoEx::insertMode() const
+{
+    return SendScintilla(SCI_GETOVERTYPE) == 0;
+}
+
+void MemoEx::setInsertMode(bool insert)
+{
+    SendScintilla(SCI_SETOVERTYPE, insert ? 0UL : 1UL);
+    emit changeStatus();
+}
+
+void MemoEx::setSimpleBeginLine(bool on)
+{
+    m_simpleBeginLine = on;
+    const unsigned long home = SCK_HOME;
+    const unsigned long shiftHome = SCK_HOME | (static_cast<unsigned long>(SCMOD_SHIFT) << 16);
+    SendScintilla(SCI_ASSIGNCMDKEY, home, static_cast<long>(on ? SCI_HOME : SCI_VCHOME));
+    SendScintilla(SCI_ASSIGNCMDKEY, shiftHome, static_cast<long>(on ? SCI_HOMEEXTEND : SCI_VCHOMEEXTEND));
+}
+
+void MemoEx::setTextAppearance(int pointSize, const QColor &fore, const QColor &back)
+{
+    m_pointSize = pointSize;
+    m_fore = fore;
+    m_back = back;
+    SendScintilla(SCI_STYLESETFONT, static_cast<unsigned long>(STYLE_DEFAULT), "Courier New");
+    SendScintilla(SCI_STYLESETSIZE, static_cast<unsigned long>(STYLE_DEFAULT), static_cast<long>(pointSize));
+    SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(STYLE_DEFAULT), fore);
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_DEFAULT), back);
+    SendScintilla(SCI_STYLECLEARALL);
+    setCaretForegroundColor(fore);
+}
+
+void MemoEx::indentLines(bool indent)
+{
+    if (selLength() == 0)
+        return;
+    const int start = selStart();
+    const int end = start + selLength();
+    const int first = lineOf(start);
+    int last = lineOf(end);
+    const bool endsAtLineStart = last > first && end == lineStart(last);
+    if (endsAtLineStart)
+        --last;
+
+    SendScintilla(SCI_BEGINUNDOACTION);
+    for (int line = first; line <= last; ++line) {
+        const int pos = lineStart(line);
+        if (indent) {
+            SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), "    ");
+        } else {
+            const QByteArray text = lineBytes(line);
+            int blanks = 0;
+            while (blanks < kIndent && blanks < text.size() && text[blanks] == ' ')
+                ++blanks;
+            if (blanks > 0)
+                SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(pos), static_cast<long>(blanks));
+        }
+    }
+    SendScintilla(SCI_ENDUNDOACTION);
+
+    const int newStart = lineStart(first);
+    const int newEnd = endsAtLineStart ? lineStart(last + 1) : lineEndPos(last);
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(newStart), static_cast<long>(newEnd));
+}
+
+void MemoEx::blockIndent()
+{
+    indentLines(true);
+}
+
+void MemoEx::blockUnindent()
+{
+    indentLines(false);
+}
+
+void MemoEx::setOrClearBookmark()
+{
+    if (m_bookmarkLine == caretY()) {
+        m_bookmarkLine = -1;
+        return;
+    }
+    m_bookmarkLine = caretY();
+    m_bookmarkColumn = caretX();
+}
+
+void MemoEx::gotoBookmark()
+{
+    if (m_bookmarkLine < 0)
+        return;
+    setCaret(m_bookmarkColumn, m_bookmarkLine);
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void MemoEx::setCompletionEntries(const QStringList &entries)
+{
+    m_completionNames.clear();
+    m_completionShown.clear();
+    m_completionList.clear();
+    for (const QString &entry : entries) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        const QString name = eq < 0 ? entry : entry.left(eq);
+        const QString shown = eq < 0 ? entry : entry.mid(eq + 1);
+        m_completionNames << cp1252::fromUnicode(name);
+        m_completionShown << cp1252::fromUnicode(shown);
+        if (!m_completionList.isEmpty())
+            m_completionList.append('\n');
+        m_completionList.append(m_completionShown.last());
+    }
+}
+
+bool MemoEx::completionActive() const
+{
+    return SendScintilla(SCI_AUTOCACTIVE) != 0;
+}
+
+void MemoEx::showCompletion()
+{
+    if (!m_completionEnabled || m_completionList.isEmpty())
+        return;
+    const int pos = caretPosition();
+    const int start = lineStart(caretY());
+    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    int wordStart = pos;
+    while (wordStart > start && isWordByte(static_cast<unsigned char>(data[wordStart - 1])))
+        --wordStart;
+    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart), m_completionList.constData());
+}
+
+void MemoEx::onCompletionSelected(const char *text, int position)
+{
+    // Scintilla would insert the shown text; the name alone goes in instead.
+    SendScintilla(SCI_AUTOCCANCEL);
+    const QByteArray shown(text);
+    const qsizetype index = m_completionShown.indexOf(shown);
+    if (index < 0)
+        return;
+    const QByteArray &name = m_completionNames[index];
+    const int caret = caretPosition();
+    SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(position));
+    SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(caret));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(name.size()), name.constData());
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position + name.size()));
+}
+
+void MemoEx::onModified(int, int modificationType, const char *text, int length)
+{
+    if ((modificationType & SC_MOD_INSERTCHECK) && text && length > 0
+        && std::memchr(text, '\t', static_cast<size_t>(length))) {
+        const QByteArray expanded = expandTabs(QByteArray(text, length));
+        SendScintilla(SCI_CHANGEINSERTION, static_cast<unsigned long>(expanded.size()), expanded.constData());
+        return;
+    }
+    if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+        m_modified = true;
+}
+
+void MemoEx::onUpdateUi(int updated)
+{
+    if (updated & SC_UPDATE_SELECTION)
+        emit selectionChangedEx();
+    emit changeStatus();
+}
+
+bool MemoEx::backspaceUnindent()
+{
+    const int line = caretY();
+    const int column = caretX();
+    if (column == 0)
+        return false;
+    const QByteArray text = lineBytes(line);
+    for (int i = 0; i < column; ++i) {
+        if (text[i] != ' ')
+            return false;
+    }
+    // The nearest line above with a word beginning left of the caret gives the column.
+    int target = 0;
+    for (int above = line - 1; above >= 0; --above) {
+        const QByteArray prev = lineBytes(above);
+        int found = -1;
+        for (int j = qMin<int>(column, prev.size()) - 1; j >= 0; --j) {
+            if (prev[j] != ' ' && (j == 0 || prev[j - 1] == ' ')) {
+                found = j;
+                break;
+            }
+        }
+        if (found >= 0) {
+            target = found;
+            break;
+        }
+    }
+    const int start = lineStart(line);
+    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start + target), static_cast<long>(column - target));
+    return true;
+}
+
+void MemoEx::autoIndentNewLine()
+{
+    const int line = caretY();
+    if (line == 0)
+        return;
+    const QByteArray prev = lineBytes(line - 1);
+    int blanks = 0;
+    while (blanks < prev.size() && prev[blanks] == ' ')
+        ++blanks;
+    if (blanks == 0)
+        return;
+    // The text moved down with the caret keeps its own leading blanks out of the count.
+    const QByteArray rest = lineBytes(line);
+    int restBlanks = 0;
+    while (restBlanks < rest.size() && rest[restBlanks] == ' ')
+        ++restBlanks;
+    if (restBlanks > 0 && caretX() == 0)
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(lineStart(line)), static_cast<long>(restBlanks));
+    const QByteArray indent(blanks, ' ');
+    const int pos = caretPosition();
+    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), indent.constData());
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos + blanks));
+}
+
+void MemoEx::keyPressEvent(QKeyEvent *event)
+{
+    handleKey(event);
+    // Scintilla reports caret moves only when it next paints; the frame wants them now.
+    emit selectionChangedEx();
+    emit changeStatus();
+}
+
+void MemoEx::handleKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+
+    if (key == Qt::Key_Space && mods == Qt::ControlModifier) {
+        showCompletion();
+        event->accept();
+        return;
+    }
+    if (completionActive()) {
+        QsciScintilla::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Backspace && mods == Qt::NoModifier && m_backspaceUnindents && selLength() == 0
+        && !isReadOnly()) {
+        SendScintilla(SCI_BEGINUNDOACTION);
+        const bool done = backspaceUnindent();
+        SendScintilla(SCI_ENDUNDOACTION);
+        if (done) {
+            event->accept();
+            return;
+        }
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & ~Qt::ShiftModifier) == Qt::NoModifier
+        && !isReadOnly()) {
+        SendScintilla(SCI_BEGINUNDOACTION);
+        QsciScintilla::keyPressEvent(event);
+        if (m_autoIndent)
+            autoIndentNewLine();
+        SendScintilla(SCI_ENDUNDOACTION);
+        return;
+    }
+    if (key == Qt::Key_V && mods == Qt::ControlModifier) {
+        pasteEx();
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+void MemoEx::mouseReleaseEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseReleaseEvent(event);
+    emit selectionChangedEx();
+    emit changeStatus();
+}
+
+void MemoEx::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_popup) {
+        QsciScintilla::contextMenuEvent(event);
+        return;
+    }
+    m_popup->exec(event->globalPos());
+    event->accept();
+}
+
+// Dropped files belong to the frame; the control takes dropped text only.
+void MemoEx::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(event);
+}
+
+void MemoEx::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(event);
+}
+
+void MemoEx::dropEvent(QDropEvent *event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QsciScintilla::dropEvent(event);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QMenu;
+
+// The multi-line edit control of the editor windows, over QsciScintilla. Scintilla runs in
+// 8-bit mode with CR LF line ends; the text is handed over as bytes, so that a position
+// counts CR LF as two. Positions, lines and columns are counted from 0.
+//
+// Behaviours that differ from Scintilla's own: no redo; every TAB that enters the text
+// (typing, paste, drop, insertion) becomes four blanks; Home follows SimpleBeginLine;
+// Backspace unindents to a word start of a line above; the modified flag is set by every
+// change and cleared only by setModified(false); the completion list inserts the name of
+// an entry, never its shown text.
+class MemoEx : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit MemoEx(QWidget *parent = nullptr);
+
+    // Text as bytes (Windows-1252), lines separated by CR LF.
+    QByteArray textBytes() const;
+    void setTextBytes(const QByteArray &bytes);
+    void clearText();
+
+    // Lines without their line ends.
+    int lineCountEx() const;
+    QByteArray lineBytes(int line) const;
+    QString lineString(int line) const;
+    QStringList lineStrings() const;
+
+    // Caret: column and line.
+    int caretX() const;
+    int caretY() const;
+    void setCaret(int column, int line);
+    int caretPosition() const;
+
+    // Selection as a start position and a length in bytes.
+    int selStart() const;
+    int selLength() const;
+    void setSelStart(int position);   // caret there, selection cleared, scrolled into view
+    void setSelLength(int length);    // that many bytes from selStart selected, caret at the end
+    QByteArray selectedBytes() const;
+    QString selectedString() const;
+    // One undo step: the selection is replaced and the new text becomes the selection.
+    void replaceSelection(const QByteArray &bytes);
+    // Inserted at the caret, TABs and line ends converted; the caret goes behind it.
+    void insertBytes(const QByteArray &bytes);
+
+    bool isModifiedEx() const { return m_modified; }
+    void setModifiedEx(bool modified);
+    void clearUndoHistory();
+    bool canUndo() const;
+    void undoEx();
+
+    void cutEx();
+    void copyEx();
+    void pasteEx();
+    void selectAllEx();
+
+    bool insertMode() const;
+    void setInsertMode(bool insert);
+
+    void blockIndent();
+    void blockUnindent();
+    void setOrClearBookmark();
+    void gotoBookmark();
+    bool hasBookmark() const { return m_bookmarkLine >= 0; }
+    int bookmarkLine() const { return m_bookmarkLine; }
+
+    void setAutoIndentEx(bool on) { m_autoIndent = on; }
+    bool autoIndentEx() const { return m_autoIndent; }
+    void setBackspaceUnindents(bool on) { m_backspaceUnindents = on; }
+    bool backspaceUnindents() const { return m_backspaceUnindents; }
+    void setSimpleBeginLine(bool on);
+    bool simpleBeginLine() const { return m_simpleBeginLine; }
+
+    // Font size in points, text and background colours for every style.
+    void setTextAppearance(int pointSize, const QColor &fore, const QColor &back);
+    QColor textColor() const { return m_fore; }
+    QColor backgroundColor() const { return m_back; }
+    int fontPointSize() const { return m_pointSize; }
+
+    // Completion list: each entry "name=shown text".
+    void setCompletionEntries(const QStringList &entries);
+    void setCompletionEnabled(bool on) { m_completionEnabled = on; }
+    bool completionEnabled() const { return m_completionEnabled; }
+    void showCompletion();
+    bool completionActive() const;
+
+    // The pop-up menu of the control, shown on a right click.
+    void setPopupMenu(QMenu *menu) { m_popup = menu; }
+
+    static QByteArray expandTabs(const QByteArray &bytes);
+
+signals:
+    // Caret moved, text changed or insert mode toggled.
+    void changeStatus();
+    void selectionChangedEx();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void onModified(int position, int modificationType, const char *text, int length);
+    void onCompletionSelected(const char *text, int position);
+    void onUpdateUi(int updated);
+    void handleKey(QKeyEvent *event);
+    bool backspaceUnindent();
+    void autoIndentNewLine();
+    void indentLines(bool indent);
+    int lineStart(int line) const;
+    int lineEndPos(int line) const;
+    int lineOf(int position) const;
+
+    bool m_modified = false;
+    bool m_autoIndent = true;
+    bool m_backspaceUnindents = true;
+    bool m_simpleBeginLine = false;
+    bool m_completionEnabled = true;
+    int m_bookmarkLine = -1;
+    int m_bookmarkColumn = 0;
+    int m_pointSize = 9;
+    QColor m_fore = Qt::black;
+    QColor m_back = Qt::white;
+    QByteArray m_completionList;  // shown texts, separated by '\n'
+    QList<QByteArray> m_completionNames;
+    QList<QByteArray> m_completionShown;
+    QMenu *m_popup = nullptr;
+};
