@@ -308,3 +308,15 @@ TEST_F(ExplorerTest, ActionsToolBarAndWindowClass)
     form->ActClose->trigger();
     EXPECT_FALSE(form->isVisible());
 }
+
+TEST_F(ExplorerTest, SettingsThatCannotBeWrittenGiveThePlatformErrorAndTheExitGoesOn)
+{
+    // A folder in place of the settings file: reading finds nothing, writing fails.
+    ASSERT_TRUE(QDir().mkpath(appDir + "qvsc.ini"));
+    {
+        auto form = makeForm();
+        EXPECT_EQ(form->x(), 552);
+    }
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors.constFirst(), "Unable to write to " + appDir + "qvsc.ini");
+}
