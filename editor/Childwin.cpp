@@ -1,7 +1,16 @@
 #include "editor/Childwin.h"
 
+#include "common/DescriptionDlgs.h"
+#include "common/DescriptionHeader.h"
+#include "editor/CompletionList.h"
 #include "editor/EditorForms.h"
+#include "editor/InsertText.h"
 #include "editor/ScriptFile.h"
+#include "editor/ScriptPrinting.h"
+#include "editor/ScriptSearch.h"
+#include "editor/SyntaxHighlighter.h"
+#include "editor/WordAtCaret.h"
+#include "editor/ZDLinePrinter.h"
 #include "platform/AppDir.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
@@ -36,9 +45,28 @@ QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &
 
 } // namespace
 
-class ChildSearchText {
+// The window's text as find and replace see it: 1-based byte positions in the text with
+// every line followed by CR LF.
+class ChildSearchText : public SearchableText {
 public:
     explicit ChildSearchText(MemoEx &memo) : m_memo(memo) {}
+
+    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textBytes()); }
+    QByteArray selectedText() const override { return m_memo.selectedBytes(); }
+    qsizetype selStart() const override { return m_memo.selStart() + 1; }
+    qsizetype selLength() const override { return m_memo.selLength(); }
+    void setSelection(qsizetype start, qsizetype length) override
+    {
+        m_memo.setSelStart(static_cast<int>(start - 1));
+        if (length > 0)
+            m_memo.setSelLength(static_cast<int>(length));
+        m_memo.ensureCursorVisible();
+    }
+    void replaceSelection(const QByteArray &text) override { m_memo.replaceSelection(text); }
+    void beginUndoGroup() override { m_memo.beginUndoAction(); }
+    void endUndoGroup() override { m_memo.endUndoAction(); }
+
+private:
     MemoEx &m_memo;
 };
 
@@ -51,6 +79,9 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     Memo = new MemoEx(this);
     setWidget(Memo);
     m_searchText = std::make_unique<ChildSearchText>(*Memo);
+    ZDLinePrinter = std::make_unique<TZDLinePrinter>();
+    scriptprinting::SetUpLinePrinter(*ZDLinePrinter);
+    Memo->setCompletionEntries(completion::identifiers());
     createActions();
     createMenus();
     InstallHighlighter();
@@ -149,6 +180,24 @@ void TMDIChild::createMenus()
 
 void TMDIChild::InstallHighlighter()
 {
+    Memo->setGetLineAttr([this](QByteArrayView line, int index, platform::TLineAttr *attrs) {
+        MemoGetLineAttr(line, index, attrs);
+    });
+}
+
+void TMDIChild::MemoGetLineAttr(QByteArrayView line, int, platform::TLineAttr *attrs) const
+{
+    TSyntaxStyles styles;
+    styles.Highlight = Highlight;
+    styles.StringStyle = StringStyle;
+    styles.StringColor = StringColor;
+    styles.CommentStyle = CommentStyle;
+    styles.CommentColor = CommentColor;
+    styles.KeywordStyle = KeywordStyle;
+    styles.KeywordColor = KeywordColor;
+    styles.NumbersStyle = NumbersStyle;
+    styles.NumbersColor = NumbersColor;
+    ::MemoGetLineAttr(line, styles, attrs);
 }
 
 void TMDIChild::FormCreate()
@@ -280,8 +329,7 @@ void TMDIChild::ApplySettings(TEditorSettings settings)
     CommentColor = settings.CommentColor;
     KeywordColor = settings.KeywordColor;
     NumbersColor = settings.NumbersColor;
-    Memo->recolor();
-    Memo->update();
+    Memo->recolourAll();
 }
 
 bool TMDIChild::FormCloseQuery()
@@ -335,10 +383,38 @@ void TMDIChild::MemoSelectionChange()
 
 void TMDIChild::EditDescription()
 {
+    TDescriptionDlg *dialog = m_frame->DescriptionDlg;
+    if (!dialog)
+        return;
+    const QStringList lines = Memo->lineStrings();
+    dialog->SetDescription(header::descriptionOf(lines));
+    if (platform::dialogs().exec(*dialog) != QDialog::Accepted)
+        return;
+    const QString line = header::headerLine(header::trimmed(dialog->Description));
+    // Only the first line changes: a header is replaced, or the new line goes in front.
+    const QByteArray bytes = cp1252::fromUnicode(line);
+    Memo->beginUndoAction();
+    if (header::hasHeader(lines)) {
+        Memo->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL,
+                            Memo->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0UL));
+        Memo->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
+                            bytes.constData());
+    } else {
+        const QByteArray inserted = lines.isEmpty() ? bytes : bytes + "\r\n";
+        Memo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, inserted.constData());
+    }
+    Memo->endUndoAction();
+    Memo->setModifiedEx(true);
 }
 
 void TMDIChild::PrintScript()
 {
+    QList<QByteArray> lines;
+    if (!Memo->textBytes().isEmpty()) {
+        for (int i = 0; i < Memo->lineCountEx(); ++i)
+            lines << Memo->lineBytes(i);
+    }
+    scriptprinting::PrintScript(this, *ZDLinePrinter, FileName, lines);
 }
 
 void TMDIChild::ActFilePrintExecute()
@@ -346,23 +422,35 @@ void TMDIChild::ActFilePrintExecute()
     PrintScript();
 }
 
-void TMDIChild::InsertFile(const QString &)
+void TMDIChild::InsertFile(const QString &path)
 {
+    const InsertionRead read = readInsertionText(path);
+    if (!read.ok) {
+        platform::dialogs().error(this, read.error);
+        return;
+    }
+    Memo->insertBytes(read.text);
 }
 
 QString TMDIChild::GetWordAtCaret() const
 {
-    return QString();
+    return wordAtCaret(Memo->lineString(Memo->caretY()), Memo->caretX());
 }
 
 void TMDIChild::ActEditFindExecute()
 {
+    if (TSearchReplaceDlg *dialog = m_frame->SearchReplaceDlg)
+        ScriptSearch(*m_searchText, *dialog, this).ActEditFindExecute();
 }
 
 void TMDIChild::ActEditFindAgainExecute()
 {
+    if (TSearchReplaceDlg *dialog = m_frame->SearchReplaceDlg)
+        ScriptSearch(*m_searchText, *dialog, this).ActEditFindAgainExecute();
 }
 
 void TMDIChild::ActEditReplaceExecute()
 {
+    if (TSearchReplaceDlg *dialog = m_frame->SearchReplaceDlg)
+        ScriptSearch(*m_searchText, *dialog, this).ActEditReplaceExecute();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "editor/EditorSettings.h"
+#include "platform/LineAttrs.h"
+
+#include <QByteArrayView>
 
 #include <QByteArray>
 #include <QMdiSubWindow>
@@ -15,7 +18,7 @@ class QAction;
 class QMenu;
 class TQVEditorForm;
 class ChildSearchText;
-class ScriptSearch;
+class TZDLinePrinter;
 
 // An editor window: one script in the edit control Memo, inside the frame.
 class TMDIChild : public QMdiSubWindow {
@@ -43,6 +46,7 @@ public:
     MemoEx *Memo = nullptr;
     QMenu *MIEdit = nullptr;
     QMenu *EditPopupMenu = nullptr;
+    std::unique_ptr<TZDLinePrinter> ZDLinePrinter;
 
     QAction *ActFileSave = nullptr;
     QAction *ActFilePrint = nullptr;
@@ -89,6 +93,8 @@ public:
     void ActFilePrintExecute();
 
     void FormActivate();
+    // The highlighter's per-line handler over the window's style fields.
+    void MemoGetLineAttr(QByteArrayView line, int index, platform::TLineAttr *attrs) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,7 +2,12 @@
 
 #include "common/DescriptionDlgs.h"
 #include "common/QvMessages.h"
+#include "editor/AboutBoxes.h"
 #include "editor/Childwin.h"
+#include "editor/ScriptHelp.h"
+#include "editor/SearchReplaceDlgs.h"
+#include "editor/SendScriptDlgs.h"
+#include "editor/WorkbenchAddresses.h"
 #include "editor/EditorIni.h"
 #include "editor/RecentFiles.h"
 #include "editor/RunProtocol.h"
@@ -258,6 +263,7 @@ void TQVEditorForm::createActions()
     ActSendMail = make(QStringLiteral("Send To Torvane Website"), none, QStringLiteral("Send To Torvane Website"),
                        false, &TQVEditorForm::ActSendMailExecute);
     ActInternet = make(QStringLiteral("ActInternet"), none, QString(), true, &TQVEditorForm::ActInternetExecute);
+    ActInternet->setToolTip(addresses::connectToolTip(addresses::kScriptingPage));
     ActRizoviVedivev = make(QStringLiteral("Rizovi Vedivev"), QKeySequence(Qt::Key_F6),
                             QStringLiteral("Rizovi Vedivev"), false, &TQVEditorForm::ActRizoviVedivevExecute);
 
@@ -444,11 +450,14 @@ bool TQVEditorForm::SaveSettings()
 
 void TQVEditorForm::CreateDialogs()
 {
+    AboutBox = new TAboutBox(this);
+    SendScriptDlg = new TSendScriptDlg(this);
     DescriptionDlg = new TDescriptionDlg(this);
 }
 
 void TQVEditorForm::CreateSearchDialog()
 {
+    SearchReplaceDlg = new TSearchReplaceDlg(this);
 }
 
 void TQVEditorForm::ReopenLastOpenedFiles()
@@ -897,12 +906,21 @@ void TQVEditorForm::ActScriptDescriptionExecute()
     UpdateStatusBar();
 }
 
+ScriptHelp &TQVEditorForm::help()
+{
+    if (!Help)
+        Help = std::make_unique<ScriptHelp>(AppDir + QStringLiteral("reference.chm"));
+    return *Help;
+}
+
 void TQVEditorForm::ActScriptReferenceExecute()
 {
+    help().ShowContents();
 }
 
 void TQVEditorForm::ActScriptReferenceIndexExecute()
 {
+    help().ShowIndex();
 }
 
 void TQVEditorForm::ActKeyWordHelpExecute()
@@ -911,16 +929,20 @@ void TQVEditorForm::ActKeyWordHelpExecute()
         ShowKeywordHelp(child->GetWordAtCaret());
 }
 
-void TQVEditorForm::ShowKeywordHelp(const QString &)
+void TQVEditorForm::ShowKeywordHelp(const QString &keyword)
 {
+    help().ShowKeywordHelp(keyword);
 }
 
 void TQVEditorForm::ActAboutExecute()
 {
+    if (AboutBox)
+        platform::dialogs().exec(*AboutBox);
 }
 
 void TQVEditorForm::ActInternetExecute()
 {
+    addresses::openWebPage(addresses::kScriptingPage);
 }
 
 void TQVEditorForm::ActRizoviVedivevExecute()
@@ -942,4 +964,13 @@ void TQVEditorForm::ActInsertTemplateExecute()
 
 void TQVEditorForm::ActSendMailExecute()
 {
+    TMDIChild *child = ActiveChild();
+    if (!child || !SendScriptDlg)
+        return;
+    SendScriptWindow window;
+    window.save = [child] { return child->Save(); };
+    window.lines = [child] { return child->Memo->lineStrings(); };
+    window.fileDir = [child] { return child->FileDir; };
+    window.fileName = [child] { return child->FileName; };
+    SendScript(*SendScriptDlg, window, AuthorName, AuthorEMail);
 }

@@ -20,7 +20,11 @@ class QMenu;
 class QPlainTextEdit;
 class QTimer;
 class QToolBar;
+class ScriptHelp;
+class TAboutBox;
 class TDescriptionDlg;
+class TSearchReplaceDlg;
+class TSendScriptDlg;
 class TMDIChild;
 
 namespace platform {
@@ -66,7 +70,11 @@ public:
     platform::ProgramStarter LMDSCStarter;
     platform::ProgramStarter LMDQVStarter;
     platform::WindowEndpoint *Endpoint = nullptr;
+    TAboutBox *AboutBox = nullptr;
+    TSendScriptDlg *SendScriptDlg = nullptr;
     TDescriptionDlg *DescriptionDlg = nullptr;
+    TSearchReplaceDlg *SearchReplaceDlg = nullptr;
+    std::unique_ptr<ScriptHelp> Help;
 
     // Actions, in the order of the action list.
     QAction *ActFileNew = nullptr;
@@ -182,6 +190,7 @@ private:
     void setDocumentActionsEnabled(bool on, bool withPrint);
     void messageReceived(unsigned msg, qint32 wParam, qint32 lParam);
     bool closeAllForExit();
+    ScriptHelp &help();
 
     QList<TMDIChild *> m_windows;   // by activation, most recent first
     QMenu *m_shownEditMenu = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/MemoEx.h"
 
 #include "platform/Cp1252.h"
+#include "platform/WinColor.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -116,6 +117,8 @@ MemoEx::MemoEx(QWidget *parent)
     const QByteArray fillUps = completionFillUps();
     SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
 
+    m_lexer = new platform::MemoExLexer(this);
+    setLexer(m_lexer);
     setTextAppearance(9, Qt::black, Qt::white);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
@@ -373,12 +376,23 @@ void MemoEx::setTextAppearance(int pointSize, const QColor &fore, const QColor &
     m_pointSize = pointSize;
     m_fore = fore;
     m_back = back;
-    SendScintilla(SCI_STYLESETFONT, static_cast<unsigned long>(STYLE_DEFAULT), "Courier New");
-    SendScintilla(SCI_STYLESETSIZE, static_cast<unsigned long>(STYLE_DEFAULT), static_cast<long>(pointSize));
-    SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(STYLE_DEFAULT), fore);
-    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(STYLE_DEFAULT), back);
-    SendScintilla(SCI_STYLECLEARALL);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    // Any size goes, as the settings file holds it; a size Qt refuses falls back to 1 point.
+    font.setPointSize(pointSize > 0 ? pointSize : 1);
+    m_lexer->setPlain(font, platform::toWinColor(fore), platform::toWinColor(back));
     setCaretForegroundColor(fore);
+}
+
+void MemoEx::setGetLineAttr(platform::GetLineAttrFn handler)
+{
+    m_lexer->setGetLineAttr(std::move(handler));
+}
+
+void MemoEx::recolourAll()
+{
+    m_lexer->recolourAll();
 }
 
 void MemoEx::indentLines(bool indent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MemoExLexer.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
@@ -81,7 +83,13 @@ public:
     void setSimpleBeginLine(bool on);
     bool simpleBeginLine() const { return m_simpleBeginLine; }
 
-    // Font size in points, text and background colours for every style.
+    // The per-line attribute callback through which the text is coloured.
+    void setGetLineAttr(platform::GetLineAttrFn handler);
+    // Every line's colouring is marked stale and asked for again when shown.
+    void recolourAll();
+    platform::MemoExLexer *lineLexer() const { return m_lexer; }
+
+    // Font size in points, text and background colours of plain text.
     void setTextAppearance(int pointSize, const QColor &fore, const QColor &back);
     QColor textColor() const { return m_fore; }
     QColor backgroundColor() const { return m_back; }
@@ -138,4 +146,5 @@ private:
     QList<QByteArray> m_completionNames;
     QList<QByteArray> m_completionShown;
     QMenu *m_popup = nullptr;
+    platform::MemoExLexer *m_lexer = nullptr;
 };

@@ -1,0 +1,102 @@
+#include "editor/ScriptFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+struct FormatCase {
+    const char *name;
+    QByteArray file;
+    QByteArray editor;   // the text the window holds
+    QByteArray written;  // the file a save writes back
+};
+
+QByteArray allHighBytes()
+{
+    QByteArray bytes;
+    for (int b = 128; b < 256; ++b)
+        bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+} // namespace
+
+TEST(ScriptFileTest, FormatCases)
+{
+    const QByteArray high = allHighBytes();
+    const FormatCase cases[] = {
+        {"crlf", "a\r\nb\r\n", "a\r\nb", "a\r\nb\r\n"},
+        {"lf only", "a\nb\n", "a\r\nb", "a\r\nb\r\n"},
+        {"cr only", "a\rb\r", "a\r\nb", "a\r\nb\r\n"},
+        {"mixed", "a\r\n\nb\r", "a\r\n\r\nb", "a\r\n\r\nb\r\n"},
+        {"tab", "a\tb", "a    b", "a    b\r\n"},
+        {"tabs at any column", "\t\tx\t", "        x    ", "        x    \r\n"},
+        {"no final line break", "x\r\ny", "x\r\ny", "x\r\ny\r\n"},
+        {"empty", "", "", ""},
+        {"blank lines and trailing blanks", "a  \r\n\r\n\r\nb", "a  \r\n\r\n\r\nb", "a  \r\n\r\n\r\nb\r\n"},
+        {"nul bytes", QByteArray("a\0b\r\n\0", 6), QByteArray("a\0b\r\n\0", 6), QByteArray("a\0b\r\n\0\r\n", 8)},
+        {"bytes 128 to 255", high + "\r\n", high, high + "\r\n"},
+        {"byte-order mark kept", "\xEF\xBB\xBFx", "\xEF\xBB\xBFx", "\xEF\xBB\xBFx\r\n"},
+    };
+    for (const FormatCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scriptfile::editorTextFromFile(c.file), c.editor);
+        EXPECT_EQ(scriptfile::fileBytesFromEditorText(c.editor), c.written);
+    }
+    // A last empty line of the window is a line of the file.
+    EXPECT_EQ(scriptfile::fileBytesFromEditorText("a\r\n"), QByteArray("a\r\n\r\n"));
+}
+
+TEST(ScriptFileTest, UnreadableFileGivesTheErrorText)
+{
+    QTemporaryDir dir;
+    QByteArray text = "kept";
+    QString error;
+    EXPECT_FALSE(scriptfile::read(dir.path(), text, error));  // a folder cannot be read as a file
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open file \"") + dir.path() + "\"")) << error.toStdString();
+    EXPECT_EQ(text, QByteArray("kept"));
+}
+
+TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.qvs";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents\r\n");
+    }
+    // A file-size limit makes the write fail part way, whoever runs the test.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = scriptfile::write(path, QByteArray(100000, 'x'), error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"") + path + "\"")) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old contents\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.qvs"}));
+}
+
+TEST(ScriptFileTest, MissingFolderIsAWriteError)
+{
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_FALSE(scriptfile::write(dir.path() + "/no/such/a.qvs", "x", error));
+    EXPECT_FALSE(error.isEmpty());
+}
