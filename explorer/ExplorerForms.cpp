@@ -95,6 +95,13 @@ TQVExplorerForm::TQVExplorerForm(const QString &appDir, const QStringList &args,
 TQVExplorerForm::~TQVExplorerForm()
 {
     FormDestroy();
+    // The children outlive this class's members; what they signal while they go must not
+    // reach handlers that use those members.
+    for (QObject *sender : std::initializer_list<QObject *>{
+             TreeModel, ListModel, ShellTree->selectionModel(), ShellList->selectionModel(), ShellList,
+             Splitter, Endpoint})
+        QObject::disconnect(sender, nullptr, this, nullptr);
+    ShellList->removeEventFilter(this);
 }
 
 QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint,
