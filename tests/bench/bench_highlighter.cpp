@@ -1,9 +1,15 @@
 // Lines per second of the syntax highlighter's line function on typical script text, and
 // the time for one line of 100,000 characters.
 #include "editor/SyntaxHighlighter.h"
+#include "platform/MemoExLexer.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 using platform::TLineAttr;
@@ -77,6 +83,42 @@ BENCHMARK_CAPTURE(BM_LongLine, doubled_words_100k, repeatedTo("do", 100000));
 BENCHMARK_CAPTURE(BM_LongLine, blocked_words_100k, repeatedTo("xdo", 100000));
 BENCHMARK_CAPTURE(BM_LongLine, signs_and_dots_100k, repeatedTo("+-.1e", 100000));
 
+// A whole document of typical script coloured through the edit control's lexer: what
+// Scintilla does when a file is loaded and everything is shown once.
+void BM_ColouriseDocument(benchmark::State &state)
+{
+    const auto &lines = typicalScript();
+    QByteArray text;
+    for (int i = 0; i < state.range(0); ++i)
+        text += lines[size_t(i) % lines.size()] + "\r\n";
+    QsciScintilla sci;
+    sci.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0);
+    auto *lexer = new platform::MemoExLexer(&sci);
+    const TSyntaxStyles styles;
+    lexer->setGetLineAttr([&styles](QByteArrayView line, int, TLineAttr *attrs) {
+        MemoGetLineAttr(line, styles, attrs);
+    });
+    sci.setLexer(lexer);
+    sci.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, (uintptr_t)text.size(), text.constData());
+    for (auto _ : state) {
+        lexer->recolourAll();
+        sci.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ColouriseDocument)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
