@@ -3,7 +3,6 @@
 #include "common/DescriptionHeader.h"
 #include "editor/WorkbenchAddresses.h"
 #include "platform/Dialogs.h"
-#include "platform/MailHandOver.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -73,6 +72,8 @@ TSendScriptDlg::TSendScriptDlg(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("send script"));
+    JvMail.recipient = addresses::kScriptsMailbox;
+    JvMail.subject = scriptmail::kSubject;
     setFixedSize(425, 289);
 
     auto *panel = new QFrame(this);
@@ -157,12 +158,9 @@ void TSendScriptDlg::MemoChange()
 
 void TSendScriptDlg::OKBtnClick()
 {
-    platform::MailMessage mail;
-    mail.recipient = addresses::kScriptsMailbox;
-    mail.subject = scriptmail::kSubject;
-    mail.body = scriptmail::composeBody(Message, Author, EMail, Description, AttachmentFile);
-    mail.attachment = AttachmentFile;
-    if (const auto failure = platform::handOverMail(mail))
+    JvMail.body = scriptmail::composeBody(Message, Author, EMail, Description, AttachmentFile);
+    JvMail.attachment = AttachmentFile;
+    if (const auto failure = platform::handOverMail(JvMail))
         platform::dialogs().error(this, *failure);
     accept();
 }

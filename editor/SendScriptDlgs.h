@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MailHandOver.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,8 @@ public:
     QLineEdit *AuthorEdit = nullptr;
     QLineEdit *EMailEdit = nullptr;
     QPlainTextEdit *Memo = nullptr;
+    // The mail: recipient and subject set at creation, body and attachment by OKBtnClick.
+    platform::MailMessage JvMail;
 
     void DescriptionEditChange();
     void AuthorEditChange();
