@@ -107,16 +107,6 @@ MemoEx::MemoEx(QWidget *parent)
     }
     setSimpleBeginLine(false);
 
-    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'), 0L);
-    SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL, 0L);
-    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM), 0L);
-    SendScintilla(SCI_AUTOCSETAUTOHIDE, 0UL, 0L);
-    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
-    SendScintilla(SCI_AUTOCSETMAXHEIGHT, 6UL, 0L);
-    SendScintilla(SCI_AUTOCSETMAXWIDTH, 0UL, 0L);
-    const QByteArray fillUps = completionFillUps();
-    SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
-
     m_lexer = new platform::MemoExLexer(this);
     setLexer(m_lexer);
     setTextAppearance(9, Qt::black, Qt::white);
@@ -488,6 +478,18 @@ void MemoEx::showCompletion()
     int wordStart = pos;
     while (wordStart > start && isWordByte(static_cast<unsigned char>(data[wordStart - 1])))
         --wordStart;
+    // Set on every showing: QsciScintilla resets some of these when its lexer changes.
+    static const QByteArray fillUps = completionFillUps();
+    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'), 0L);
+    SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL, 0L);
+    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR, static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE), 0L);
+    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM), 0L);
+    SendScintilla(SCI_AUTOCSETAUTOHIDE, 0UL, 0L);
+    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
+    SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL, 0L);
+    SendScintilla(SCI_AUTOCSETMAXHEIGHT, 6UL, 0L);
+    SendScintilla(SCI_AUTOCSTOPS, 0UL, "");
+    SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
     SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart), m_completionList.constData());
 }
 
@@ -507,16 +509,49 @@ void MemoEx::onCompletionSelected(const char *text, int position)
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position + name.size()));
 }
 
-void MemoEx::onModified(int, int modificationType, const char *text, int length)
+void MemoEx::onModified(int position, int modificationType, const char *text, int length)
 {
-    if ((modificationType & SC_MOD_INSERTCHECK) && text && length > 0
-        && std::memchr(text, '\t', static_cast<size_t>(length))) {
-        const QByteArray expanded = expandTabs(QByteArray(text, length));
-        SendScintilla(SCI_CHANGEINSERTION, static_cast<unsigned long>(expanded.size()), expanded.constData());
-        return;
-    }
     if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
         m_modified = true;
+    // The document cannot change inside its own notification, so a TAB that came in is
+    // turned into blanks right after the command that brought it.
+    if ((modificationType & SC_MOD_INSERTTEXT) && text && length > 0
+        && std::memchr(text, '\t', static_cast<size_t>(length))) {
+        if (!m_tabFixQueued) {
+            m_tabFixQueued = true;
+            QMetaObject::invokeMethod(this, &MemoEx::expandEnteredTabs, Qt::QueuedConnection);
+        }
+        m_tabStart = m_tabStart < 0 ? position : qMin(m_tabStart, position);
+        m_tabEnd = qMax(m_tabEnd, position + length);
+    } else if ((modificationType & SC_MOD_DELETETEXT) && m_tabStart >= 0) {
+        m_tabEnd = qMax(m_tabStart, m_tabEnd - length);
+    }
+}
+
+void MemoEx::expandEnteredTabs()
+{
+    m_tabFixQueued = false;
+    if (m_tabStart < 0)
+        return;
+    const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+    const int start = qBound(0, m_tabStart, total);
+    const int end = qBound(start, m_tabEnd, total);
+    m_tabStart = m_tabEnd = -1;
+    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    const QByteArray range(data + start, end - start);
+    if (!range.contains('\t'))
+        return;
+    const int caret = caretPosition();
+    const int tabsBeforeCaret = caret > start ? static_cast<int>(range.left(caret - start).count('\t')) : 0;
+    const QByteArray expanded = expandTabs(range);
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+    SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(end));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(expanded.size()), expanded.constData());
+    SendScintilla(SCI_ENDUNDOACTION);
+    const int newCaret = caret >= end ? caret + static_cast<int>(expanded.size() - range.size())
+                                      : caret + 3 * tabsBeforeCaret;
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(newCaret));
 }
 
 void MemoEx::onUpdateUi(int updated)
@@ -585,6 +620,7 @@ void MemoEx::autoIndentNewLine()
 void MemoEx::keyPressEvent(QKeyEvent *event)
 {
     handleKey(event);
+    expandEnteredTabs();
     // Scintilla reports caret moves only when it next paints; the frame wants them now.
     emit selectionChangedEx();
     emit changeStatus();
@@ -623,7 +659,7 @@ void MemoEx::handleKey(QKeyEvent *event)
         SendScintilla(SCI_ENDUNDOACTION);
         return;
     }
-    if (key == Qt::Key_V && mods == Qt::ControlModifier) {
+    if ((key == Qt::Key_V && mods == Qt::ControlModifier) || (key == Qt::Key_Insert && mods == Qt::ShiftModifier)) {
         pasteEx();
         event->accept();
         return;
@@ -674,4 +710,5 @@ void MemoEx::dropEvent(QDropEvent *event)
         return;
     }
     QsciScintilla::dropEvent(event);
+    expandEnteredTabs();
 }

@@ -36,6 +36,10 @@ public:
     QByteArray lineBytes(int line) const;
     QString lineString(int line) const;
     QStringList lineStrings() const;
+    // Position of a line's first byte, of its end (before the line end), line of a position.
+    int lineStart(int line) const;
+    int lineEndPos(int line) const;
+    int lineOf(int position) const;
 
     // Caret: column and line.
     int caretX() const;
@@ -125,12 +129,10 @@ private:
     void onCompletionSelected(const char *text, int position);
     void onUpdateUi(int updated);
     void handleKey(QKeyEvent *event);
+    void expandEnteredTabs();
     bool backspaceUnindent();
     void autoIndentNewLine();
     void indentLines(bool indent);
-    int lineStart(int line) const;
-    int lineEndPos(int line) const;
-    int lineOf(int position) const;
 
     bool m_modified = false;
     bool m_autoIndent = true;
@@ -147,4 +149,7 @@ private:
     QList<QByteArray> m_completionShown;
     QMenu *m_popup = nullptr;
     platform::MemoExLexer *m_lexer = nullptr;
+    bool m_tabFixQueued = false;
+    int m_tabStart = -1;  // range of inserted text that held a TAB
+    int m_tabEnd = -1;
 };

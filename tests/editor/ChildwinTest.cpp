@@ -1,0 +1,396 @@
+#include "EditorFormsFixture.h"
+
+#include "common/DescriptionDlgs.h"
+#include "editor/ScriptFile.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest/QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using platform::Answer;
+
+namespace {
+
+QByteArray allBytesFrom128()
+{
+    QByteArray bytes;
+    for (int b = 128; b < 256; ++b)
+        bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+} // namespace
+
+class ChildwinTest : public EditorFormsFixture {
+protected:
+    MemoEx *openText(const QByteArray &text)
+    {
+        start();
+        frame->OpenFile(writeFile("t.qvs", text));
+        MemoEx *memo = active()->Memo;
+        memo->setFocus();
+        return memo;
+    }
+    void type(MemoEx *memo, const QString &keys) { QTest::keyClicks(memo, keys); }
+};
+
+TEST_F(ChildwinTest, FilesRoundTripThroughAWindow)
+{
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QByteArray written;
+    } cases[] = {
+        {"lf only", "one\ntwo\n", "one\r\ntwo\r\n"},
+        {"cr only", "one\rtwo", "one\r\ntwo\r\n"},
+        {"tab", "a\tb", "a    b\r\n"},
+        {"no final line break", "x\r\ny", "x\r\ny\r\n"},
+        {"empty", "", ""},
+        {"nul bytes", QByteArray("a\0b", 3), QByteArray("a\0b\r\n", 5)},
+        {"bytes 128 to 255", allBytesFrom128() + "\r\n" + allBytesFrom128(),
+         allBytesFrom128() + "\r\n" + allBytesFrom128() + "\r\n"},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QStringLiteral("rt/%1.qvs").arg(QString::fromLatin1(c.name)), c.file);
+        frame->OpenFile(path);
+        TMDIChild *child = active();
+        ASSERT_EQ(child->filePath(), path);
+        EXPECT_FALSE(child->Memo->isModifiedEx());
+        EXPECT_TRUE(child->Save());
+        EXPECT_EQ(readFile(path), c.written);
+    }
+    frame->OpenFile(app + "rt/lf only.qvs");
+    EXPECT_EQ(active()->Memo->lineCountEx(), 2);
+    EXPECT_EQ(active()->Memo->lineBytes(1), QByteArray("two"));
+}
+
+TEST_F(ChildwinTest, UnreadableFileShowsTheErrorAndLeavesNoWindow)
+{
+    start();
+    dialogs.fileResults.push_back(ScriptedDialogs::accept(QStringLiteral("/proc/self/mem")));
+    frame->ActFileOpenExecute();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot open file \"/proc/self/mem\"")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(windows().isEmpty());
+    EXPECT_TRUE(frame->LastUsedFiles.isEmpty());
+    EXPECT_EQ(frame->InitialDir, app);
+    EXPECT_EQ(frame->NextEditorID, 0);
+    for (QAction *a : frame->documentActions())
+        EXPECT_FALSE(a->isEnabled());
+}
+
+TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
+{
+    MemoEx *memo = openText("old\r\n");
+    const QString path = active()->filePath();
+    memo->insertBytes(QByteArray(100000, 'x'));
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = active()->Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot create file \"" + path + "\""));
+    EXPECT_EQ(readFile(path), QByteArray("old\r\n"));
+    EXPECT_TRUE(memo->isModifiedEx());
+    EXPECT_EQ(memo->textBytes().size(), 100000 + 3);
+    EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
+}
+
+TEST_F(ChildwinTest, FailedSaveAsKeepsTheWindowsName)
+{
+    MemoEx *memo = openText("a");
+    memo->insertBytes("b");
+    dialogs.fileResults.push_back(ScriptedDialogs::accept(app + "no/such/folder/x.qvs"));
+    EXPECT_FALSE(active()->SaveAs());
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(active()->FileName, QStringLiteral("t.qvs"));
+    EXPECT_EQ(active()->windowTitle(), QStringLiteral("t.qvs"));
+    EXPECT_TRUE(memo->isModifiedEx());
+    // A save error in the close prompt keeps the window open.
+    dialogs.answers = {Answer::Yes};
+    QDir().mkpath(app + "blocker");
+    active()->FileName = QStringLiteral("blocker");
+    EXPECT_FALSE(active()->close());
+    EXPECT_EQ(windows().size(), 1);
+}
+
+TEST_F(ChildwinTest, ClosePromptAnswers)
+{
+    start();
+    frame->ActFileNewExecute();
+    TMDIChild *child = active();
+    modify(child, "text");
+    // Yes, then a cancelled name dialog: the window stays with its text.
+    dialogs.answers = {Answer::Yes};
+    dialogs.fileResults.push_back(ScriptedDialogs::cancel());
+    EXPECT_FALSE(child->close());
+    EXPECT_EQ(dialogs.questions.last(), QStringLiteral("Script file 'unnamed.qvs' was changed.\n\rSave it now?"));
+    EXPECT_EQ(child->Memo->textBytes(), QByteArray("text"));
+    // Yes with a name saves and closes.
+    dialogs.answers = {Answer::Yes};
+    dialogs.fileResults.push_back(ScriptedDialogs::accept(app + "kept.qvs"));
+    EXPECT_TRUE(child->close());
+    EXPECT_EQ(readFile(app + "kept.qvs"), QByteArray("text\r\n"));
+    // An unmodified window closes without a question.
+    frame->ActFileNewExecute();
+    const qsizetype asked = dialogs.questions.size();
+    EXPECT_TRUE(active()->close());
+    EXPECT_EQ(dialogs.questions.size(), asked);
+}
+
+TEST_F(ChildwinTest, GotoLineStaysInsideTheText)
+{
+    MemoEx *memo = openText("a\r\n  b\r\nc\r\nd");
+    struct Case {
+        int line;
+        int caretLine;
+    } cases[] = {{2, 1}, {4, 3}, {99, 3}, {0, 0}, {-5, 0}};
+    for (const auto &c : cases) {
+        memo->setCaret(1, 2);
+        active()->GotoLine(c.line);
+        EXPECT_EQ(memo->caretY(), c.caretLine) << c.line;
+        EXPECT_EQ(memo->caretX(), 0) << c.line;
+    }
+}
+
+TEST_F(ChildwinTest, ApplySettingsReachesTheControl)
+{
+    MemoEx *memo = openText("x");
+    TEditorSettings s;
+    s.FontSize = 20;
+    s.FontColor = 128;
+    s.Color = 0x00FFFF;
+    s.AutoCompletion = false;
+    s.AutoIndent = false;
+    s.BackspaceUnindents = false;
+    s.SimpleBeginLine = true;
+    s.SyntaxHighlighting = false;
+    s.KeywordColor = 255;
+    active()->ApplySettings(s);
+    EXPECT_EQ(memo->fontPointSize(), 20);
+    EXPECT_EQ(memo->textColor(), QColor(128, 0, 0));
+    EXPECT_EQ(memo->backgroundColor(), QColor(255, 255, 0));
+    EXPECT_FALSE(memo->completionEnabled());
+    EXPECT_FALSE(memo->autoIndentEx());
+    EXPECT_FALSE(memo->backspaceUnindents());
+    EXPECT_TRUE(memo->simpleBeginLine());
+    EXPECT_FALSE(active()->Highlight);
+    EXPECT_EQ(active()->KeywordColor, 255);
+    EXPECT_EQ(active()->NumbersStyle, 0);
+}
+
+TEST_F(ChildwinTest, BlockIndentAndUnindent)
+{
+    MemoEx *memo = openText("a\r\n  b\r\n      c\r\nd");
+    memo->blockIndent();  // no selection: nothing
+    EXPECT_EQ(memo->textBytes(), QByteArray("a\r\n  b\r\n      c\r\nd"));
+
+    // From line 1 into line 3, ending in column 1 of line 4: line 4 is left out.
+    memo->setSelStart(1);
+    memo->setSelLength(memo->lineStart(3) - 1);
+    memo->blockIndent();
+    EXPECT_EQ(memo->textBytes(), QByteArray("    a\r\n      b\r\n          c\r\nd"));
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), QByteArray("a\r\n  b\r\n      c\r\nd"));
+
+    memo->setSelStart(0);
+    memo->setSelLength(static_cast<int>(memo->textBytes().size()));
+    memo->blockUnindent();
+    EXPECT_EQ(memo->textBytes(), QByteArray("a\r\nb\r\n  c\r\nd"));
+    memo->setSelStart(0);
+    memo->setSelLength(0);
+    memo->blockUnindent();
+    EXPECT_EQ(memo->textBytes(), QByteArray("a\r\nb\r\n  c\r\nd"));
+}
+
+TEST_F(ChildwinTest, BookmarkSetClearAndGoTo)
+{
+    MemoEx *memo = openText("one\r\ntwo\r\nthree");
+    memo->setCaret(2, 1);
+    active()->ActSetBookmark->trigger();
+    memo->setCaret(0, 2);
+    active()->ActGotoBookmatk->trigger();
+    EXPECT_EQ(memo->caretY(), 1);
+    EXPECT_EQ(memo->caretX(), 2);
+    active()->ActSetBookmark->trigger();  // same line: cleared
+    memo->setCaret(0, 2);
+    active()->ActGotoBookmatk->trigger();
+    EXPECT_EQ(memo->caretY(), 2);
+    EXPECT_FALSE(memo->hasBookmark());
+}
+
+TEST_F(ChildwinTest, TabsBecomeFourBlanksWhereverTextEnters)
+{
+    MemoEx *memo = openText("");
+    QApplication::clipboard()->setText(QStringLiteral("p\tq"));
+    active()->ActEditPaste->trigger();
+    EXPECT_EQ(memo->textBytes(), QByteArray("p    q"));
+    memo->insertBytes("\tr");
+    EXPECT_EQ(memo->textBytes(), QByteArray("p    q    r"));
+    // Text put in by any other way is mended right after.
+    memo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "\t");
+    QApplication::processEvents();
+    EXPECT_EQ(memo->textBytes(), QByteArray("    p    q    r"));
+    EXPECT_FALSE(memo->textBytes().contains('\t'));
+    memo->setCaret(0, 0);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_FALSE(memo->textBytes().contains('\t'));
+}
+
+TEST_F(ChildwinTest, UndoWithoutRedo)
+{
+    MemoEx *memo = openText("");
+    type(memo, "ab");
+    EXPECT_TRUE(active()->ActEditUndo->isEnabled());
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    const QByteArray undone = memo->textBytes();
+    EXPECT_NE(undone, QByteArray("ab"));
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(memo->textBytes().left(undone.size()), undone);
+    EXPECT_FALSE(memo->textBytes().contains("ab"));
+}
+
+TEST_F(ChildwinTest, HomeFollowsSimpleBeginLine)
+{
+    MemoEx *memo = openText("    word");
+    memo->setCaret(6, 0);
+    QTest::keyClick(memo, Qt::Key_Home);
+    EXPECT_EQ(memo->caretX(), 4);
+    QTest::keyClick(memo, Qt::Key_Home);
+    EXPECT_EQ(memo->caretX(), 0);
+    TEditorSettings s;
+    s.SimpleBeginLine = true;
+    active()->ApplySettings(s);
+    memo->setCaret(6, 0);
+    QTest::keyClick(memo, Qt::Key_Home);
+    EXPECT_EQ(memo->caretX(), 0);
+}
+
+TEST_F(ChildwinTest, AutoIndentAndBackspaceUnindent)
+{
+    MemoEx *memo = openText("begin\r\n    x := 1;");
+    memo->setCaret(11, 1);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->lineBytes(2), QByteArray("    "));
+    EXPECT_EQ(memo->caretX(), 4);
+    // Only blanks left of the caret: back to the word start above, here column 1.
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo->lineBytes(2), QByteArray(""));
+    type(memo, "      ");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo->lineBytes(2), QByteArray("    "));
+    type(memo, "y");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo->lineBytes(2), QByteArray("    "));  // a plain one-character step after text
+}
+
+TEST_F(ChildwinTest, CompletionInsertsTheNameOnly)
+{
+    MemoEx *memo = openText("");
+    type(memo, "x := jdr");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(memo->completionActive());
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_FALSE(memo->completionActive());
+    EXPECT_EQ(memo->textBytes(), QByteArray("x := JDRise"));
+    EXPECT_EQ(memo->caretX(), 11);
+
+    // Typing narrows the choice; another character accepts and is inserted after.
+    type(memo, " ab");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    type(memo, "s");
+    type(memo, "(");
+    EXPECT_EQ(memo->textBytes(), QByteArray("x := JDRise abs("));
+
+    // Esc leaves the word as typed.
+    type(memo, "sq");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    EXPECT_EQ(memo->textBytes(), QByteArray("x := JDRise abs(sq"));
+
+    // No name matches: nothing is inserted.
+    type(memo, " zzz");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_TRUE(memo->textBytes().startsWith("x := JDRise abs(sq zzz"));
+}
+
+TEST_F(ChildwinTest, CompletionOffDoesNothing)
+{
+    MemoEx *memo = openText("");
+    TEditorSettings s;
+    s.AutoCompletion = false;
+    active()->ApplySettings(s);
+    type(memo, "jdr");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_FALSE(memo->completionActive());
+    EXPECT_EQ(memo->textBytes(), QByteArray("jdr"));
+}
+
+TEST_F(ChildwinTest, DescriptionHeaderIsInsertedOrReplaced)
+{
+    struct Case {
+        QByteArray text;
+        const char *shown;
+        const char *typed;
+        QByteArray result;
+    } cases[] = {
+        {"", "", "abc", "//* abc"},
+        {"//*abc\r\nx", "abc", "abc", "//* abc\r\nx"},
+        {"  //*  abc  \r\nx", "abc", "  new  ", "//* new\r\nx"},
+        {"// abc\r\nx", "", "x", "//* x\r\n// abc\r\nx"},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        frame->OpenFile(writeFile("d.qvs", c.text));
+        TMDIChild *child = active();
+        QString shown;
+        dialogs.dialogHandlers.push_back([&](QDialog &d) {
+            auto &dlg = static_cast<TDescriptionDlg &>(d);
+            shown = dlg.EditDescription->text();
+            dlg.EditDescription->setText(QString::fromLatin1(c.typed));
+            return int(QDialog::Accepted);
+        });
+        frame->ActScriptDescriptionExecute();
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        EXPECT_EQ(child->Memo->textBytes(), c.result);
+        EXPECT_TRUE(child->Memo->isModifiedEx());
+        EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
+        child->Memo->setModifiedEx(false);
+        child->close();
+    }
+    // Cancel changes nothing.
+    frame->OpenFile(writeFile("e.qvs", "body"));
+    dialogs.dialogHandlers.push_back([](QDialog &) { return int(QDialog::Rejected); });
+    frame->ActScriptDescriptionExecute();
+    EXPECT_EQ(active()->Memo->textBytes(), QByteArray("body"));
+    EXPECT_FALSE(active()->Memo->isModifiedEx());
+}
+
+TEST_F(ChildwinTest, InsertFileExpandsTabsAndReportsErrors)
+{
+    MemoEx *memo = openText("ab");
+    memo->setCaret(1, 0);
+    active()->InsertFile(writeFile("ins.txt", "x\ty\n"));
+    EXPECT_EQ(memo->textBytes(), QByteArray("ax    y\r\nb"));
+    active()->InsertFile(app + "missing.txt");
+    EXPECT_EQ(dialogs.errors.size(), 1);
+}
