@@ -4,6 +4,7 @@
 #include "editor/WorkbenchAddresses.h"
 #include "platform/Dialogs.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -89,8 +90,11 @@ TSendScriptDlg::TSendScriptDlg(QWidget *parent)
 
     OKBtn = new QPushButton(QStringLiteral("Send the Script by Email"), this);
     OKBtn->setGeometry(7, 260, 154, 25);
-    QFont bold(QStringLiteral("MS Sans Serif"));
+    QFont bold(QStringLiteral("MS Sans Serif"), 8);
     bold.setBold(true);
+    // The face that stands in for MS Sans Serif may run wider; the caption must fit the button.
+    while (bold.pointSize() > 6 && QFontMetrics(bold).horizontalAdvance(OKBtn->text()) > OKBtn->width() - 10)
+        bold.setPointSize(bold.pointSize() - 1);
     OKBtn->setFont(bold);
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);

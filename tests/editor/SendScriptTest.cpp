@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,6 +76,8 @@ TEST(SendScriptDlg, FormAndFields)
     EXPECT_EQ(dlg.OKBtn->text(), QStringLiteral("Send the Script by Email"));
     EXPECT_TRUE(dlg.OKBtn->isDefault());
     EXPECT_TRUE(dlg.OKBtn->font().bold());
+    EXPECT_EQ(dlg.OKBtn->geometry(), QRect(7, 260, 154, 25));
+    EXPECT_LT(QFontMetrics(dlg.OKBtn->font()).horizontalAdvance(dlg.OKBtn->text()), 154);  // not cut off
     EXPECT_EQ(dlg.CancelBtn->text(), QStringLiteral("Cancel"));
     QStringList labels;
     for (const QLabel *l : dlg.findChildren<QLabel *>())
