@@ -65,4 +65,19 @@ TEST(AboutBox, LinkOpensTheHomePageAndCloseCloses)
     EXPECT_EQ(browser.opened.last().toString(), QStringLiteral("https://www.torvane-orbitarum.org/scripting"));
 }
 
+TEST(AboutBox, CentredOnTheMainWindowFirstThenWhereItWasLast)
+{
+    QWidget frame;
+    frame.setGeometry(100, 100, 800, 600);
+    frame.show();
+    TAboutBox box(&frame);
+    box.show();
+    EXPECT_LE((box.frameGeometry().center() - frame.frameGeometry().center()).manhattanLength(), 40);
+    const QPoint first = box.pos();
+    box.hide();
+    frame.move(300, 200);
+    box.show();
+    EXPECT_EQ(box.pos(), first);
+}
+
 #include "AboutBoxTest.moc"

@@ -162,9 +162,16 @@ protected:
 
 TEST_F(SendScriptMail, OkHandsTheMailToXdgEmail)
 {
+    QWidget enabled, disabled;
+    disabled.setEnabled(false);
+    enabled.show();
+    disabled.show();
     TSendScriptDlg dlg;
     fill(dlg);
     dlg.OKBtnClick();
+    // The windows are disabled only while the mail program has control.
+    EXPECT_TRUE(enabled.isEnabled());
+    EXPECT_FALSE(disabled.isEnabled());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(calls().size(), 1);
