@@ -37,36 +37,36 @@ enum : uint8_t {
     kRightBlock = 32,  // $ 0-9 _ a-z: a word before it is not whole
 };
 
-constexpr std::array<uint8_t, 256> makeClasses()
-{
-    std::array<uint8_t, 256> cls{};
-    for (int c = '0'; c <= '9'; ++c)
-        cls[c] = kIdent | kDigit | kLeftBlock | kRightBlock;
-    for (int c = 'a'; c <= 'z'; ++c)
-        cls[c] = kIdent | kLeftBlock | kRightBlock;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        cls[c] = kIdent;
-    cls['_'] = kIdent | kLeftBlock | kRightBlock;
-    cls['$'] = kLeftBlock | kRightBlock;
-    cls['.'] = kLeftBlock;
-    cls['+'] = kSign;
-    cls['-'] = kSign;
-    cls['e'] |= kExponent;
-    cls['E'] |= kExponent;
-    return cls;
-}
+// Plain arrays: indexing them stays cheap even in an unoptimised build.
+struct Tables {
+    uint8_t cls[256];
+    unsigned char lower[256];
+};
 
-constexpr std::array<uint8_t, 256> kClass = makeClasses();
-
-constexpr std::array<unsigned char, 256> makeLower()
+constexpr Tables makeTables()
 {
-    std::array<unsigned char, 256> lower{};
+    Tables t{};
     for (int c = 0; c < 256; ++c)
-        lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    return lower;
+        t.lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    for (int c = '0'; c <= '9'; ++c)
+        t.cls[c] = kIdent | kDigit | kLeftBlock | kRightBlock;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t.cls[c] = kIdent | kLeftBlock | kRightBlock;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t.cls[c] = kIdent;
+    t.cls['_'] = kIdent | kLeftBlock | kRightBlock;
+    t.cls['$'] = kLeftBlock | kRightBlock;
+    t.cls['.'] = kLeftBlock;
+    t.cls['+'] = kSign;
+    t.cls['-'] = kSign;
+    t.cls['e'] |= kExponent;
+    t.cls['E'] |= kExponent;
+    return t;
 }
 
-constexpr std::array<unsigned char, 256> kLower = makeLower();
+constexpr Tables kTables = makeTables();
+constexpr const uint8_t *kClass = kTables.cls;
+constexpr const unsigned char *kLower = kTables.lower;
 
 // Number markers; upper case, so a lower-cased line never holds them by itself.
 constexpr unsigned char kN = 'N', kE = 'E', kP = 'P', kS = 'S', kC = 'C';
@@ -89,12 +89,12 @@ constexpr std::array<uint32_t, 20> makeWordMasks()
     return masks;
 }
 
-const std::array<uint32_t, 20> kWordMasks = makeWordMasks();
+const std::array<uint32_t, 20> kWordMaskArray = makeWordMasks();
+const uint32_t *const kWordMasks = kWordMaskArray.data();
 
 // Working storage of the handler, grown to the longest line and then reused.
 struct Scratch {
     std::vector<unsigned char> work;   // lower-cased, strings masked
-    std::vector<unsigned char> marks;  // number markers
     std::vector<int> occurrences;
     std::vector<uint8_t> whole;
 };
@@ -136,22 +136,35 @@ int findWholeWordByBlanking(QByteArrayView word, QByteArray copy)
     }
 }
 
-inline void applyClass(TLineAttr &attr, int32_t style, int32_t color)
+// A class's style code and colour, resolved once per line.
+struct ClassAttr {
+    bool setsStyle;
+    uint8_t style;
+    int32_t color;
+};
+
+constexpr ClassAttr classAttr(int32_t style, int32_t color)
 {
     switch (style) {
-    case 0: attr.Style = 0; break;
-    case 1: attr.Style = platform::fsBold; break;
-    case 2: attr.Style = platform::fsItalic; break;
-    default: break;
+    case 0: return {true, 0, color};
+    case 1: return {true, platform::fsBold, color};
+    case 2: return {true, platform::fsItalic, color};
+    default: return {false, 0, color};
     }
-    attr.FC = color;
+}
+
+inline void applyClass(TLineAttr &attr, const ClassAttr &c)
+{
+    if (c.setsStyle)
+        attr.Style = c.style;
+    attr.FC = c.color;
 }
 
 } // namespace
 
 void SetClassAttr(TLineAttr &attr, int32_t style, int32_t color)
 {
-    applyClass(attr, style, color);
+    applyClass(attr, classAttr(style, color));
 }
 
 int FindWholeWord(QByteArrayView word, QByteArrayView line)
@@ -188,67 +201,75 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
     const qsizetype length = line.size();
     const auto *src = reinterpret_cast<const unsigned char *>(line.data());
     Scratch &scratch = tScratch;
-    if (scratch.work.size() < size_t(length)) {
+    if (scratch.work.size() < size_t(length))
         scratch.work.resize(size_t(length));
-        scratch.marks.resize(size_t(length));
-    }
     unsigned char *work = scratch.work.data();
-    unsigned char *marks = scratch.marks.data();
+    const ClassAttr stringAttr = classAttr(styles.StringStyle, styles.StringColor);
+    const ClassAttr numberAttr = classAttr(styles.NumbersStyle, styles.NumbersColor);
+    const ClassAttr keywordAttr = classAttr(styles.KeywordStyle, styles.KeywordColor);
+    const ClassAttr commentAttr = classAttr(styles.CommentStyle, styles.CommentColor);
 
-    // Lower-casing and string masking in one walk; quotes and everything a string holds
-    // take the string attributes. The string is then underscores, so nothing later is
-    // found inside it. Letters seen are noted to skip words that cannot occur.
+    // One walk does lower-casing, string masking and number marking. Quotes and
+    // everything a string holds take the string attributes and become underscores in the
+    // working copy, so nothing later is found inside a string (and no number overlaps a
+    // string). Number markers are kept for two positions only: each test sees the raw
+    // marker on its left, and the sign fix-up of position j - 1 sees the final marker of
+    // j - 2 and the raw one of j. Letters seen are noted to skip words that cannot occur.
     uint32_t letters = 0;
     bool inString = false;
-    for (qsizetype i = 0; i < length; ++i) {
-        const unsigned char c = src[i];
+    unsigned char prevRaw = 0;     // raw marker of j - 1
+    unsigned char prevFinal = 0;   // final marker of j - 2
+    for (qsizetype j = 0; j < length; ++j) {
+        const unsigned char c = src[j];
+        unsigned char l;
         if (c == '"') {
             inString = !inString;
-            work[i] = c;
-            applyClass(attrs[i], styles.StringStyle, styles.StringColor);
+            l = c;
+            applyClass(attrs[j], stringAttr);
         } else if (inString) {
-            work[i] = '_';
-            applyClass(attrs[i], styles.StringStyle, styles.StringColor);
+            l = '_';
+            applyClass(attrs[j], stringAttr);
         } else {
-            const unsigned char l = kLower[c];
-            work[i] = l;
+            l = kLower[c];
             if (unsigned(l - 'a') < 26u)
                 letters |= 1u << (l - 'a');
         }
-    }
+        work[j] = l;
 
-    // Number marking. Each test sees the marker already written on its left.
-    {
-        const unsigned char c = work[0];
-        const uint8_t k = kClass[c];
-        marks[0] = (k & kDigit) ? kN : (k & kSign) ? kS : (k & kIdent) ? kC : c;
-    }
-    for (qsizetype j = 1; j < length; ++j) {
-        const unsigned char c = work[j];
-        const unsigned char p = marks[j - 1];
-        const uint8_t k = kClass[c];
-        unsigned char m = c;
-        if ((k & kDigit) && p != kC)
+        const uint8_t k = kClass[l];
+        unsigned char m = l;
+        if (j == 0) {
+            if (k & kDigit)
+                m = kN;
+            else if (k & kSign)
+                m = kS;
+            else if (k & kIdent)
+                m = kC;
+            prevRaw = m;
+            continue;
+        }
+        if ((k & kDigit) && prevRaw != kC)
             m = kN;
-        else if ((k & kExponent) && p == kN)
+        else if ((k & kExponent) && prevRaw == kN)
             m = kE;
         else if (k & kSign)
             m = kS;
-        else if (c == '.' && p == kN)
+        else if (l == '.' && prevRaw == kN)
             m = kP;
         else if (k & kIdent)
             m = kC;
-        marks[j] = m;
+        // Position j - 1 is final now. A sign inside the line (never the first nor the
+        // last character) joins a number behind an exponent or before a digit.
+        unsigned char fin = prevRaw;
+        if (j >= 2 && fin == kS && (prevFinal == kE || m == kN))
+            fin = kN;
+        if (fin == kN || fin == kE || fin == kP)
+            applyClass(attrs[j - 1], numberAttr);
+        prevFinal = fin;
+        prevRaw = m;
     }
-    // A sign inside the line is part of a number behind an exponent or before a digit.
-    for (qsizetype j = 1; j + 1 < length; ++j)
-        if (marks[j] == kS && (marks[j - 1] == kE || marks[j + 1] == kN))
-            marks[j] = kN;
-    for (qsizetype j = 0; j < length; ++j) {
-        const unsigned char m = marks[j];
-        if (m == kN || m == kE || m == kP)
-            applyClass(attrs[j], styles.NumbersStyle, styles.NumbersColor);
-    }
+    if (prevRaw == kN || prevRaw == kE || prevRaw == kP)
+        applyClass(attrs[length - 1], numberAttr);
 
     // Reserved words, in table order, each found by repeated whole-word searches that
     // blank what they colour. Those searches are resolved in one pass per word: a search
@@ -285,7 +306,7 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
             const qsizetype p = occ[k];
             std::memset(work + p, ' ', size_t(n));
             for (qsizetype i = p; i < p + n; ++i)
-                applyClass(attrs[i], styles.KeywordStyle, styles.KeywordColor);
+                applyClass(attrs[i], keywordAttr);
         }
     }
 
@@ -297,7 +318,7 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
         i = static_cast<const unsigned char *>(slash) - work;
         if (work[i + 1] == '/') {
             for (qsizetype k = i; k < length; ++k)
-                applyClass(attrs[k], styles.CommentStyle, styles.CommentColor);
+                applyClass(attrs[k], commentAttr);
             break;
         }
     }
