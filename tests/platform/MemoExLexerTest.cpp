@@ -168,7 +168,11 @@ TEST_F(MemoExLexerTest, RecolourAllAsksAgainForEveryLine)
     paint();  // nothing changed: Scintilla keeps the styling
     EXPECT_TRUE(calls.empty());
 
+    sci.SendScintilla(Sci::SCI_SETSAVEPOINT);
+    sci.SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     lexer->recolourAll();
+    EXPECT_FALSE(sci.SendScintilla(Sci::SCI_GETMODIFY)) << "recolouring is no edit";
+    EXPECT_FALSE(sci.SendScintilla(Sci::SCI_CANUNDO));
     EXPECT_EQ(sci.SendScintilla(Sci::SCI_GETENDSTYLED), 0);
     EXPECT_EQ(styleAt(0), 0);
     paint();
