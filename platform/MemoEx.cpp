@@ -6,6 +6,7 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -61,17 +62,32 @@ QByteArray crLfLineEnds(const QByteArray &bytes)
     return out;
 }
 
+// QScintilla's own accessible counts the characters from the start of the text on every
+// caret move, which makes a long script slow to edit; the control offers a plain one.
+QAccessibleInterface *memoAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("MemoEx") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
+    return nullptr;
+}
+
 } // namespace
 
 MemoEx::MemoEx(QWidget *parent)
     : QsciScintilla(parent)
 {
+    // Installed after QScintilla's factory, so it is asked first.
+    static const bool accessibleInstalled = (QAccessible::installFactory(memoAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setUtf8(false);
     SendScintilla(SCI_SETCODEPAGE, 0UL, 0L);
     setEolMode(EolWindows);
     setEolVisibility(false);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1UL, 0L);
-    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MODEVENTMASKALL), 0L);
+    // Only the notices before a change: QScintilla answers every insertion notice with an
+    // accessibility event whose offset it counts from the start of the text, which makes
+    // typing in a long script slow.
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE), 0L);
 
     setTabWidth(kIndent);
     setIndentationWidth(kIndent);
@@ -180,9 +196,18 @@ QByteArray MemoEx::lineBytes(int line) const
     if (line < 0 || line >= lineCountEx())
         return {};
     const int start = lineStart(line);
-    const int end = lineEndPos(line);
-    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data + start, end - start);
+    return rangeBytes(start, lineEndPos(line) - start);
+}
+
+QByteArray MemoEx::rangeBytes(int start, int length) const
+{
+    if (length <= 0)
+        return {};
+    // The range pointer moves Scintilla's gap only when it lies inside the range; the
+    // character pointer would move it to the end of the text every time.
+    const char *data = reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(length)));
+    return data ? QByteArray(data, length) : QByteArray();
 }
 
 QString MemoEx::lineString(int line) const
@@ -254,10 +279,7 @@ void MemoEx::setSelLength(int length)
 
 QByteArray MemoEx::selectedBytes() const
 {
-    const int start = selStart();
-    const int length = selLength();
-    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data + start, length);
+    return rangeBytes(selStart(), selLength());
 }
 
 QString MemoEx::selectedString() const
@@ -474,9 +496,9 @@ void MemoEx::showCompletion()
         return;
     const int pos = caretPosition();
     const int start = lineStart(caretY());
-    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    const QByteArray before = rangeBytes(start, pos - start);
     int wordStart = pos;
-    while (wordStart > start && isWordByte(static_cast<unsigned char>(data[wordStart - 1])))
+    while (wordStart > start && isWordByte(static_cast<unsigned char>(before[wordStart - 1 - start])))
         --wordStart;
     // Set on every showing: QsciScintilla resets some of these when its lexer changes.
     static const QByteArray fillUps = completionFillUps();
@@ -509,36 +531,40 @@ void MemoEx::onCompletionSelected(const char *text, int position)
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position + name.size()));
 }
 
-void MemoEx::onModified(int position, int modificationType, const char *text, int length)
+void MemoEx::onModified(int position, int modificationType, const char *, int length)
 {
-    if (modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
-        m_modified = true;
+    if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+        return;
+    m_modified = true;
     // The document cannot change inside its own notification, so a TAB that came in is
     // turned into blanks right after the command that brought it.
-    if ((modificationType & SC_MOD_INSERTTEXT) && text && length > 0
-        && std::memchr(text, '\t', static_cast<size_t>(length))) {
+    if (modificationType & SC_MOD_BEFOREINSERT) {
+        m_tabStart = m_tabStart < 0 ? position : qMin(m_tabStart, position);
+        m_tabEnd = qMax(m_tabEnd, position) + length;
         if (!m_tabFixQueued) {
             m_tabFixQueued = true;
-            QMetaObject::invokeMethod(this, &MemoEx::expandEnteredTabs, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_tabFixQueued = false;
+                    expandEnteredTabs();
+                },
+                Qt::QueuedConnection);
         }
-        m_tabStart = m_tabStart < 0 ? position : qMin(m_tabStart, position);
-        m_tabEnd = qMax(m_tabEnd, position + length);
-    } else if ((modificationType & SC_MOD_DELETETEXT) && m_tabStart >= 0) {
+    } else if (m_tabStart >= 0) {
         m_tabEnd = qMax(m_tabStart, m_tabEnd - length);
     }
 }
 
 void MemoEx::expandEnteredTabs()
 {
-    m_tabFixQueued = false;
     if (m_tabStart < 0)
         return;
     const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
     const int start = qBound(0, m_tabStart, total);
     const int end = qBound(start, m_tabEnd, total);
     m_tabStart = m_tabEnd = -1;
-    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    const QByteArray range(data + start, end - start);
+    const QByteArray range = rangeBytes(start, end - start);
     if (!range.contains('\t'))
         return;
     const int caret = caretPosition();

@@ -40,6 +40,7 @@ public:
     int lineStart(int line) const;
     int lineEndPos(int line) const;
     int lineOf(int position) const;
+    QByteArray rangeBytes(int start, int length) const;
 
     // Caret: column and line.
     int caretX() const;
