@@ -1,0 +1,61 @@
+// The frame's side of a run: hand-over file, error report, refresh notice.
+#include "EditorFormsFixture.h"
+
+#include "editor/RunProtocol.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+
+using EditorFormsRunTest = EditorFormsFixture;
+
+TEST_F(EditorFormsRunTest, RunWritesTheHandOverFileAndAnErrorReportPutsTheCaretOnItsLine)
+{
+    runprotocol::setRunWaitForTesting([](int) {});
+    TQVEditorForm &f = start();
+    const QString script = writeFile("lib/s.qvs", "a\r\nb\r\nc\r\n");
+    f.OpenFile(script);
+    f.MsgListBox->setPlainText("old");
+    f.ActRunScript2Execute();
+    runprotocol::setRunWaitForTesting({});
+    EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());
+    // No main program in the folder: the starter's own error box.
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(app + "qv"));
+    EXPECT_EQ(readFile(app + "temp/tmp~~00001.qvs"),
+              QByteArray("Torvane Orbitarum Script File\r\n0\r\ns.qvs\r\n") + (app + "lib/").toLatin1()
+                  + "\r\na\r\nb\r\nc\r\n");
+
+    f.ActFileNewExecute();
+    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "3", "Unknown identifier"});
+    EXPECT_EQ(f.MsgListBox->toPlainText(), QStringLiteral("[s.qvs] Line 3: Unknown identifier"));
+    EXPECT_EQ(active()->filePath(), script);
+    EXPECT_EQ(active()->Memo->caretY(), 2);
+    // The same report again adds no second line; a malformed one is dropped.
+    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "3", "Unknown identifier"});
+    f.HandleErrorMessage({"torvane orbitarum error message", "1", "2", "x"});
+    EXPECT_EQ(f.MsgListBox->toPlainText(), QStringLiteral("[s.qvs] Line 3: Unknown identifier"));
+
+    // A closed window's file is opened again from disk.
+    active()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "2", "Other"});
+    EXPECT_EQ(active()->filePath(), script);
+    EXPECT_EQ(active()->Memo->caretY(), 1);
+}
+
+TEST_F(EditorFormsRunTest, SaveStartsTheRefreshCountdownOnlyWhenItIsNotRunning)
+{
+    TQVEditorForm &f = start();
+    f.OpenFile(writeFile("a.qvs", "a"));
+    EXPECT_TRUE(f.RefreshTimer->isActive());
+    QTest::qWait(300);
+    const int left = f.RefreshTimer->remainingTime();
+    active()->Save();
+    EXPECT_LE(f.RefreshTimer->remainingTime(), left);
+    f.RefreshTimer->stop();
+    active()->Save();
+    EXPECT_TRUE(f.RefreshTimer->isActive());
+    EXPECT_GT(f.RefreshTimer->remainingTime(), 2500);
+}
