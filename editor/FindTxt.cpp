@@ -2,16 +2,26 @@
 
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
 struct FoldTable {
     std::array<unsigned char, 256> upper{};
+    // For each upper-case byte, the bytes that fold to it (at most two in Windows-1252).
+    std::array<std::array<unsigned char, 4>, 256> variants{};
+    std::array<int, 256> variantCount{};
     FoldTable()
     {
-        for (int b = 0; b < 256; ++b)
-            upper[b] = cp1252::upper(static_cast<unsigned char>(b));
+        for (int b = 0; b < 256; ++b) {
+            const unsigned char u = cp1252::upper(static_cast<unsigned char>(b));
+            upper[b] = u;
+            if (variantCount[u] < static_cast<int>(variants[u].size()))
+                variants[u][variantCount[u]] = static_cast<unsigned char>(b);
+            ++variantCount[u];
+        }
     }
 };
 
@@ -30,6 +40,17 @@ bool sidesFree(QByteArrayView tail, qsizetype start, int before, qsizetype i, qs
         return false;
     const qsizetype after = i + patternSize;
     return after == tail.size() || isWordSeparator(static_cast<unsigned char>(tail[after]));
+}
+
+// The pattern, already folded, against the text from i on, past its first byte.
+bool matchesAt(const unsigned char *text, qsizetype i, const unsigned char *folded, qsizetype m,
+               const std::array<unsigned char, 256> &up)
+{
+    for (qsizetype k = 1; k < m; ++k) {
+        if (up[text[i + k]] != folded[k])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -72,15 +93,44 @@ qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArra
     for (qsizetype k = 0; k < m; ++k)
         fp[k] = up[pat[k]];
 
+    // Candidates are the bytes that fold to the pattern's first byte; memchr finds the
+    // next one of each kind, which is many times faster than folding every byte.
     const unsigned char first = fp[0];
-    for (qsizetype i = Start; i <= last; ++i) {
-        if (up[text[i]] != first)
-            continue;
-        qsizetype k = 1;
-        while (k < m && up[text[i + k]] == fp[k])
-            ++k;
-        if (k == m && (!WholeWord || sidesFree(Tail, Start, Before, i, m)))
-            return i;
+    const int kinds = fold().variantCount[first];
+    if (kinds > static_cast<int>(fold().variants[first].size())) {
+        for (qsizetype i = Start; i <= last; ++i) {
+            if (up[text[i]] == first && matchesAt(text, i, fp, m, up)
+                && (!WholeWord || sidesFree(Tail, Start, Before, i, m)))
+                return i;
+        }
+        return -1;
+    }
+    // memchr runs over blocks, so that a kind of byte the text lacks costs no more than
+    // the distance to the occurrence found.
+    constexpr qsizetype kBlock = 4096;
+    std::array<const unsigned char *, 4> next{};
+    for (qsizetype blockStart = Start; blockStart <= last; blockStart += kBlock) {
+        const unsigned char *end = text + std::min(last + 1, blockStart + kBlock);
+        auto seek = [&](int k, const unsigned char *from) {
+            next[k] = from < end ? static_cast<const unsigned char *>(
+                                       std::memchr(from, fold().variants[first][k], end - from))
+                                 : nullptr;
+        };
+        for (int k = 0; k < kinds; ++k)
+            seek(k, text + blockStart);
+        for (;;) {
+            int kind = -1;
+            for (int k = 0; k < kinds; ++k) {
+                if (next[k] && (kind < 0 || next[k] < next[kind]))
+                    kind = k;
+            }
+            if (kind < 0)
+                break;
+            const qsizetype i = next[kind] - text;
+            if (matchesAt(text, i, fp, m, up) && (!WholeWord || sidesFree(Tail, Start, Before, i, m)))
+                return i;
+            seek(kind, next[kind] + 1);
+        }
     }
     return -1;
 }

@@ -1,6 +1,10 @@
 #include "editor/FindTxt.h"
 
+#include "platform/Cp1252.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -87,4 +91,50 @@ TEST(FindTextPosition, LeavesTheCallersTextAsItIs)
     const QByteArray copy = text;
     EXPECT_EQ(FindTextPosition(text, "END", 1, false, true), 7);
     EXPECT_EQ(text, copy);
+}
+
+// The rule as stated, on upper-cased copies and position by position.
+static qsizetype literalFind(QByteArray text, QByteArray pattern, qsizetype from, bool cs, bool ww)
+{
+    if (from < 1 || from > text.size() || pattern.isEmpty() || pattern.size() > text.size())
+        return -1;
+    if (!cs) {
+        text = cp1252::upper(text);
+        pattern = cp1252::upper(pattern);
+    }
+    const qsizetype last = text.size() - pattern.size() + 1;
+    for (qsizetype p = from; p <= last; ++p) {
+        if (text.mid(p - 1, pattern.size()) != pattern)
+            continue;
+        if (!ww)
+            return p;
+        const bool left = p == 1 || isWordSeparator(static_cast<unsigned char>(text[p - 2]));
+        const bool right = p == last
+            || isWordSeparator(static_cast<unsigned char>(text[p - 1 + pattern.size()]));
+        if (left && right)
+            return p;
+    }
+    return -1;
+}
+
+TEST(FindTextPosition, AgreesWithTheRuleOnRandomTexts)
+{
+    std::mt19937 random(11);
+    const char alphabet[] = {'a', 'A', 'b', ' ', '_', '1', '\xe0', '\xc0', '\x9a', '\x8a', '\xff', '\x9f', '\xdf'};
+    auto randomText = [&](int minLength, int maxLength) {
+        QByteArray t;
+        const int n = std::uniform_int_distribution<int>(minLength, maxLength)(random);
+        for (int i = 0; i < n; ++i)
+            t.append(alphabet[std::uniform_int_distribution<int>(0, sizeof alphabet - 1)(random)]);
+        return t;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QByteArray text = randomText(0, 24);
+        const QByteArray pattern = randomText(0, 3);
+        const qsizetype from = std::uniform_int_distribution<int>(0, text.size() + 1)(random);
+        const bool cs = round & 1, ww = round & 2;
+        ASSERT_EQ(FindTextPosition(text, pattern, from, cs, ww), literalFind(text, pattern, from, cs, ww))
+            << "text '" << text.toHex().constData() << "' pattern '" << pattern.toHex().constData()
+            << "' from " << from << " cs " << cs << " ww " << ww;
+    }
 }

@@ -225,7 +225,10 @@ TEST_F(ScriptSearchTest, ReplaceAllWithoutPromptStartsAtTheCaret)
     EXPECT_EQ(window->text(), QByteArray("x y zz\r\nzz\r\n"));
     EXPECT_TRUE(dialogs.messages.isEmpty());  // the loop ends silently
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(window->replacementsOutsideGroup, 0);
+    EXPECT_EQ(window->replacementsOutsideGroup, 0);  // one undo step each
+    EXPECT_EQ(window->replacementsInBulk, 2);
+    EXPECT_EQ(window->bulkDepth, 0);
+    EXPECT_EQ(window->bulkEdits, 1);
 }
 
 TEST_F(ScriptSearchTest, ReplacementThatHoldsTheTextLookedForEnds)
