@@ -166,6 +166,13 @@ void TQVEditorForm::createActions()
         addAction(action);
         return action;
     };
+    // The frame's Edit actions reach the keyboard only through the frame's Edit menu, which
+    // leaves the menu bar while an editor window's own Edit menu takes its place; on the frame
+    // itself their keys would collide with the window's.
+    auto editOnly = [this](QAction *action) {
+        removeAction(action);
+        return action;
+    };
     const QKeySequence none;
     QStyle *st = style();
 
@@ -190,23 +197,23 @@ void TQVEditorForm::createActions()
     ActRunScript2 = make(QStringLiteral("Run script"), QKeySequence(Qt::CTRL | Qt::Key_F9),
                          QStringLiteral("Run|Run current script"), false, &TQVEditorForm::ActRunScript2Execute);
     // Undo has no handler of its own: the editor window's Edit menu carries the working one.
-    ActEditUndo = make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr);
+    ActEditUndo = editOnly(make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
     auto focusedMemo = [] { return qobject_cast<MemoEx *>(QApplication::focusWidget()); };
-    ActEditCut = make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    ActEditCut = editOnly(make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
                       QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), true, [focusedMemo] {
                           if (MemoEx *memo = focusedMemo())
                               memo->cutEx();
-                      });
-    ActEditCopy = make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                      }));
+    ActEditCopy = editOnly(make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
                        QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), true, [focusedMemo] {
                            if (MemoEx *memo = focusedMemo())
                                memo->copyEx();
-                       });
-    ActEditPaste = make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                       }));
+    ActEditPaste = editOnly(make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
                         QStringLiteral("Paste|Inserts Clipboard contents"), true, [focusedMemo] {
                             if (MemoEx *memo = focusedMemo())
                                 memo->pasteEx();
-                        });
+                        }));
     WindowCascade1 = make(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
                           [this] { MdiArea->cascadeSubWindows(); });
     WindowTileHorizontal1 = make(QStringLiteral("Tile &Horizontally"), none, QStringLiteral("Tile Horizontally"),

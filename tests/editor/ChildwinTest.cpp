@@ -394,3 +394,33 @@ TEST_F(ChildwinTest, InsertFileExpandsTabsAndReportsErrors)
     active()->InsertFile(app + "missing.txt");
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
+
+TEST_F(ChildwinTest, ClipboardKeysReachTheWindow)
+{
+    MemoEx *memo = openText("abc");
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(memo->selLength(), 3);
+    EXPECT_TRUE(active()->ActEditCopy->isEnabled());
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc"));
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->textBytes(), QByteArray("abcabc"));
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(memo->textBytes(), QByteArray(""));
+    EXPECT_FALSE(active()->ActEditCut->isEnabled());
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(memo->textBytes(), QByteArray("abcabc"));
+}
+
+TEST_F(ChildwinTest, CtrlSSavesTheActiveWindow)
+{
+    MemoEx *memo = openText("a");
+    QTest::keyClick(memo, Qt::Key_End);
+    QTest::keyClick(memo, Qt::Key_B);
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(active()->filePath()), QByteArray("ab\r\n"));
+    EXPECT_FALSE(memo->isModifiedEx());
+    EXPECT_EQ(frame->StatusPanels[1]->text(), QString());
+}
