@@ -513,6 +513,9 @@ void MemoEx::showCompletion()
     SendScintilla(SCI_AUTOCSTOPS, 0UL, "");
     SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
     SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart), m_completionList.constData());
+    // Without a word at the caret no entry is selected (Scintilla would take the first).
+    if (pos == wordStart)
+        SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");
 }
 
 void MemoEx::onCompletionSelected(const char *text, int position)

@@ -325,11 +325,18 @@ TEST_F(ChildwinTest, CompletionInsertsTheNameOnly)
     QTest::keyClick(memo, Qt::Key_Escape);
     EXPECT_EQ(memo->textBytes(), QByteArray("x := JDRise abs(sq"));
 
+    // No word at the caret: nothing is selected, and Enter inserts nothing.
+    type(memo, " ");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(memo->completionActive());
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->textBytes(), QByteArray("x := JDRise abs(sq "));
+
     // No name matches: nothing is inserted.
-    type(memo, " zzz");
+    type(memo, "zzz");
     QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
     QTest::keyClick(memo, Qt::Key_Return);
-    EXPECT_TRUE(memo->textBytes().startsWith("x := JDRise abs(sq zzz"));
+    EXPECT_EQ(memo->textBytes(), QByteArray("x := JDRise abs(sq zzz"));
 }
 
 TEST_F(ChildwinTest, CompletionOffDoesNothing)
