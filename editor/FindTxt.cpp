@@ -13,10 +13,11 @@ struct FoldTable {
     // For each upper-case byte, the bytes that fold to it (at most two in Windows-1252).
     std::array<std::array<unsigned char, 4>, 256> variants{};
     std::array<int, 256> variantCount{};
-    FoldTable()
+    explicit FoldTable(bool caseSensitive)
     {
         for (int b = 0; b < 256; ++b) {
-            const unsigned char u = cp1252::upper(static_cast<unsigned char>(b));
+            const unsigned char u = caseSensitive ? static_cast<unsigned char>(b)
+                                                  : cp1252::upper(static_cast<unsigned char>(b));
             upper[b] = u;
             if (variantCount[u] < static_cast<int>(variants[u].size()))
                 variants[u][variantCount[u]] = static_cast<unsigned char>(b);
@@ -25,10 +26,11 @@ struct FoldTable {
     }
 };
 
-const FoldTable &fold()
+const FoldTable &foldTable(bool caseSensitive)
 {
-    static const FoldTable t;
-    return t;
+    static const FoldTable exact(true);
+    static const FoldTable folded(false);
+    return caseSensitive ? exact : folded;
 }
 
 // Upper-casing maps letters to letters and leaves every separator as it is, so the
@@ -72,20 +74,10 @@ qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArra
     if (m == 0 || Start < 0 || Start > last)
         return -1;
 
-    if (CaseSensitive) {
-        for (qsizetype i = Start; i <= last;) {
-            i = Tail.indexOf(Pattern, i);
-            if (i < 0)
-                return -1;
-            if (!WholeWord || sidesFree(Tail, Start, Before, i, m))
-                return i;
-            ++i;
-        }
-        return -1;
-    }
-
-    // Fold on the fly instead of upper-casing a copy of the whole text.
-    const auto &up = fold().upper;
+    // Without case sensitivity both sides fold on the fly, instead of upper-casing a copy
+    // of the whole text; with it the table leaves every byte as it is.
+    const FoldTable &fold = foldTable(CaseSensitive);
+    const auto &up = fold.upper;
     const auto *text = reinterpret_cast<const unsigned char *>(Tail.data());
     const auto *pat = reinterpret_cast<const unsigned char *>(Pattern.data());
     QByteArray foldedPattern(m, Qt::Uninitialized);
@@ -96,8 +88,8 @@ qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArra
     // Candidates are the bytes that fold to the pattern's first byte; memchr finds the
     // next one of each kind, which is many times faster than folding every byte.
     const unsigned char first = fp[0];
-    const int kinds = fold().variantCount[first];
-    if (kinds > static_cast<int>(fold().variants[first].size())) {
+    const int kinds = fold.variantCount[first];
+    if (kinds > static_cast<int>(fold.variants[first].size())) {
         for (qsizetype i = Start; i <= last; ++i) {
             if (up[text[i]] == first && matchesAt(text, i, fp, m, up)
                 && (!WholeWord || sidesFree(Tail, Start, Before, i, m)))
@@ -113,7 +105,7 @@ qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArra
         const unsigned char *end = text + std::min(last + 1, blockStart + kBlock);
         auto seek = [&](int k, const unsigned char *from) {
             next[k] = from < end ? static_cast<const unsigned char *>(
-                                       std::memchr(from, fold().variants[first][k], end - from))
+                                       std::memchr(from, fold.variants[first][k], end - from))
                                  : nullptr;
         };
         for (int k = 0; k < kinds; ++k)
