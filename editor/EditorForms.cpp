@@ -7,8 +7,11 @@
 #include "editor/ScriptHelp.h"
 #include "editor/SearchReplaceDlgs.h"
 #include "editor/SendScriptDlgs.h"
+#include "editor/SyntaxStyleDlgs.h"
 #include "editor/WorkbenchAddresses.h"
 #include "editor/EditorIni.h"
+#include "editor/EditorSettingsDlgs.h"
+#include "editor/InsertTemplateDlgs.h"
 #include "editor/RecentFiles.h"
 #include "editor/RunProtocol.h"
 #include "platform/AppDir.h"
@@ -115,6 +118,10 @@ TQVEditorForm::~TQVEditorForm()
     for (TMDIChild *child : std::as_const(m_windows))
         disconnect(child, nullptr, this, nullptr);
     m_windows.clear();
+    // The program's dialog instances go with the frame.
+    EditorSettingsDlg = nullptr;
+    StyleDlg = nullptr;
+    InsertTemplateDlg = nullptr;
     FormDestroy();
 }
 
@@ -458,6 +465,10 @@ bool TQVEditorForm::SaveSettings()
 void TQVEditorForm::CreateDialogs()
 {
     AboutBox = new TAboutBox(this);
+    // The settings dialog edits each class's style through the style dialog it is given.
+    StyleDlg = new TStyleDlg(this);
+    EditorSettingsDlg = new TEditorSettingsDlg(*StyleDlg, this);
+    InsertTemplateDlg = new TInsertTemplateDlg(this);
     SendScriptDlg = new TSendScriptDlg(this);
     DescriptionDlg = new TDescriptionDlg(this);
 }
@@ -663,6 +674,7 @@ void TQVEditorForm::ActFileOpenExecute()
 {
     platform::FileDialogRequest request;
     request.directory = InitialDir;
+    m_openDialogDir = InitialDir;
     request.filters = kOpenFilters;
     request.filterIndex = m_openFilterIndex;
     request.defaultSuffix = QStringLiteral("qvs");
@@ -959,14 +971,44 @@ void TQVEditorForm::ActRizoviVedivevExecute()
 
 void TQVEditorForm::ActEditorSettingsExecute()
 {
+    if (!EditorSettingsDlg)
+        return;
+    const std::optional<EditorSettingsChoice> choice =
+        runEditorSettings(*EditorSettingsDlg, CurrentSettings, MinimizeOnRun);
+    if (!choice)
+        return;
+    MinimizeOnRun = choice->MinimizeOnRun;
+    CurrentSettings = choice->Settings;
+    for (TMDIChild *child : EditorWindows())
+        child->ApplySettings(CurrentSettings);
 }
 
 void TQVEditorForm::ActInsertFromFileExecute()
 {
+    if (TMDIChild *child = ActiveChild()) {
+        platform::FileDialogRequest request;
+        request.directory = m_openDialogDir;
+        request.filters = kOpenFilters;
+        request.filterIndex = m_openFilterIndex;
+        request.defaultSuffix = QStringLiteral("qvs");
+        const platform::FileDialogResult result = platform::dialogs().openFile(this, request);
+        if (result.accepted)
+            m_openFilterIndex = result.filterIndex;
+        if (!result.directory.isEmpty())
+            QDir::setCurrent(result.directory);
+        if (result.accepted && !result.file.isEmpty())
+            child->InsertFile(result.file);
+    }
+    UpdateStatusBar();
 }
 
 void TQVEditorForm::ActInsertTemplateExecute()
 {
+    if (TMDIChild *child = ActiveChild(); child && InsertTemplateDlg) {
+        if (const std::optional<QString> path = runInsertTemplate(*InsertTemplateDlg, TemplatesDir, this))
+            child->InsertFile(*path);
+    }
+    UpdateStatusBar();
 }
 
 void TQVEditorForm::ActSendMailExecute()

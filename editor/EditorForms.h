@@ -195,4 +195,5 @@ private:
     QList<TMDIChild *> m_windows;   // by activation, most recent first
     QMenu *m_shownEditMenu = nullptr;
     int m_openFilterIndex = 0;
+    QString m_openDialogDir;  // the folder Open last gave the open dialog
 };
