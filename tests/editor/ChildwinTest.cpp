@@ -431,3 +431,26 @@ TEST_F(ChildwinTest, CtrlSSavesTheActiveWindow)
     EXPECT_FALSE(memo->isModifiedEx());
     EXPECT_EQ(frame->StatusPanels[1]->text(), QString());
 }
+
+TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
+{
+    MemoEx *memo = openText("x // note");
+    auto attrAt = [memo](int pos) {
+        memo->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const int style = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+        return memo->lineLexer()->styleAttr(style);
+    };
+    EXPECT_EQ(attrAt(4).FC, 8421504);
+    EXPECT_TRUE(attrAt(4).Style & platform::fsItalic);
+    EXPECT_EQ(attrAt(0).FC, 0);
+
+    TEditorSettings s;
+    s.CommentColor = 255;
+    active()->ApplySettings(s);
+    EXPECT_EQ(attrAt(4).FC, 255);
+    s.SyntaxHighlighting = false;
+    s.FontColor = 128;
+    active()->ApplySettings(s);
+    EXPECT_EQ(attrAt(4).FC, 128);
+    EXPECT_FALSE(attrAt(4).Style & platform::fsItalic);
+}
