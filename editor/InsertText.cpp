@@ -1,31 +1,16 @@
 #include "editor/InsertText.h"
 
 #include "platform/Dialogs.h"
+#include "platform/MemoEx.h"
 #include "platform/TextLines.h"
 
 #include <QFile>
-
-QByteArray expandTabs(const QByteArray &text)
-{
-    const qsizetype tabs = text.count('\t');
-    if (tabs == 0)
-        return text;
-    QByteArray out;
-    out.reserve(text.size() + 3 * tabs);
-    for (const char c : text) {
-        if (c == '\t')
-            out.append("    ", 4);
-        else
-            out.append(c);
-    }
-    return out;
-}
 
 QByteArray insertionText(const QByteArray &fileBytes)
 {
     const qsizetype nul = fileBytes.indexOf('\0');
     const QByteArray text = nul < 0 ? fileBytes : fileBytes.left(nul);
-    return expandTabs(platform::joinLinesCrLf(platform::splitLines(text)));
+    return MemoEx::expandTabs(platform::joinLinesCrLf(platform::splitLines(text)));
 }
 
 InsertionRead readInsertionText(const QString &path)

@@ -3,13 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Every TAB turned into four blanks: a fixed run, not a step to the next tab stop. Text
-// that enters an editor window, loaded, pasted or inserted, never keeps a TAB.
-QByteArray expandTabs(const QByteArray &text);
-
 // The text that inserting a file puts at the caret, from the file's bytes: a NUL ends
 // the text; lines end at CR LF, a lone CR or a lone LF, and each is followed by CR LF, the
-// last one too; TABs are expanded. An empty file gives an empty text.
+// last one too; each TAB becomes four blanks, as everywhere text enters an editor window.
+// An empty file gives an empty text.
 QByteArray insertionText(const QByteArray &fileBytes);
 
 // A file's text for insertion, or the error that ended the reading.

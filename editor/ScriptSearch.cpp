@@ -91,11 +91,6 @@ void ScriptSearch::DoReplace()
         ReplaceCurrent(p, pattern.size(), replacement);
         return;
     }
-    struct BulkEdit {
-        SearchableText &target;
-        explicit BulkEdit(SearchableText &t) : target(t) { target.beginBulkEdit(); }
-        ~BulkEdit() { target.endBulkEdit(); }
-    } bulk(m_target);
     while (p > 0) {
         const int beforeOccurrence = p == from ? before : (p > 1 ? snapshotByte(p - 1) : -1);
         const platform::Answer answer = ReplaceCurrent(p, pattern.size(), replacement);

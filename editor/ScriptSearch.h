@@ -29,11 +29,6 @@ public:
     // Everything between the two calls is undone in one step.
     virtual void beginUndoGroup() = 0;
     virtual void endUndoGroup() = 0;
-    // Replace all brackets its whole run of replacements with these, so that a window may
-    // hold back work it would do after every single edit (change notifications, status
-    // updates) and do it once at the end. Each replacement stays an undo step of its own.
-    virtual void beginBulkEdit() {}
-    virtual void endBulkEdit() {}
 };
 
 // The editor window's find, find again and replace, over the program's one search and

@@ -1,11 +1,12 @@
 // Find and replace over a 4 MB script: a find that scans the whole text, and replace all
-// of 10,000 occurrences without prompting, on a gap buffer and on the real edit control.
+// of 10,000 occurrences without prompting, on a gap buffer and on the editor's edit control.
 #include "editor/FindTxt.h"
 #include "editor/ScriptSearch.h"
+#include "editor/ScriptFile.h"
 #include "editor/SearchReplaceDlgs.h"
+#include "platform/MemoEx.h"
 #include "tests/editor/MemoryText.h"
 
-#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,81 +57,28 @@ void BM_FindScansWholeText(benchmark::State &state)
 }
 BENCHMARK(BM_FindScansWholeText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The edit control the editor window wraps, in 8-bit mode with CR LF line ends.
-class ScintillaText : public SearchableText {
+// The editor window's edit control, seen as the window shows it to find and replace.
+class MemoText : public SearchableText {
 public:
-    explicit ScintillaText(const QByteArray &text)
-    {
-        m_edit.setUtf8(false);
-        m_edit.setEolMode(QsciScintilla::EolWindows);
-        m_edit.SendScintilla(QsciScintilla::SCI_SETTEXT, text.constData());
-    }
-    QByteArray text() const override
-    {
-        const long n = m_edit.SendScintilla(QsciScintilla::SCI_GETLENGTH);
-        QByteArray out(n + 1, Qt::Uninitialized);
-        m_edit.SendScintilla(QsciScintilla::SCI_GETTEXT, n + 1, out.data());
-        out.chop(1);
-        return out;
-    }
-    QByteArray selectedText() const override
-    {
-        const long start = m_edit.SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-        const long end = m_edit.SendScintilla(QsciScintilla::SCI_GETSELECTIONEND);
-        QByteArray out(end - start + 1, Qt::Uninitialized);
-        m_edit.SendScintilla(QsciScintilla::SCI_GETSELTEXT, 0UL, out.data());
-        out.chop(1);
-        return out;
-    }
-    qsizetype selStart() const override
-    {
-        return m_edit.SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART) + 1;
-    }
-    qsizetype selLength() const override
-    {
-        return m_edit.SendScintilla(QsciScintilla::SCI_GETSELECTIONEND)
-            - m_edit.SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-    }
+    explicit MemoText(const QByteArray &text) { m_memo.setTextBytes(text); }
+
+    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textBytes()); }
+    QByteArray selectedText() const override { return m_memo.selectedBytes(); }
+    qsizetype selStart() const override { return m_memo.selStart() + 1; }
+    qsizetype selLength() const override { return m_memo.selLength(); }
     void setSelection(qsizetype start, qsizetype length) override
     {
-        m_edit.SendScintilla(QsciScintilla::SCI_SETSEL, start - 1, start - 1 + length);
-        m_edit.SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+        m_memo.setSelStart(static_cast<int>(start - 1));
+        if (length > 0)
+            m_memo.setSelLength(static_cast<int>(length));
+        m_memo.ensureCursorVisible();
     }
-    void replaceSelection(const QByteArray &t) override
-    {
-        const long start = m_edit.SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART);
-        m_edit.SendScintilla(QsciScintilla::SCI_REPLACESEL, 0UL, t.constData());
-        m_edit.SendScintilla(QsciScintilla::SCI_SETSEL, start, start + t.size());
-    }
-    void beginUndoGroup() override { m_edit.SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION); }
-    void endUndoGroup() override { m_edit.SendScintilla(QsciScintilla::SCI_ENDUNDOACTION); }
-    // QScintilla turns each text change notice into an accessibility event whose offset
-    // it counts from the start of the text: quadratic over a replace all. Hold the notices
-    // back for the run; a window would raise its status update once afterwards.
-    void beginBulkEdit() override
-    {
-        if (m_bulk) {
-            m_mask = m_edit.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK);
-            m_edit.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0L);
-        }
-    }
-    void endBulkEdit() override
-    {
-        if (m_bulk)
-            m_edit.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, m_mask);
-    }
-
-    bool m_bulk = true;
+    void replaceSelection(const QByteArray &t) override { m_memo.replaceSelection(t); }
+    void beginUndoGroup() override { m_memo.beginUndoAction(); }
+    void endUndoGroup() override { m_memo.endUndoAction(); }
 
 private:
-    mutable QsciScintilla m_edit;
-    long m_mask = 0;
-};
-
-// The edit control with every change notice, as it comes.
-class ScintillaTextNoticeEach : public ScintillaText {
-public:
-    explicit ScintillaTextNoticeEach(const QByteArray &text) : ScintillaText(text) { m_bulk = false; }
+    mutable MemoEx m_memo;
 };
 
 template <class Text>
@@ -161,10 +109,7 @@ void BM_ReplaceAllWithoutPrompt(benchmark::State &state)
     state.counters["replacements"] = kOccurrences;
 }
 BENCHMARK_TEMPLATE(BM_ReplaceAllWithoutPrompt, MemoryText)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_TEMPLATE(BM_ReplaceAllWithoutPrompt, ScintillaText)->Unit(benchmark::kMillisecond)->Iterations(3);
-// Slow on purpose (minutes): shows what holding the notices back saves. Run it with
-// --benchmark_filter=NoticeEach.
-BENCHMARK_TEMPLATE(BM_ReplaceAllWithoutPrompt, ScintillaTextNoticeEach)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(BM_ReplaceAllWithoutPrompt, MemoText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

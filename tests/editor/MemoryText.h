@@ -56,23 +56,16 @@ public:
         ++replacements;
         if (undoDepth != 1)
             ++replacementsOutsideGroup;
-        if (bulkDepth > 0)
-            ++replacementsInBulk;
     }
     void beginUndoGroup() override { ++undoDepth; }
     void endUndoGroup() override { --undoDepth; }
-    void beginBulkEdit() override { ++bulkDepth; }
-    void endBulkEdit() override { --bulkDepth; ++bulkEdits; }
 
     qsizetype size() const { return static_cast<qsizetype>(m_buf.size()) - (m_gapEnd - m_gapStart); }
 
     int selections = 0;
     int replacements = 0;
     int replacementsOutsideGroup = 0;
-    int replacementsInBulk = 0;
     int undoDepth = 0;
-    int bulkDepth = 0;
-    int bulkEdits = 0;
 
 private:
     static constexpr qsizetype kGrow = 4096;

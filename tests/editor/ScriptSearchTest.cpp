@@ -226,9 +226,6 @@ TEST_F(ScriptSearchTest, ReplaceAllWithoutPromptStartsAtTheCaret)
     EXPECT_TRUE(dialogs.messages.isEmpty());  // the loop ends silently
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(window->replacementsOutsideGroup, 0);  // one undo step each
-    EXPECT_EQ(window->replacementsInBulk, 2);
-    EXPECT_EQ(window->bulkDepth, 0);
-    EXPECT_EQ(window->bulkEdits, 1);
 }
 
 TEST_F(ScriptSearchTest, ReplacementThatHoldsTheTextLookedForEnds)
