@@ -24,13 +24,6 @@
 
 namespace {
 
-const QStringList kFileFilters = {
-    QStringLiteral("Script Files (*.qvs)"),
-    QStringLiteral("Template Files (*.tpl)"),
-    QStringLiteral("Text Files (*.txt)"),
-    QStringLiteral("All Files (*.*)"),
-};
-
 QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &shortcut,
                     const QString &hint = QString())
 {
@@ -288,7 +281,7 @@ bool TMDIChild::SaveAs()
     platform::FileDialogRequest request;
     request.directory = FileDir;
     request.fileName = FileName;
-    request.filters = kFileFilters;
+    request.filters = scriptfile::kDialogFilters;
     request.defaultSuffix = QStringLiteral("qvs");
     request.confirmOverwrite = true;
     const platform::FileDialogResult answer = platform::dialogs().saveFile(this, request);

@@ -14,13 +14,12 @@
 #include "editor/InsertTemplateDlgs.h"
 #include "editor/RecentFiles.h"
 #include "editor/RunProtocol.h"
+#include "editor/ScriptFile.h"
 #include "platform/AppDir.h"
-#include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/MemoEx.h"
 #include "platform/MessageLayer.h"
-#include "platform/TextLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,15 +41,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kUnnamed = QStringLiteral("unnamed.qvs");
-
-const QStringList kOpenFilters = {
-    QStringLiteral("Script Files (*.qvs)"),
-    QStringLiteral("Template Files (*.tpl)"),
-    QStringLiteral("Text Files (*.txt)"),
-    QStringLiteral("All Files (*.*)"),
-};
 
 // Dropped paths arrive through a buffer of 1025 characters, end mark included.
 constexpr int kDropPathLength = 1024;
@@ -609,7 +599,7 @@ void TQVEditorForm::setDocumentActionsEnabled(bool on, bool withPrint)
 
 bool TQVEditorForm::OpenFile(const QString &name)
 {
-    if (!name.isEmpty() && name != kUnnamed) {
+    if (!name.isEmpty() && name != TMDIChild::kUnnamed) {
         for (TMDIChild *child : EditorWindows()) {
             if (child->FileDir + child->FileName == name) {
                 bringToFront(child);
@@ -675,7 +665,7 @@ void TQVEditorForm::ActFileOpenExecute()
     platform::FileDialogRequest request;
     request.directory = InitialDir;
     m_openDialogDir = InitialDir;
-    request.filters = kOpenFilters;
+    request.filters = scriptfile::kDialogFilters;
     request.filterIndex = m_openFilterIndex;
     request.defaultSuffix = QStringLiteral("qvs");
     const platform::FileDialogResult result = platform::dialogs().openFile(this, request);
@@ -804,222 +794,11 @@ void TQVEditorForm::FormClose()
 {
     LastOpenedFiles.clear();
     for (TMDIChild *child : EditorWindows()) {
-        if (child->FileName != kUnnamed)
+        if (child->FileName != TMDIChild::kUnnamed)
             LastOpenedFiles << child->filePath();
     }
     // A settings file that cannot be written has been reported; the exit goes on, so a
     // read-only program folder never keeps the user from quitting.
     SaveSettings();
     RefreshTimer->stop();
-}
-
-// ---- Run protocol and messages ----
-
-void TQVEditorForm::messageReceived(unsigned msg, qint32 wParam, qint32 lParam)
-{
-    if (msg == qv::WM_QVERRORMSG)
-        WMQVErrorMsg(wParam, lParam);
-    else if (msg == qv::WM_QVLOADFILE)
-        WMQVLoadFile(wParam, lParam);
-}
-
-void TQVEditorForm::ActRunScriptExecute()
-{
-    if (MinimizeOnRun)
-        showMinimized();
-    ActRunScript2Execute();
-}
-
-void TQVEditorForm::ActRunScript2Execute()
-{
-    MsgListBox->clear();
-    TMDIChild *child = ActiveChild();
-    if (!child)
-        return;
-    const QStringList lines = child->Memo->lineStrings();
-    const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir, lines);
-    const int n = NextTempFileNumber();
-    QString error;
-    if (!runprotocol::writeHandOverFile(TempDir + TempFileName(n), text, error)) {
-        platform::dialogs().error(this, error);
-        return;
-    }
-    runprotocol::postRunScript(LMDQVStarter, n, static_cast<qint32>(text.size()));
-}
-
-int TQVEditorForm::NextTempFileNumber() const
-{
-    return runprotocol::nextTempFileNumber(TempDir);
-}
-
-QString TQVEditorForm::TempFileName(int n) const
-{
-    return runprotocol::tempFileName(n);
-}
-
-void TQVEditorForm::ActTerminateScriptExecute()
-{
-    runprotocol::postTerminate();
-}
-
-void TQVEditorForm::WMQVErrorMsg(qint32 wParam, qint32)
-{
-    const QByteArray text = runprotocol::takeAtomText(wParam, runprotocol::kErrorReportBuffer);
-    HandleErrorMessage(platform::splitLines(text));
-}
-
-void TQVEditorForm::HandleErrorMessage(const QList<QByteArray> &lines)
-{
-    const std::optional<runprotocol::ErrorTarget> target = runprotocol::resolveErrorReport(lines, TempDir);
-    if (!target)
-        return;
-    if (!MsgListBox->toPlainText().contains(target->paneLine))
-        MsgListBox->appendPlainText(target->paneLine);
-    const int index = IndexOfEditorID(target->heading.editorId);
-    if (index >= 0) {
-        TMDIChild *child = EditorWindows().at(index);
-        bringToFront(child);
-        child->GotoLine(target->report.line);
-        return;
-    }
-    const QString path = target->heading.fileDir + target->heading.fileName;
-    if (target->heading.fileName == kUnnamed || !QFileInfo(path).isFile())
-        return;
-    if (!OpenFile(path))
-        return;
-    for (TMDIChild *child : EditorWindows()) {
-        if (child->filePath() == path) {
-            child->GotoLine(target->report.line);
-            return;
-        }
-    }
-}
-
-void TQVEditorForm::WMQVLoadFile(qint32 wParam, qint32)
-{
-    const QString path = cp1252::toUnicode(runprotocol::takeAtomText(wParam, runprotocol::kFilePathBuffer));
-    if (!OpenFile(path))
-        return;
-    AddLastUsedFile(path);
-    InitialDir = platform::folderPart(path);
-}
-
-void TQVEditorForm::StartRefreshTimer()
-{
-    if (!RefreshTimer->isActive())
-        RefreshTimer->start();
-}
-
-void TQVEditorForm::RefreshTimerTimer()
-{
-    runprotocol::postRefresh();
-    RefreshTimer->stop();
-}
-
-// ---- Commands of other parts ----
-
-void TQVEditorForm::ActScriptDescriptionExecute()
-{
-    if (TMDIChild *child = ActiveChild())
-        child->EditDescription();
-    UpdateStatusBar();
-}
-
-ScriptHelp &TQVEditorForm::help()
-{
-    if (!Help)
-        Help = std::make_unique<ScriptHelp>(AppDir + QStringLiteral("reference.chm"));
-    return *Help;
-}
-
-void TQVEditorForm::ActScriptReferenceExecute()
-{
-    help().ShowContents();
-}
-
-void TQVEditorForm::ActScriptReferenceIndexExecute()
-{
-    help().ShowIndex();
-}
-
-void TQVEditorForm::ActKeyWordHelpExecute()
-{
-    if (TMDIChild *child = ActiveChild())
-        ShowKeywordHelp(child->GetWordAtCaret());
-}
-
-void TQVEditorForm::ShowKeywordHelp(const QString &keyword)
-{
-    help().ShowKeywordHelp(keyword);
-}
-
-void TQVEditorForm::ActAboutExecute()
-{
-    if (AboutBox)
-        platform::dialogs().exec(*AboutBox);
-}
-
-void TQVEditorForm::ActInternetExecute()
-{
-    addresses::openWebPage(addresses::kScriptingPage);
-}
-
-void TQVEditorForm::ActRizoviVedivevExecute()
-{
-    LMDSCStarter.start();
-}
-
-void TQVEditorForm::ActEditorSettingsExecute()
-{
-    if (!EditorSettingsDlg)
-        return;
-    const std::optional<EditorSettingsChoice> choice =
-        runEditorSettings(*EditorSettingsDlg, CurrentSettings, MinimizeOnRun);
-    if (!choice)
-        return;
-    MinimizeOnRun = choice->MinimizeOnRun;
-    CurrentSettings = choice->Settings;
-    for (TMDIChild *child : EditorWindows())
-        child->ApplySettings(CurrentSettings);
-}
-
-void TQVEditorForm::ActInsertFromFileExecute()
-{
-    if (TMDIChild *child = ActiveChild()) {
-        platform::FileDialogRequest request;
-        request.directory = m_openDialogDir;
-        request.filters = kOpenFilters;
-        request.filterIndex = m_openFilterIndex;
-        request.defaultSuffix = QStringLiteral("qvs");
-        const platform::FileDialogResult result = platform::dialogs().openFile(this, request);
-        if (result.accepted)
-            m_openFilterIndex = result.filterIndex;
-        if (!result.directory.isEmpty())
-            QDir::setCurrent(result.directory);
-        if (result.accepted && !result.file.isEmpty())
-            child->InsertFile(result.file);
-    }
-    UpdateStatusBar();
-}
-
-void TQVEditorForm::ActInsertTemplateExecute()
-{
-    if (TMDIChild *child = ActiveChild(); child && InsertTemplateDlg) {
-        if (const std::optional<QString> path = runInsertTemplate(*InsertTemplateDlg, TemplatesDir, this))
-            child->InsertFile(*path);
-    }
-    UpdateStatusBar();
-}
-
-void TQVEditorForm::ActSendMailExecute()
-{
-    TMDIChild *child = ActiveChild();
-    if (!child || !SendScriptDlg)
-        return;
-    SendScriptWindow window;
-    window.save = [child] { return child->Save(); };
-    window.lines = [child] { return child->Memo->lineStrings(); };
-    window.fileDir = [child] { return child->FileDir; };
-    window.fileName = [child] { return child->FileName; };
-    SendScript(*SendScriptDlg, window, AuthorName, AuthorEMail);
 }

@@ -2,11 +2,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The script file format: 8-bit text kept byte for byte. Reading takes CR LF, lone CR and
 // lone LF as line ends, makes no extra line of a final line break and turns every TAB into
 // four blanks; writing puts CR LF after every line and writes an empty text as an empty file.
 namespace scriptfile {
+
+// The filters of the open and save dialogs, scripts first.
+inline const QStringList kDialogFilters = {
+    QStringLiteral("Script Files (*.qvs)"),
+    QStringLiteral("Template Files (*.tpl)"),
+    QStringLiteral("Text Files (*.txt)"),
+    QStringLiteral("All Files (*.*)"),
+};
 
 // File contents -> editor text (lines separated by CR LF, no final line end).
 QByteArray editorTextFromFile(const QByteArray &fileBytes);
