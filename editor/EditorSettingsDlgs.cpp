@@ -134,11 +134,12 @@ TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
     setFixedSize(281, 232);
 
     GBFont = new QGroupBox(QStringLiteral("Font"), this);
-    GBFont->setGeometry(8, 4, 129, 65);
+    GBFont->setGeometry(8, 4, 100, 65);
     auto *fontLayout = new QGridLayout(GBFont);
     fontLayout->setContentsMargins(6, 2, 6, 4);
     fontLayout->addWidget(new QLabel(QStringLiteral("size"), GBFont), 0, 0);
     SEFontSize = new TSpinEdit(8, 12, GBFont);
+    SEFontSize->setMaximumWidth(56);  // its own range is every whole number
     fontLayout->addWidget(SEFontSize, 0, 1);
     fontLayout->addWidget(new QLabel(QStringLiteral("color"), GBFont), 1, 0);
     ShpFontColor = new TColorShape(GBFont);
@@ -146,7 +147,7 @@ TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
     fontLayout->addWidget(ShpFontColor, 1, 1);
 
     GBBackground = new QGroupBox(QStringLiteral("Background"), this);
-    GBBackground->setGeometry(8, 72, 129, 45);
+    GBBackground->setGeometry(8, 72, 100, 45);
     auto *bgLayout = new QGridLayout(GBBackground);
     bgLayout->setContentsMargins(6, 2, 6, 4);
     bgLayout->addWidget(new QLabel(QStringLiteral("color"), GBBackground), 0, 0);
@@ -155,9 +156,9 @@ TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
     bgLayout->addWidget(ShpBgColor, 0, 1);
 
     GBOptions = new QGroupBox(QStringLiteral("Options"), this);
-    GBOptions->setGeometry(144, 4, 129, 113);
+    GBOptions->setGeometry(114, 4, 159, 113);
     auto *optionsLayout = new QVBoxLayout(GBOptions);
-    optionsLayout->setContentsMargins(6, 2, 6, 4);
+    optionsLayout->setContentsMargins(4, 2, 2, 4);
     optionsLayout->setSpacing(0);
     CBAutoIndent = new QCheckBox(QStringLiteral("auto indent"), GBOptions);
     CBBackspaceUnindents = new QCheckBox(QStringLiteral("backspace unindents"), GBOptions);

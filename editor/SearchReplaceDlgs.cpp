@@ -9,8 +9,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TSearchReplaceDlg *SearchReplaceDlg = nullptr;
-
 namespace {
 
 QComboBox *historyCombo(QWidget *parent)

@@ -60,6 +60,3 @@ private:
 // Puts a text on top of a combo box's history. A text of blanks only changes nothing; an
 // entry equal to the text ignoring case gives way to it. The combo box shows the text.
 void addToHistory(QComboBox &combo, const QString &text);
-
-// The program's one instance, created by the frame at start-up.
-extern TSearchReplaceDlg *SearchReplaceDlg;
