@@ -269,6 +269,9 @@ bool TMDIChild::Save()
     } else {
         result = SaveAs();
     }
+    // A write error ends the command where it happened.
+    if (m_saveFailed)
+        return false;
     m_frame->UpdateStatusBar();
     m_frame->StartRefreshTimer();
     return result;

@@ -788,6 +788,7 @@ void TQVEditorForm::closeEvent(QCloseEvent *event)
     }
     FormClose();
     event->accept();
+    emit frameClosed();
 }
 
 void TQVEditorForm::FormClose()

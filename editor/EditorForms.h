@@ -169,6 +169,10 @@ public:
     // Where the Open dialog's filter choice stands (0 = scripts).
     int openFilterIndex() const { return m_openFilterIndex; }
 
+signals:
+    // The frame has closed at the end of a completed shut-down; the program ends.
+    void frameClosed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

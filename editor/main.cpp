@@ -17,6 +17,8 @@ int main(int argc, char **argv)
     }
 
     TQVEditorForm frame(platform::appDir());
+    // Other windows (the help viewer) do not keep the program running once the frame closed.
+    QObject::connect(&frame, &TQVEditorForm::frameClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     frame.show();
     frame.CreateDialogs();
     frame.ReopenLastOpenedFiles();

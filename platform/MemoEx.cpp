@@ -161,9 +161,11 @@ QByteArray MemoEx::textBytes() const
 void MemoEx::setTextBytes(const QByteArray &bytes)
 {
     // APPENDTEXT takes a length, so NUL bytes survive.
+    const QByteArray text = expandTabs(bytes);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
     SendScintilla(SCI_GOTOPOS, 0UL, 0L);
+    m_tabStart = m_tabEnd = -1;
 }
 
 void MemoEx::clearText()

@@ -92,6 +92,8 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     MemoEx *memo = openText("old\r\n");
     const QString path = active()->filePath();
     memo->insertBytes(QByteArray(100000, 'x'));
+    frame->UpdateStatusBar();
+    frame->RefreshTimer->stop();
 
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -110,6 +112,7 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_EQ(memo->textBytes().size(), 100000 + 3);
     EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
+    EXPECT_FALSE(frame->RefreshTimer->isActive());
 }
 
 TEST_F(ChildwinTest, FailedSaveAsKeepsTheWindowsName)
