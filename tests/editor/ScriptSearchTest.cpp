@@ -264,6 +264,29 @@ TEST_F(ScriptSearchTest, WholeWordsLookAtTheTextAsReplaced)
     }
 }
 
+// A window that turns each TAB entering it into four blanks, as the editor's does.
+class TabExpandingText : public MemoryText {
+public:
+    using MemoryText::MemoryText;
+    void replaceSelection(const QByteArray &t) override
+    {
+        MemoryText::replaceSelection(QByteArray(t).replace("\t", "    "));
+    }
+};
+
+TEST_F(ScriptSearchTest, ReplaceAllFollowsTheTextAsTheWindowTookIt)
+{
+    TabExpandingText tabs("ab ab\r\nab\r\n");
+    ScriptSearch tabSearch(tabs, dialog);
+    onDialog([](TSearchReplaceDlg &d) {
+        d.CBReplaceText->setEditText("ab");
+        d.CBReplacement->setEditText("\tx");
+        d.CBPromptReplace->setChecked(false);
+    });
+    tabSearch.ActEditReplaceExecute();
+    EXPECT_EQ(tabs.text(), QByteArray("    x     x\r\n    x\r\n"));
+}
+
 TEST_F(ScriptSearchTest, PromptAnswersPassOverAndCancel)
 {
     open("a a a a\r\n");
