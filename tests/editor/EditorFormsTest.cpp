@@ -524,3 +524,26 @@ TEST_F(EditorFormsTest, LoadFileMessageOpensRecordsAndMovesTheFolder)
     EXPECT_EQ(f.InitialDir, app + "far/");
     EXPECT_TRUE(platform::globalGetAtomName(atom, 1024).isEmpty());
 }
+
+TEST_F(EditorFormsTest, WindowMenuListsTheOpenWindowsAndCloseAsksFirst)
+{
+    TQVEditorForm &f = start();
+    f.OpenFile(writeFile("a.qvs", "a"));
+    f.ActFileNewExecute();
+    emit f.MIWindow->aboutToShow();
+    QStringList items = captions(f.MIWindow->actions());
+    EXPECT_EQ(items, QStringList({"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Minimize All", "-",
+                                  "&1 a.qvs", "&2 unnamed.qvs"}));
+    f.MIWindow->actions().at(5)->trigger();
+    EXPECT_EQ(active()->FileName, QStringLiteral("a.qvs"));
+
+    modify(active());
+    dialogs.answers = {Answer::Cancel};
+    f.ActFileClose->trigger();
+    EXPECT_EQ(windows().size(), 2);
+    dialogs.answers = {Answer::No};
+    f.ActFileClose->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(windowPaths(), QStringList({app + "unnamed.qvs"}));
+    EXPECT_EQ(readFile(app + "a.qvs"), QByteArray("a"));
+}
