@@ -69,9 +69,11 @@ void ScriptSearch::DoReplace()
     // The window's byte in front of `from`, which a whole-word test looks at; it may
     // belong to an inserted text the copy lacks. -1: `from` begins the text.
     auto snapshotByte = [&](qsizetype position) {
-        return static_cast<int>(static_cast<unsigned char>(snapshot[position - 1 - shift]));
+        const qsizetype i = position - 1 - shift;
+        return i >= 0 && i < snapshot.size() ? static_cast<int>(static_cast<unsigned char>(snapshot[i]))
+                                             : -1;
     };
-    int before = from > 1 && from - 1 <= snapshot.size() ? snapshotByte(from - 1) : -1;
+    int before = from > 1 ? snapshotByte(from - 1) : -1;
 
     auto next = [&]() -> qsizetype {
         const qsizetype length = snapshot.size() + shift;
