@@ -548,6 +548,7 @@ void TQVEditorForm::showEditMenu(QMenu *menu)
     if (m_shownEditMenu)
         bar->removeAction(m_shownEditMenu->menuAction());
     m_shownEditMenu = menu;
+    m_shownEditMenuOwner = menu == MIEdit ? nullptr : menu->parent();
 }
 
 void TQVEditorForm::subWindowActivated(QMdiSubWindow *window)
@@ -566,10 +567,13 @@ void TQVEditorForm::childDestroyed(QObject *object)
     const qsizetype index = m_windows.indexOf(static_cast<TMDIChild *>(object));
     if (index < 0)
         return;
-    const bool wasShown = m_shownEditMenu && m_shownEditMenu->parent() == object;
+    const bool wasShown = m_shownEditMenuOwner == object;
     m_windows.removeAt(index);
-    if (wasShown)
+    if (wasShown) {
+        // The window's menu went with it, and its entry left the menu bar.
         m_shownEditMenu = nullptr;
+        m_shownEditMenuOwner = nullptr;
+    }
     if (TMDIChild *next = ActiveChild())
         showEditMenu(next->MIEdit);
     else

@@ -198,6 +198,7 @@ private:
 
     QList<TMDIChild *> m_windows;   // by activation, most recent first
     QMenu *m_shownEditMenu = nullptr;
+    QObject *m_shownEditMenuOwner = nullptr;  // the editor window whose Edit menu is shown
     int m_openFilterIndex = 0;
     QString m_openDialogDir;  // the folder Open last gave the open dialog
 };
