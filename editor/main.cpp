@@ -4,6 +4,7 @@
 #include "platform/OneInstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char **argv)
 {
@@ -11,7 +12,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("qvse"));
     // The title comes first: a second instance finds the first by it.
     QApplication::setApplicationDisplayName(qv::kEditorTitle);
-    if (!platform::acquireInstanceLock(QStringLiteral("qvse"))) {
+    if (!platform::acquireInstanceLock(QFileInfo(QCoreApplication::applicationFilePath()).fileName())) {
         platform::activateRunningInstance(qv::kEditorTitle);
         return 0;
     }

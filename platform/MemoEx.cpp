@@ -303,8 +303,12 @@ void MemoEx::replaceSelection(const QByteArray &bytes)
 void MemoEx::insertBytes(const QByteArray &bytes)
 {
     const QByteArray text = expandTabs(crLfLineEnds(bytes));
+    // The selection goes first, as an undo step of its own; an empty text only removes it.
+    if (selLength() > 0)
+        SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), "");
     const int pos = caretPosition();
-    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), text.constData());
+    if (!text.isEmpty())
+        SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), text.constData());
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos + text.size()));
 }
 

@@ -57,7 +57,8 @@ public:
     QString selectedString() const;
     // One undo step: the selection is replaced and the new text becomes the selection.
     void replaceSelection(const QByteArray &bytes);
-    // Inserted at the caret, TABs and line ends converted; the caret goes behind it.
+    // Replaces the selection (removal and insertion are undone one at a time), TABs and
+    // line ends converted; the caret goes behind the inserted text.
     void insertBytes(const QByteArray &bytes);
 
     bool isModifiedEx() const { return m_modified; }

@@ -405,6 +405,28 @@ TEST_F(ChildwinTest, InsertFileExpandsTabsAndReportsErrors)
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
+TEST_F(ChildwinTest, InsertFileReplacesTheSelectionInTwoUndoSteps)
+{
+    MemoEx *memo = openText("one two three");
+    memo->setSelStart(4);
+    memo->setSelLength(3);
+    active()->InsertFile(writeFile("ins.txt", "X\rY"));
+    EXPECT_EQ(memo->textBytes(), QByteArray("one X\r\nY\r\n three"));
+    EXPECT_EQ(memo->caretY(), 2);
+    EXPECT_EQ(memo->caretX(), 0);
+    EXPECT_TRUE(memo->isModifiedEx());
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), QByteArray("one  three"));
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), QByteArray("one two three"));
+
+    // An empty file only removes the selection.
+    memo->setSelStart(0);
+    memo->setSelLength(4);
+    active()->InsertFile(writeFile("empty.txt", ""));
+    EXPECT_EQ(memo->textBytes(), QByteArray("two three"));
+}
+
 TEST_F(ChildwinTest, ClipboardKeysReachTheWindow)
 {
     MemoEx *memo = openText("abc");
