@@ -40,6 +40,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Dropped paths arrive through a buffer of 1025 characters, end mark included.
@@ -108,6 +110,8 @@ TQVEditorForm::~TQVEditorForm()
     for (TMDIChild *child : std::as_const(m_windows))
         disconnect(child, nullptr, this, nullptr);
     m_windows.clear();
+    // The MDI area outlives this body and reports activations while its windows go.
+    disconnect(MdiArea, nullptr, this, nullptr);
     // The program's dialog instances go with the frame.
     EditorSettingsDlg = nullptr;
     StyleDlg = nullptr;
@@ -563,8 +567,10 @@ void TQVEditorForm::subWindowActivated(QMdiSubWindow *window)
 
 void TQVEditorForm::childDestroyed(QObject *object)
 {
-    // Only the address is compared: the window is being destroyed.
-    const qsizetype index = m_windows.indexOf(static_cast<TMDIChild *>(object));
+    // Only the address is compared: the window is being destroyed and is no TMDIChild now.
+    const auto found = std::find_if(m_windows.cbegin(), m_windows.cend(),
+        [object](const TMDIChild *w) { return static_cast<const QObject *>(w) == object; });
+    const qsizetype index = found == m_windows.cend() ? -1 : found - m_windows.cbegin();
     if (index < 0)
         return;
     const bool wasShown = m_shownEditMenuOwner == object;
