@@ -1,0 +1,268 @@
+// The editor's frame running scripts in the main program and answering its error reports,
+// requests to load a file and the explorer's refresh notice, all through the message layer.
+#include "WorkbenchFixture.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+using WorkbenchRunTest = WorkbenchFixture;
+
+TEST_F(WorkbenchRunTest, HandOverFileAndLengthOfATwoLineScriptReachTheMainWindow)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    f.ActFileNewExecute();
+    TMDIChild *child = active();
+    ASSERT_EQ(child->EditorID, 0);
+    // A script x.qvs in /d/e/, as Save As leaves the fields, changed since and not saved.
+    child->FileName = QStringLiteral("x.qvs");
+    child->FileDir = QStringLiteral("/d/e/");
+    child->Memo->setTextBytes("a\r\nbc");
+
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(1));
+    QTest::qWait(200);
+    ASSERT_EQ(main.received.size(), 1u);
+    EXPECT_EQ(main.received[0].msg, qv::WM_QVRUNSCRIPT);
+    EXPECT_EQ(main.received[0].wParam, 1);
+    EXPECT_EQ(main.received[0].lParam, 55);
+    EXPECT_EQ(main.received[0].file,
+              QByteArray("Torvane Orbitarum Script File\r\n0\r\nx.qvs\r\n/d/e/\r\na\r\nbc\r\n"));
+    // The main window existed, so nothing was started (the folder holds no qv to start).
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+
+    // An empty script: the four heading lines only.
+    child->Memo->clearText();
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(2));
+    EXPECT_EQ(main.received[1].wParam, 2);
+    EXPECT_EQ(main.received[1].file, QByteArray("Torvane Orbitarum Script File\r\n0\r\nx.qvs\r\n/d/e/\r\n"));
+    EXPECT_EQ(main.received[1].lParam, main.received[1].file.size());
+}
+
+TEST_F(WorkbenchRunTest, RunTakesTheSmallestFreeNumber)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    writeFile("temp/tmp~~00001.qvs", "taken");
+    writeFile("temp/tmp~~00003.qvs", "taken");
+    f.OpenFile(writeFile("s.qvs", "x\r\n"));
+
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(1));
+    EXPECT_EQ(main.received[0].wParam, 2);
+    EXPECT_EQ(readFile(tempDir() + "tmp~~00002.qvs"), main.received[0].file);
+    EXPECT_EQ(readFile(tempDir() + "tmp~~00001.qvs"), QByteArray("taken"));
+
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(2));
+    EXPECT_EQ(main.received[1].wParam, 4);
+}
+
+TEST_F(WorkbenchRunTest, ErrorReportsPostedToTheFrame)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    const QString script = writeFile("lib/s.qvs", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+    ASSERT_TRUE(f.OpenFile(script));
+    TMDIChild *scriptWindow = active();
+    f.ActRunScript2Execute();  // run 1
+    ASSERT_TRUE(main.waitForMessages(1));
+    f.ActFileNewExecute();
+    TMDIChild *other = active();
+    ASSERT_NE(other, scriptWindow);
+
+    // The report brings the run's window forward and puts the caret on line 3.
+    deliverReport(report(1, 3, "Unknown identifier"));
+    EXPECT_EQ(paneLines(), QStringList{"[s.qvs] Line 3: Unknown identifier"});
+    EXPECT_EQ(active(), scriptWindow);
+    EXPECT_EQ(scriptWindow->Memo->caretY(), 2);
+
+    // The same report again adds no pane line, and still places the caret.
+    f.bringToFront(other);
+    deliverReport(report(1, 3, "Unknown identifier"));
+    EXPECT_EQ(paneLines(), QStringList{"[s.qvs] Line 3: Unknown identifier"});
+    EXPECT_EQ(active(), scriptWindow);
+
+    // Line 0: no "Line" part, the caret at the start of the text.
+    scriptWindow->GotoLine(4);
+    deliverReport(report(1, 0, "Stack overflow"));
+    EXPECT_EQ(paneLines(), (QStringList{"[s.qvs] Line 3: Unknown identifier", "[s.qvs] Stack overflow"}));
+    EXPECT_EQ(scriptWindow->Memo->caretY(), 0);
+    EXPECT_EQ(scriptWindow->Memo->caretX(), 0);
+
+    // A line beyond the end: the caret on the last line.
+    deliverReport(report(1, 99, "Past the end"));
+    EXPECT_EQ(scriptWindow->Memo->caretY(), scriptWindow->Memo->lineStrings().size() - 1);
+    const QStringList before = paneLines();
+
+    // Malformed reports are dropped and their atoms deleted all the same.
+    const QByteArray malformed[] = {
+        "Torvane Orbitarum Error Message\r\n1\r\n2",
+        "Torvane Orbitarum Error Message\r\n1\r\n2\r\nsplit\r\nmessage",
+        "torvane orbitarum error message\r\n1\r\n2\r\nwrong case",
+        "Torvane Orbitarum Error Message\r\none\r\n2\r\nrun not a number",
+        "Torvane Orbitarum Error Message\r\n7\r\n2\r\nno hand-over file 7",
+        "",
+    };
+    scriptWindow->GotoLine(4);
+    for (const QByteArray &text : malformed) {
+        SCOPED_TRACE(text.toStdString());
+        if (text.isEmpty()) {
+            // An atom that names nothing gives an empty text.
+            ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVERRORMSG, 0xC123, 0));
+            QTest::qWait(300);
+        } else {
+            const quint16 atom = postReport(text);
+            EXPECT_TRUE(waitForAtomGone(atom));
+        }
+        EXPECT_EQ(paneLines(), before);
+        EXPECT_EQ(scriptWindow->Memo->caretY(), 3);
+    }
+
+    // Closed saved script: opened again from disk with the caret on the line.
+    closeWindow(scriptWindow);
+    ASSERT_EQ(windowPaths(), QStringList{app + "unnamed.qvs"});
+    deliverReport(report(1, 2, "Type mismatch"));
+    EXPECT_EQ(paneLines().constLast(), "[s.qvs] Line 2: Type mismatch");
+    ASSERT_EQ(windows().size(), 2);
+    EXPECT_EQ(active()->filePath(), script);
+    EXPECT_EQ(active()->Memo->caretY(), 1);
+
+    // Closed unnamed script: only the pane line.
+    f.bringToFront(other);
+    other->Memo->setTextBytes("a\r\nb\r\n");
+    f.ActRunScript2Execute();  // run 2; the pane is emptied
+    ASSERT_TRUE(main.waitForMessages(2));
+    EXPECT_TRUE(paneLines().isEmpty());
+    other->Memo->setModifiedEx(false);
+    closeWindow(other);
+    ASSERT_EQ(windowPaths(), QStringList{script});
+    deliverReport(report(2, 1, "Syntax error"));
+    EXPECT_EQ(paneLines(), QStringList{"[unnamed.qvs] Line 1: Syntax error"});
+    EXPECT_EQ(windowPaths(), QStringList{script});
+
+    // After the run emptied the pane, an earlier report counts again.
+    deliverReport(report(1, 3, "Unknown identifier"));
+    EXPECT_EQ(paneLines(), (QStringList{"[unnamed.qvs] Line 1: Syntax error", "[s.qvs] Line 3: Unknown identifier"}));
+}
+
+TEST_F(WorkbenchRunTest, ABurstOfAThousandReportsIsHandledAndEveryAtomDeleted)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile("s.qvs", "a\r\nb\r\nc\r\n")));
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(1));
+
+    // All posted before the frame handles the first one.
+    constexpr int kReports = 1000;
+    std::vector<quint16> atoms;
+    for (int i = 0; i < kReports; ++i)
+        atoms.push_back(postReport(report(1, 1 + i % 3, "error " + QByteArray::number(i).rightJustified(4, '0'))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paneLines().size() == kReports; }, 120000))
+        << paneLines().size();
+    for (quint16 atom : atoms)
+        EXPECT_TRUE(atomGone(atom)) << atom;
+    EXPECT_EQ(paneLines().constLast(), "[s.qvs] Line 1: error 0999");
+    EXPECT_EQ(active()->Memo->caretY(), 0);
+}
+
+TEST_F(WorkbenchRunTest, LoadFileRequests)
+{
+    TQVEditorForm &f = start();
+    const QString a = writeFile("work/a.qvs", "a\r\n");
+    const QString b = writeFile("other/b.qvs", "b\r\n");
+    ASSERT_TRUE(f.OpenFile(a));
+    ASSERT_TRUE(f.OpenFile(b));
+    f.InitialDir = app;
+
+    auto load = [](const QString &path) {
+        const quint16 atom = platform::globalAddAtom(path.toLatin1());
+        ASSERT_NE(atom, 0);
+        ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0));
+        EXPECT_TRUE(waitForAtomGone(atom));
+    };
+
+    // A path a window holds: that window comes forward, no new window.
+    load(a);
+    EXPECT_EQ(windowPaths(), (QStringList{a, b}));
+    EXPECT_EQ(f.LastUsedFiles.value(0), a);
+    EXPECT_EQ(f.InitialDir, app + "work/");
+
+    // A path naming no file: a new empty unnamed window; the path still goes to the recent files.
+    const QString missing = app + "gone/none.qvs";
+    load(missing);
+    ASSERT_EQ(windows().size(), 3);
+    EXPECT_EQ(active()->FileName, "unnamed.qvs");
+    EXPECT_TRUE(active()->Memo->textBytes().isEmpty());
+    EXPECT_EQ(f.LastUsedFiles.value(0), missing);
+    EXPECT_EQ(f.LastUsedFiles.value(1), a);
+    EXPECT_EQ(f.InitialDir, app + "gone/");
+}
+
+TEST_F(WorkbenchRunTest, TerminateReachesTheMainWindow)
+{
+    TQVEditorForm &f = start();
+    f.ActTerminateScriptExecute();  // no main window: nothing happens
+    FakePeerWindow main(qv::kMainFormClass);
+    ASSERT_TRUE(main.registered);
+    f.ActTerminateScriptExecute();
+    ASSERT_TRUE(main.waitForMessages(1));
+    QTest::qWait(200);
+    ASSERT_EQ(main.received.size(), 1u);
+    EXPECT_EQ(main.received[0].msg, qv::WM_QVTERMINATE);
+    EXPECT_EQ(main.received[0].wParam, 0);
+    EXPECT_EQ(main.received[0].lParam, 0);
+}
+
+TEST_F(WorkbenchRunTest, RefreshNoticeReachesTheExplorerAfterSaveOnly)
+{
+    FakePeerWindow explorer(qv::kExplorerFormClass);
+    ASSERT_TRUE(explorer.registered);
+    dialogs.fileResults.push_back(ScriptedDialogs::accept(app + "b.qvs"));
+    TQVEditorForm &f = start();
+    // The countdown running from the frame's creation gives one notice.
+    ASSERT_TRUE(explorer.waitForMessages(1));
+    EXPECT_EQ(explorer.received[0].msg, qv::WM_QVREFRESH);
+    EXPECT_EQ(explorer.received[0].wParam, 0);
+    EXPECT_EQ(explorer.received[0].lParam, 0);
+    EXPECT_FALSE(f.RefreshTimer->isActive());
+
+    ASSERT_TRUE(f.OpenFile(writeFile("a.qvs", "a\r\n")));
+    f.ActFileSaveAsExecute();
+    ASSERT_EQ(active()->filePath(), app + "b.qvs");
+    QTest::qWait(4500);
+    EXPECT_EQ(explorer.received.size(), 1u);  // Save As alone notifies nobody
+
+    modify(active());
+    const qint64 savedAt = explorer.clock.elapsed();
+    f.ActFileSaveExecute();
+    ASSERT_TRUE(explorer.waitForMessages(2));
+    EXPECT_EQ(explorer.received[1].msg, qv::WM_QVREFRESH);
+    EXPECT_GE(explorer.received[1].atMs - savedAt, 2500);
+    QTest::qWait(500);
+    EXPECT_EQ(explorer.received.size(), 2u);
+}
+
+TEST_F(WorkbenchRunTest, HandOverFilesGoWhenTheFrameIsDestroyed)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile("s.qvs", "x\r\n")));
+    f.ActRunScript2Execute();
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(2));
+    writeFile("temp/tmp~~other.txt", "x");
+    writeFile("temp/keep.qvs", "x");
+    ASSERT_EQ(QDir(tempDir()).entryList(QDir::Files).size(), 4);
+
+    frame.reset();
+    EXPECT_EQ(QDir(tempDir()).entryList(QDir::Files), QStringList{"keep.qvs"});
+}

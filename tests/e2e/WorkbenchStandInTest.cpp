@@ -1,0 +1,210 @@
+// The editor's frame with the real stand-in main program, the explorer window in the same
+// process, and the mail command's save before the mail.
+#include "WorkbenchFixture.h"
+
+#include "common/DescriptionDlgs.h"
+#include "editor/SendScriptDlgs.h"
+#include "explorer/ExplorerForms.h"
+#include "explorer/ScriptListModel.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr char kUnclosedQuoteOnLine3[] = "begin\r\n  x := 1;\r\n  s := \"open;\r\nend\r\n";
+
+} // namespace
+
+using WorkbenchStandInTest = WorkbenchFixture;
+
+TEST_F(WorkbenchStandInTest, F9WithTheMainProgramRunningPutsItsErrorInThePane)
+{
+    startMainProgram();
+    TQVEditorForm &f = start();
+    const QString script = writeFile("moon.qvs", kUnclosedQuoteOnLine3);
+    ASSERT_TRUE(f.OpenFile(script));
+    TMDIChild *scriptWindow = active();
+    f.MsgListBox->setPlainText("left from before");
+
+    f.ActRunScriptExecute();
+    EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());
+    // Another window in front while the report travels: the report brings the script back.
+    f.ActFileNewExecute();
+    ASSERT_NE(active(), scriptWindow);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paneLines().isEmpty(); }, kPeerWaitMs));
+    EXPECT_EQ(paneLines(), QStringList{"[moon.qvs] Line 3: Unterminated string"});
+    EXPECT_EQ(active(), scriptWindow);
+    EXPECT_EQ(scriptWindow->Memo->caretY(), 2);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+}
+
+TEST_F(WorkbenchStandInTest, F9WithoutAMainWindowStartsTheMainProgramAndThenPosts)
+{
+    // The program folder's qv records its process id, then becomes the stand-in.
+    install(QStringLiteral("qv"), QStringLiteral("qv-standin"));
+    writeFile("qv", "#!/bin/sh\n"
+                    "d=$(dirname \"$0\")\n"
+                    "echo $$ > \"$d/qv.pid\"\n"
+                    "exec \"$d/qv-standin\" \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(app + "qv", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+    ASSERT_FALSE(platform::findWindow(qv::kMainFormClass));
+
+    // The blocking wait of the run: long enough for the started program's window.
+    int waitedFor = 0;
+    runprotocol::setRunWaitForTesting([&waitedFor](int ms) {
+        waitedFor = ms;
+        QElapsedTimer clock;
+        clock.start();
+        while (!platform::findWindow(qv::kMainFormClass) && clock.elapsed() < kPeerWaitMs)
+            QThread::msleep(20);
+    });
+
+    TQVEditorForm &f = start();
+    f.MinimizeOnRun = false;
+    ASSERT_TRUE(f.OpenFile(writeFile("sun.qvs", kUnclosedQuoteOnLine3)));
+    f.ActRunScriptExecute();
+    const QByteArray pid = readFile(app + "qv.pid").trimmed();
+    if (pid.toLongLong() > 0)
+        detachedPids.push_back(pid.toLongLong());
+    EXPECT_EQ(waitedFor, runprotocol::kMainProgramStartWaitMs);
+    ASSERT_TRUE(platform::findWindow(qv::kMainFormClass));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paneLines().isEmpty(); }, kPeerWaitMs));
+    EXPECT_EQ(paneLines(), QStringList{"[sun.qvs] Line 3: Unterminated string"});
+    EXPECT_EQ(active()->Memo->caretY(), 2);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_EQ(readFile(app + "qv.log").left(17), QByteArray("WM_QVRUNSCRIPT 1 "));
+}
+
+TEST_F(WorkbenchStandInTest, SaveOfANewDescriptionReachesTheExplorersList)
+{
+    const QString work = app + "scripts";
+    const QString script = writeFile("scripts/moon.qvs", "//* Old moon\r\nbegin\r\nend\r\n");
+    writeFile("scripts/sun.qvs", "//* Sun\r\n");
+    writeFile("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+
+    TQVEditorForm &f = start();
+    f.RefreshTimer->stop();  // the countdown from the frame's creation is not under test here
+
+    TQVExplorerForm explorer(app, {});
+    explorer.DescriptionDlg = new TDescriptionDlg(&explorer);
+    explorer.show();
+    auto description = [&explorer](const QString &name) {
+        const explorer::ScriptListModel *model = explorer.listModel();
+        for (int row = 0; row < model->count(); ++row) {
+            if (model->item(row).name == name)
+                return model->index(row, explorer::ScriptListModel::DescriptionColumn).data().toString();
+        }
+        return QStringLiteral("<no row>");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return description("moon.qvs") == "Old moon"; }, kPeerWaitMs))
+        << description("moon.qvs").toStdString();
+
+    ASSERT_TRUE(f.OpenFile(script));
+    TMDIChild *child = active();
+    child->Memo->setCaret(0, 0);
+    child->Memo->insertBytes("//* New moon\r\n");
+    f.ActFileSaveExecute();
+    ASSERT_TRUE(readFile(script).startsWith("//* New moon\r\n//* Old moon\r\n"));
+    ASSERT_TRUE(f.RefreshTimer->isActive());
+
+    // The list keeps its cell until the editor's notice, about three seconds after the save.
+    QTest::qWait(500);
+    EXPECT_EQ(description("moon.qvs"), "Old moon");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return description("moon.qvs") == "New moon"; }, kPeerWaitMs))
+        << description("moon.qvs").toStdString();
+    EXPECT_EQ(description("sun.qvs"), "Sun");
+    EXPECT_FALSE(f.RefreshTimer->isActive());
+}
+
+// A stand-in xdg-email first on PATH records the arguments of each call.
+class WorkbenchMailTest : public WorkbenchFixture {
+protected:
+    void SetUp() override
+    {
+        WorkbenchFixture::SetUp();
+        ASSERT_TRUE(bin.isValid());
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+        QFile stub(bin.filePath(QStringLiteral("xdg-email")));
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\n"
+                   "d=$(dirname \"$0\")\n"
+                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"$d/calls\"\n");
+        stub.close();
+        ASSERT_TRUE(stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ExeOwner));
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", oldPath);
+        WorkbenchFixture::TearDown();
+    }
+    QStringList mailArguments() const
+    {
+        QFile calls(bin.filePath(QStringLiteral("calls")));
+        if (!calls.open(QIODevice::ReadOnly))
+            return {};
+        QStringList args = QString::fromUtf8(calls.readAll()).split(QLatin1Char('\0'));
+        args.removeLast();
+        return args;
+    }
+
+    QTemporaryDir bin;
+    QByteArray oldPath;
+};
+
+TEST_F(WorkbenchMailTest, UnnamedScriptWhoseSaveIsCancelledSendsNothing)
+{
+    TQVEditorForm &f = start();
+    f.ActFileNewExecute();
+    modify(active(), "PrintLn(1);");
+    f.RefreshTimer->stop();
+    dialogs.fileResults.push_back(ScriptedDialogs::cancel());
+    // No dialog handler is queued: a mail dialog shown would fail the test.
+    f.ActSendMailExecute();
+    EXPECT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_TRUE(active()->isUnnamed());
+    EXPECT_TRUE(mailArguments().isEmpty());
+    EXPECT_TRUE(f.AuthorName.isEmpty());
+}
+
+TEST_F(WorkbenchMailTest, SavedScriptIsSavedAndTheDialogGetsItsDescription)
+{
+    TQVEditorForm &f = start();
+    const QString script = writeFile("moon.qvs", "//*   Moon rise \r\nPrintLn(1);\r\n");
+    ASSERT_TRUE(f.OpenFile(script));
+    active()->Memo->setCaret(0, 1);
+    modify(active(), "x := 2;\r\n");
+    f.RefreshTimer->stop();
+    f.AuthorName = QStringLiteral("Ann");
+
+    QString shownDescription;
+    QByteArray onDiskWhenShown;
+    dialogs.dialogHandlers.push_back([&](QDialog &d) {
+        auto &dlg = static_cast<TSendScriptDlg &>(d);
+        shownDescription = dlg.DescriptionEdit->text();
+        onDiskWhenShown = readFile(script);
+        EXPECT_EQ(dlg.AuthorEdit->text(), QStringLiteral("Ann"));
+        EXPECT_EQ(dlg.AttachmentFile, script);
+        dlg.OKBtn->click();
+        return dlg.result();
+    });
+    f.ActSendMailExecute();
+    EXPECT_TRUE(dialogs.dialogHandlers.empty());
+    EXPECT_EQ(shownDescription, QStringLiteral("Moon rise"));
+    EXPECT_TRUE(onDiskWhenShown.startsWith("//*   Moon rise \r\nx := 2;\r\nPrintLn(1);\r\n"))
+        << onDiskWhenShown.toStdString();
+    EXPECT_TRUE(f.RefreshTimer->isActive());  // the mail's save is a Save
+    const QStringList args = mailArguments();
+    ASSERT_EQ(args.size(), 7) << args.join('|').toStdString();
+    EXPECT_TRUE(args[3].contains(QStringLiteral("Description: Moon rise\r\n")));
+    EXPECT_EQ(args[5], script);
+}
