@@ -29,10 +29,9 @@ QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &
 {
     auto *action = new QAction(caption, owner);
     action->setShortcut(shortcut);
-    if (!hint.isEmpty()) {
+    // The short hint is the tool tip; a status tip would hide the frame's status panels.
+    if (!hint.isEmpty())
         action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
-        action->setStatusTip(hint.section(QLatin1Char('|'), 0, 0));
-    }
     return action;
 }
 

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -157,10 +158,10 @@ void TQVEditorForm::createActions()
                        bool enabled, auto handler) {
         auto *action = new QAction(caption, this);
         action->setShortcut(shortcut);
-        if (!hint.isEmpty()) {
+        // The short hint is the tool tip; no status tip, which would hide the status
+        // bar's panels while a menu item is hovered.
+        if (!hint.isEmpty())
             action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
-            action->setStatusTip(hint.section(QLatin1Char('|'), 0, 0));
-        }
         action->setEnabled(enabled);
         if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
             connect(action, &QAction::triggered, this, handler);
@@ -201,17 +202,17 @@ void TQVEditorForm::createActions()
     ActEditUndo = editOnly(make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
     auto focusedMemo = [] { return qobject_cast<MemoEx *>(QApplication::focusWidget()); };
     ActEditCut = editOnly(make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                      QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), true, [focusedMemo] {
+                      QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), false, [focusedMemo] {
                           if (MemoEx *memo = focusedMemo())
                               memo->cutEx();
                       }));
     ActEditCopy = editOnly(make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                       QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), true, [focusedMemo] {
+                       QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), false, [focusedMemo] {
                            if (MemoEx *memo = focusedMemo())
                                memo->copyEx();
                        }));
     ActEditPaste = editOnly(make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                        QStringLiteral("Paste|Inserts Clipboard contents"), true, [focusedMemo] {
+                        QStringLiteral("Paste|Inserts Clipboard contents"), false, [focusedMemo] {
                             if (MemoEx *memo = focusedMemo())
                                 memo->pasteEx();
                         }));
@@ -325,6 +326,14 @@ void TQVEditorForm::createMenus()
     MIEdit->setToolTip(QStringLiteral("Edit commands"));
     MIEdit->addActions({ActEditUndo, ActEditCut, ActEditCopy, ActEditPaste});
     m_shownEditMenu = MIEdit;
+    // The clipboard actions follow the focused control, as the platform's standard ones do.
+    connect(MIEdit, &QMenu::aboutToShow, this, [this] {
+        auto *memo = qobject_cast<MemoEx *>(QApplication::focusWidget());
+        const bool selected = memo && memo->selLength() > 0;
+        ActEditCut->setEnabled(selected);
+        ActEditCopy->setEnabled(selected);
+        ActEditPaste->setEnabled(memo && !QApplication::clipboard()->text().isEmpty());
+    });
 
     MIScript = bar->addMenu(QStringLiteral("&Script"));
     MIScript->addAction(ActRunScript);
@@ -421,8 +430,11 @@ void TQVEditorForm::LoadSettings()
     v.authorEMail = AuthorEMail;
     const platform::IniFile ini(IniFileName);
     editorini::load(ini, v);
-    move(v.position.topLeft());
-    resize(v.position.size());
+    // Missing keys read as the frame's own bounds, which stay the system's choice.
+    if (v.position.topLeft() != pos())
+        move(v.position.topLeft());
+    if (v.position.size() != size())
+        resize(v.position.size());
     InitialDir = v.initialDir;
     LastOpenedFiles = v.lastOpenedFiles;
     LastUsedFiles = v.lastUsedFiles;

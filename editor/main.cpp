@@ -20,10 +20,11 @@ int main(int argc, char **argv)
     TQVEditorForm frame(platform::appDir());
     // Other windows (the help viewer) do not keep the program running once the frame closed.
     QObject::connect(&frame, &TQVEditorForm::frameClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    frame.show();
     frame.CreateDialogs();
     frame.ReopenLastOpenedFiles();
     frame.OpenCommandLineFile(QApplication::arguments().mid(1));
     frame.CreateSearchDialog();
+    // The main window shows once start-up is done, as the message loop begins.
+    frame.show();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
@@ -546,4 +547,63 @@ TEST_F(EditorFormsTest, WindowMenuListsTheOpenWindowsAndCloseAsksFirst)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(windowPaths(), QStringList({app + "unnamed.qvs"}));
     EXPECT_EQ(readFile(app + "a.qvs"), QByteArray("a"));
+}
+
+TEST_F(EditorFormsTest, HoveredItemsKeepTheStatusPanels)
+{
+    TQVEditorForm &f = start();
+    f.ActFileNewExecute();
+    TMDIChild *child = active();
+    const struct {
+        QAction *action;
+        QWidget *shownIn;
+    } items[] = {{f.ActFileNew, f.menuBar()}, {f.ActFileSaveAs, f.menuBar()}, {f.ActRunScript, f.ToolBar},
+                 {child->ActEditFind, child->Memo}, {child->ActEditCut, child->Memo}};
+    for (const auto &item : items) {
+        item.action->showStatusText(item.shownIn);
+        EXPECT_TRUE(f.statusBar()->currentMessage().isEmpty()) << item.action->text().toStdString();
+        EXPECT_FALSE(f.StatusPanels[0]->isHidden());
+    }
+    EXPECT_EQ(child->ActEditFind->toolTip(), QStringLiteral("Find"));
+}
+
+TEST_F(EditorFormsTest, FrameClipboardActionsFollowTheFocusedControl)
+{
+    TQVEditorForm &f = start();
+    for (QAction *a : {f.ActEditCut, f.ActEditCopy, f.ActEditPaste})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    emit f.MIEdit->aboutToShow();
+    for (QAction *a : {f.ActEditCut, f.ActEditCopy, f.ActEditPaste})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST_F(EditorFormsTest, FramePlacementIsTheSystemsUntilStored)
+{
+    start();
+    EXPECT_FALSE(frame->testAttribute(Qt::WA_Moved));
+    EXPECT_FALSE(frame->testAttribute(Qt::WA_Resized));
+    frame.reset();
+    {
+        platform::IniFile ini(app + "qvse.ini");
+        ini.writeInteger("Position", "Left", -3000);
+        ini.writeInteger("Position", "Top", 5000);
+        ini.writeInteger("Position", "Width", 700);
+        ini.writeInteger("Position", "Height", 500);
+    }
+    start();
+    EXPECT_EQ(frame->pos(), QPoint(-3000, 5000));  // off the screen, placed there unchanged
+    EXPECT_EQ(frame->size(), QSize(700, 500));
+}
+
+TEST_F(EditorFormsTest, ReopenIsDisabledWhileTheListIsEmpty)
+{
+    TQVEditorForm &f = start();
+    emit f.MIFile->aboutToShow();
+    EXPECT_FALSE(f.MIFileReopen->isEnabled());
+    EXPECT_TRUE(f.MIFileReopen->actions().isEmpty());
+    f.AddLastUsedFile(app + "a.qvs");
+    emit f.MIFile->aboutToShow();
+    EXPECT_TRUE(f.MIFileReopen->isEnabled());
+    ASSERT_EQ(f.MIFileReopen->actions().size(), 1);
+    EXPECT_EQ(f.MIFileReopen->actions()[0]->text(), QStringLiteral("&1 a.qvs"));
 }
