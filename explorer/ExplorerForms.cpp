@@ -16,9 +16,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -98,8 +100,8 @@ TQVExplorerForm::~TQVExplorerForm()
     // The children outlive this class's members; what they signal while they go must not
     // reach handlers that use those members.
     for (QObject *sender : std::initializer_list<QObject *>{
-             TreeModel, ListModel, ShellTree->selectionModel(), ShellList->selectionModel(), ShellList,
-             Splitter, Endpoint})
+             TreeModel, ListModel, ShellTree->selectionModel(), ShellTree->verticalScrollBar(),
+             ShellList->selectionModel(), ShellList, Splitter, Endpoint})
         QObject::disconnect(sender, nullptr, this, nullptr);
     ShellList->removeEventFilter(this);
 }
@@ -245,6 +247,22 @@ void TQVExplorerForm::createPanels()
     leftLayout->addWidget(ShellTree);
     // The selected node, not the current one: a view that gets the focus makes its first
     // row current without selecting it, and that must not move the list.
+    // The tree lists folders on a thread of its own: rows that arrive after a node was selected
+    // can push it out of view. Until the user scrolls, each listing of one of its ancestors
+    // brings it back into view (after the model's own sort, which runs from a zero timer).
+    connect(TreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
+        if (!m_revealNode || !m_treeNode.isValid())
+            return;
+        const QString node = nodePath(m_treeNode);
+        if (node == folder || !node.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_revealNode && m_treeNode.isValid())
+                ShellTree->scrollTo(m_treeNode);
+        });
+    });
+    connect(ShellTree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_revealNode = false; });
     connect(ShellTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = ShellTree->selectionModel()->selectedRows();
         const QModelIndex node = selected.isEmpty() ? QModelIndex() : selected.constFirst();
@@ -444,6 +462,7 @@ void TQVExplorerForm::selectTreeNode(const QModelIndex &node)
         ShellTree->selectionModel()->setCurrentIndex(
             node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ShellTree->scrollTo(node);
+        m_revealNode = true;
     } else {
         ShellTree->selectionModel()->clearSelection();
         ShellTree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);

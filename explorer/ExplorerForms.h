@@ -147,6 +147,7 @@ private:
     explorer::ScriptListModel *ListModel = nullptr;
     platform::WindowEndpoint *Endpoint = nullptr;
     QPersistentModelIndex m_treeNode;  // the tree's selected node; invalid for the top node
+    bool m_revealNode = false;         // keep the selected node in view until the user scrolls
     int m_treeWidth = 185;
     bool m_shown = false;
     QList<int> m_columnWidths;     // the user's widths of the list's first four columns

@@ -2,7 +2,10 @@
 #include "ExplorerFixture.h"
 
 #include <QSplitter>
+#include <QFileSystemModel>
+#include <QSignalSpy>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -263,7 +266,8 @@ TEST_F(ExplorerTest, ActionsToolBarAndWindowClass)
         QKeySequence shortcut;
         bool enabled;
     };
-    const QString connect = "Connect to www.torvane-orbitarum.example/scripting";
+    // The scripting page the editor opens too.
+    const QString connect = "Connect to www.torvane-orbitarum.org/scripting";
     const Case cases[] = {
         {form->ActNewFolder, "Create New Directory", "Create New Directory", {}, true},
         {form->ActRun, "Run script", "Run script", QKeySequence("F9"), false},
@@ -302,6 +306,7 @@ TEST_F(ExplorerTest, ActionsToolBarAndWindowClass)
             EXPECT_TRUE(buttons.at(i)->isSeparator()) << i;
     }
     EXPECT_EQ(form->ToolBar->height(), 29);
+    EXPECT_EQ(explorer::kScriptingPageUrl, "https://www.torvane-orbitarum.org/scripting");
     EXPECT_TRUE(platform::findWindow("TQVExplorerForm"));
 
     showActive(*form);
@@ -319,4 +324,40 @@ TEST_F(ExplorerTest, SettingsThatCannotBeWrittenGiveThePlatformErrorAndTheExitGo
     }
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors.constFirst(), "Unable to write to " + appDir + "qvsc.ini");
+}
+
+TEST_F(ExplorerTest, TheTreeShowsTheFolderShownInView)
+{
+    // A short window, so that the folder's node lies below the tree's first rows.
+    writeIni("qvsc.ini", "[Position]\r\nHeight=160\r\n[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+    auto form = makeForm();
+    // The tree lists its folders on a thread of its own; rows that arrive later above the
+    // folder's node must not push it out of view.
+    QSignalSpy loaded(form->treeModel(), &QFileSystemModel::directoryLoaded);
+    showActive(*form);
+    ASSERT_TRUE(form->treeNode().isValid());
+    const QStringList ancestors = {QFileInfo(tmp.path()).path(), tmp.path()};
+    const auto ancestorsLoaded = [&] {
+        QStringList paths;
+        for (const QList<QVariant> &args : std::as_const(loaded))
+            paths << args.constFirst().toString();
+        return std::all_of(ancestors.begin(), ancestors.end(), [&](const QString &p) { return paths.contains(p); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(ancestorsLoaded, 5000));
+    QTest::qWait(50);
+    const auto nodeInView = [&] {
+        const QRect rect = form->ShellTree->visualRect(form->treeNode());
+        return !rect.isEmpty() && form->ShellTree->viewport()->rect().contains(rect);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(nodeInView, 5000));
+    // Each tool button shows its action's hint as tool tip and no caption.
+    for (QAction *action : form->ToolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        auto *button = qobject_cast<QToolButton *>(form->ToolBar->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_FALSE(button->icon().isNull()) << action->text().toStdString();
+        EXPECT_EQ(button->toolTip(), action->toolTip());
+    }
 }
