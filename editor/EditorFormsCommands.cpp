@@ -109,6 +109,10 @@ void TQVEditorForm::WMQVLoadFile(qint32 wParam, qint32)
     const QString path = cp1252::toUnicode(runprotocol::takeAtomText(wParam, runprotocol::kFilePathBuffer));
     if (!OpenFile(path))
         return;
+    // An atom that could not be read names no file: the unnamed window is all it leaves,
+    // not an empty entry in the recent files nor an empty folder for the Open dialog.
+    if (path.isEmpty())
+        return;
     AddLastUsedFile(path);
     InitialDir = platform::folderPart(path);
 }

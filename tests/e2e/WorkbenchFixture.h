@@ -18,7 +18,13 @@
 #include <QWidget>
 
 #include <csignal>
+#include <ostream>
 #include <vector>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Generous bounds: the tests run in parallel on a loaded machine.
 inline constexpr int kPeerWaitMs = 20000;

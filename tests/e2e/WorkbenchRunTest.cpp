@@ -266,3 +266,64 @@ TEST_F(WorkbenchRunTest, HandOverFilesGoWhenTheFrameIsDestroyed)
     frame.reset();
     EXPECT_EQ(QDir(tempDir()).entryList(QDir::Files), QStringList{"keep.qvs"});
 }
+
+TEST_F(WorkbenchRunTest, LoadFileRequestWithAnAtomThatNamesNothingLeavesTheRecentFilesAlone)
+{
+    TQVEditorForm &f = start();
+    const QString a = writeFile("work/a.qvs", "a\r\n");
+    ASSERT_TRUE(f.OpenFile(a));
+    f.AddLastUsedFile(a);
+    f.InitialDir = app + "work/";
+
+    ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, 0xC321, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows().size() == 2; }, kPeerWaitMs));
+    // The empty text opens an unnamed window, as a path naming no file does, but is no entry
+    // of the recent files and no folder for the Open dialog.
+    EXPECT_EQ(active()->FileName, "unnamed.qvs");
+    EXPECT_EQ(f.LastUsedFiles, QStringList{a});
+    EXPECT_EQ(f.InitialDir, app + "work/");
+}
+
+TEST_F(WorkbenchRunTest, HandOverFileThatCannotBeWrittenEndsTheRunWithTheErrorBox)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile("s.qvs", "x\r\n")));
+    // A file where the folder should be: nothing can be created in it, whoever runs the test.
+    ASSERT_TRUE(QDir(tempDir()).removeRecursively());
+    writeFile("temp", "not a folder");
+    f.MsgListBox->setPlainText("old");
+
+    f.ActRunScript2Execute();
+    EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains("tmp~~00001.qvs")) << dialogs.errors[0].toStdString();
+    QTest::qWait(500);
+    EXPECT_TRUE(main.received.empty());
+    EXPECT_EQ(readFile(app + "temp"), QByteArray("not a folder"));
+}
+
+TEST_F(WorkbenchRunTest, ReportForAClosedScriptWhenTheWindowLimitIsReached)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    const QString script = writeFile("s.qvs", "a\r\nb\r\nc\r\n");
+    ASSERT_TRUE(f.OpenFile(script));
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(1));
+    closeWindow(active());
+    for (int i = 0; i < TQVEditorForm::kMaxEditorWindows; ++i)
+        f.ActFileNewExecute();
+    ASSERT_EQ(windows().size(), TQVEditorForm::kMaxEditorWindows);
+    TMDIChild *front = active();
+    dialogs.messages.clear();
+
+    deliverReport(report(1, 3, "Late"));
+    EXPECT_EQ(paneLines(), QStringList{"[s.qvs] Line 3: Late"});
+    EXPECT_EQ(dialogs.messages, QStringList{"The maximal number of editor windows was reached."});
+    EXPECT_EQ(windows().size(), TQVEditorForm::kMaxEditorWindows);
+    EXPECT_EQ(active(), front);
+    EXPECT_EQ(front->Memo->caretY(), 0);
+}
