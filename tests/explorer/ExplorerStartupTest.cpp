@@ -350,6 +350,13 @@ TEST_F(ExplorerTest, TheTreeShowsTheFolderShownInView)
         return !rect.isEmpty() && form->ShellTree->viewport()->rect().contains(rect);
     };
     EXPECT_TRUE(QTest::qWaitFor(nodeInView, 5000));
+    // Folders that come later, above the node, while the user has not scrolled the tree.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QDir().mkpath(tmp.path() + QStringLiteral("/a%1").arg(i, 2, 10, QLatin1Char('0'))));
+    const QModelIndex parent = form->treeNode().parent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->treeModel()->rowCount(parent) >= 42; }, 10000));
+    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor(nodeInView, 5000));
     // Each tool button shows its action's hint as tool tip and no caption.
     for (QAction *action : form->ToolBar->actions()) {
         if (action->isSeparator())
