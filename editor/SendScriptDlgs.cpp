@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <limits>
+
 namespace scriptmail {
 namespace {
 
@@ -63,6 +65,7 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
     label->move(8, top);
     auto *edit = new QLineEdit(panel);
     edit->setGeometry(8, top + 16, 409, 21);
+    edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own (Qt's is 32767)
     label->setBuddy(edit);
     return edit;
 }

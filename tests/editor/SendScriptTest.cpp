@@ -1,3 +1,5 @@
+#include "EditorFormsFixture.h"
+
 #include "editor/SendScriptDlgs.h"
 #include "editor/WorkbenchAddresses.h"
 #include "support/ScriptedDialogs.h"
@@ -99,6 +101,31 @@ TEST(SendScriptDlg, FormAndFields)
     dlg.SetAuthor(QStringLiteral("Cy"));
     EXPECT_EQ(dlg.AuthorEdit->text(), QStringLiteral("Cy"));
     EXPECT_EQ(dlg.Author, QStringLiteral("Cy"));
+
+    // The single-line edits take any length: a long description header is not cut.
+    const QString longText(40000, QLatin1Char('d'));
+    dlg.SetDescription(longText);
+    EXPECT_EQ(dlg.DescriptionEdit->text().size(), longText.size());
+    dlg.AuthorEdit->setText(longText);
+    EXPECT_EQ(dlg.Author.size(), longText.size());
+}
+
+TEST(SendScriptDlg, TabOrder)
+{
+    TSendScriptDlg dlg;
+    QList<QWidget *> order;
+    QWidget *w = dlg.OKBtn;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << w;
+        w = w->nextInFocusChain();
+    } while (w != dlg.OKBtn);
+    EXPECT_EQ(order, (QList<QWidget *>{dlg.OKBtn, dlg.CancelBtn, dlg.DescriptionEdit, dlg.AuthorEdit,
+                                       dlg.EMailEdit, dlg.Memo}));
+    EXPECT_EQ(dlg.DescriptionEdit->geometry(), QRect(8, 24, 409, 21));
+    EXPECT_EQ(dlg.EMailEdit->geometry(), QRect(8, 104, 409, 21));
+    EXPECT_EQ(dlg.Memo->geometry(), QRect(8, 144, 409, 97));
+    EXPECT_EQ(dlg.CancelBtn->geometry(), QRect(167, 260, 75, 25));
 }
 
 // A stand-in xdg-email first on PATH records the arguments of each call in a file of its own.
@@ -287,4 +314,110 @@ TEST_F(SendScriptMail, TwoUsesInARow)
     EXPECT_TRUE(sent[0][3].startsWith(QStringLiteral("first mail\r\n") + kRule));
     EXPECT_TRUE(sent[1][3].startsWith(scriptmail::defaultMessage() + QStringLiteral("\r\n") + kRule));
     EXPECT_TRUE(sent[1][3].contains(QStringLiteral("\r\nDescription: Moon  rise\r\n")));
+}
+
+// "Send To Torvane Website" on the frame, with the stand-in xdg-email first on PATH.
+class SendScriptCommand : public EditorFormsFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFormsFixture::SetUp();
+        ASSERT_TRUE(stubDir.isValid());
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(stubDir.path()) + ':' + oldPath);
+        QFile f(stubDir.filePath(QStringLiteral("xdg-email")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Records the arguments and the attachment as it was when the mail was handed over.
+        f.write("#!/bin/sh\n"
+                "d=$(dirname \"$0\")\n"
+                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/args\"\n"
+                "cp \"$6\" \"$d/attached\"\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", oldPath);
+        EditorFormsFixture::TearDown();
+    }
+
+    QStringList mailArgs() const
+    {
+        QFile f(stubDir.filePath(QStringLiteral("args")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList args = QString::fromUtf8(f.readAll()).split(QLatin1Char('\0'));
+        args.removeLast();
+        return args;
+    }
+
+    QTemporaryDir stubDir;
+    QByteArray oldPath;
+};
+
+TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
+{
+    TQVEditorForm &f = start();
+    const QString path = writeFile(QStringLiteral("abc.qvs"), "PrintLn(1);\r\n");
+    ASSERT_TRUE(f.OpenFile(path));
+    active()->Memo->setCaret(0, 0);
+    modify(active(), "//* Moon rise\r\n");
+    f.RefreshTimer->stop();
+    dialogs.dialogHandlers.push_back([&](QDialog &d) {
+        auto &s = static_cast<TSendScriptDlg &>(d);
+        EXPECT_EQ(readFile(path), QByteArray("//* Moon rise\r\nPrintLn(1);\r\n"));
+        EXPECT_FALSE(active()->Memo->isModifiedEx());
+        EXPECT_TRUE(f.RefreshTimer->isActive());  // the save re-arms the explorer's refresh
+        EXPECT_EQ(s.Description, QStringLiteral("Moon rise"));
+        EXPECT_EQ(s.AttachmentFile, path);
+        EXPECT_EQ(s.Message, scriptmail::defaultMessage());
+        s.AuthorEdit->setText(QStringLiteral("Ann Lee"));
+        s.EMailEdit->setText(QStringLiteral("ann@example.org"));
+        s.OKBtn->click();
+        return s.result();
+    });
+    f.ActSendMail->trigger();
+    EXPECT_TRUE(dialogs.dialogHandlers.empty());
+    EXPECT_EQ(f.AuthorName, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(f.AuthorEMail, QStringLiteral("ann@example.org"));
+    const QStringList args = mailArgs();
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_EQ(args[5], path);
+    EXPECT_TRUE(args[3].contains(QStringLiteral("\r\nAttachment : abc.qvs\r\n")));
+    EXPECT_EQ(readFile(stubDir.filePath(QStringLiteral("attached"))), readFile(path));
+
+    // The next use starts from the remembered author and the default message again.
+    dialogs.dialogHandlers.push_back([](QDialog &d) {
+        auto &s = static_cast<TSendScriptDlg &>(d);
+        EXPECT_EQ(s.AuthorEdit->text(), QStringLiteral("Ann Lee"));
+        EXPECT_EQ(s.EMailEdit->text(), QStringLiteral("ann@example.org"));
+        EXPECT_EQ(s.Memo->toPlainText(), scriptmail::defaultMessage());
+        return int(QDialog::Rejected);
+    });
+    f.ActSendMail->trigger();
+    EXPECT_TRUE(dialogs.dialogHandlers.empty());
+}
+
+TEST_F(SendScriptCommand, NoSaveNoMailDialog)
+{
+    TQVEditorForm &f = start();
+    // No editor window: the command is disabled and, run anyway, does nothing.
+    EXPECT_FALSE(f.ActSendMail->isEnabled());
+    f.ActSendMailExecute();
+
+    // An unnamed script whose Save As dialog is cancelled.
+    f.ActFileNewExecute();
+    modify(active());
+    dialogs.fileResults.push_back(ScriptedDialogs::cancel());
+    f.ActSendMail->trigger();
+    EXPECT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_TRUE(active()->isUnnamed());
+
+    // A save that fails with a file error: its error box, and no mail dialog.
+    QDir().mkpath(app + QStringLiteral("blocker"));
+    active()->FileDir = app;
+    active()->FileName = QStringLiteral("blocker");
+    f.ActSendMail->trigger();
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(mailArgs().isEmpty());
 }
