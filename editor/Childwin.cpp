@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStyle>
 
 namespace {
 
@@ -68,6 +69,8 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     , m_appDir(appDir)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Shown as the window's system menu, also in the menu bar while the window is maximised.
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
     Memo = new MemoEx(this);
     setWidget(Memo);
     m_searchText = std::make_unique<ChildSearchText>(*Memo);

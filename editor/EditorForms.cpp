@@ -33,6 +33,8 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
@@ -53,6 +55,22 @@ QString withSlash(QString dir)
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
+}
+
+// Window arrangement pictures: outlined windows with a title strip. The style has no
+// pictures for them.
+QIcon arrangementIcon(std::initializer_list<QRect> windows)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    for (const QRect &r : windows) {
+        painter.fillRect(r, Qt::white);
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), 3), QColor(0, 0, 128));
+        painter.setPen(QColor(64, 64, 64));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    return QIcon(picture);
 }
 
 } // namespace
@@ -279,9 +297,9 @@ void TQVEditorForm::createActions()
     ActFileNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     ActFileOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     ActFileSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    WindowCascade1->setIcon(st->standardIcon(QStyle::SP_TitleBarNormalButton));
-    WindowTileHorizontal1->setIcon(st->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton));
-    WindowTileVertical1->setIcon(st->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    WindowCascade1->setIcon(arrangementIcon({QRect(0, 0, 11, 9), QRect(2, 3, 11, 9), QRect(4, 6, 11, 9)}));
+    WindowTileHorizontal1->setIcon(arrangementIcon({QRect(1, 1, 14, 7), QRect(1, 8, 14, 7)}));
+    WindowTileVertical1->setIcon(arrangementIcon({QRect(1, 1, 7, 14), QRect(8, 1, 7, 14)}));
     ActEditorSettings->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     ActRunScript->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
     ActRizoviVedivev->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));

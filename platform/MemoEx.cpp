@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kIndent = 4;
+constexpr long kCompletionWidth = 300;
 
 bool isWordByte(unsigned char c)
 {
@@ -516,9 +518,15 @@ void MemoEx::showCompletion()
     SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
     SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL, 0L);
     SendScintilla(SCI_AUTOCSETMAXHEIGHT, 6UL, 0L);
+    // 300 pixels wide; Scintilla takes the limit in average characters of the text's font.
+    const long charWidth = qMax(1L, SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_DEFAULT), "n"));
+    SendScintilla(SCI_AUTOCSETMAXWIDTH, static_cast<unsigned long>(qMax(1L, kCompletionWidth / charWidth)), 0L);
     SendScintilla(SCI_AUTOCSTOPS, 0UL, "");
     SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
     SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart), m_completionList.constData());
+    // Long shown texts end at the list's edge; a scroll bar would cover one of the six rows.
+    if (auto *list = findChild<QListWidget *>())
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Without a word at the caret no entry is selected (Scintilla would take the first).
     if (pos == wordStart)
         SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");

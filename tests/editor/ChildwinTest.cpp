@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QtTest/QTest>
 
 #include <csignal>
@@ -478,4 +480,27 @@ TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
     active()->ApplySettings(s);
     EXPECT_EQ(attrAt(4).FC, 128);
     EXPECT_FALSE(attrAt(4).Style & platform::fsItalic);
+}
+
+TEST_F(ChildwinTest, CompletionListIsThreeHundredPixelsWide)
+{
+    MemoEx *memo = openText("");
+    type(memo, "jd");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(memo->completionActive());
+    QWidget *list = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<QListWidget *>(w))
+            list = w;
+    }
+    ASSERT_NE(list, nullptr);
+    const int charWidth = static_cast<int>(
+        memo->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), "n"));
+    EXPECT_LE(list->width(), 300);
+    EXPECT_GT(list->width(), 300 - charWidth);
+    // Six rows in view, none hidden behind a scroll bar.
+    auto *rows = static_cast<QListWidget *>(list);
+    EXPECT_FALSE(rows->horizontalScrollBar()->isVisible());
+    EXPECT_GE(rows->viewport()->height(), 6 * rows->sizeHintForRow(0));
+    QTest::keyClick(memo, Qt::Key_Escape);
 }
