@@ -1,3 +1,5 @@
+#include "EditorFormsFixture.h"
+
 #include "editor/CompletionList.h"
 #include "editor/ScriptHelp.h"
 #include "platform/HelpViewer.h"
@@ -5,6 +7,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -85,4 +88,50 @@ TEST_F(ScriptReference, EveryNameHasItsPage)
         EXPECT_EQ(help.viewer()->currentPage(), QLatin1Char('/') + completion::nameOf(e) + QStringLiteral(".html"));
         EXPECT_TRUE(help.viewer()->pageText().contains(completion::shownTextOf(e))) << e.name;
     }
+}
+
+// The frame's help commands on the reference in its program folder.
+class ScriptHelpCommands : public EditorFormsFixture {
+protected:
+    void SetUp() override
+    {
+        EditorFormsFixture::SetUp();
+        ASSERT_TRUE(QFile::copy(binDir() + QStringLiteral("reference.chm"), app + QStringLiteral("reference.chm")));
+    }
+    platform::HelpViewer *viewer() const { return frame->Help ? frame->Help->viewer() : nullptr; }
+};
+
+TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
+{
+    TQVEditorForm &f = start();
+    EXPECT_FALSE(f.ActKeyWordHelp->isEnabled());
+    f.ActKeyWordHelpExecute();  // no editor window: nothing
+    EXPECT_EQ(viewer(), nullptr);
+
+    f.ActScriptReference->trigger();
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_TRUE(viewer()->isVisible());
+    EXPECT_TRUE(viewer()->contentsTabShown());
+    EXPECT_EQ(viewer()->currentPage(), QStringLiteral("/index.html"));
+    f.ActScriptReferenceIndex->trigger();
+    EXPECT_TRUE(viewer()->indexTabShown());
+
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("k.qvs"), "x := Body.JDRise(jd, 1);\r\n\r\ny := 12;")));
+    EXPECT_TRUE(f.ActKeyWordHelp->isEnabled());
+    struct Case {
+        int column, line;
+        const char *page;
+    } cases[] = {
+        {12, 0, "/JDRise.html"},  // on a letter of the word
+        {10, 0, "/JDRise.html"},  // on its first letter, behind the full stop
+        {16, 0, "/error.html"},   // just behind it
+        {0, 1, "/error.html"},    // an empty line
+        {5, 2, "/error.html"},    // on a number
+    };
+    for (const Case &c : cases) {
+        active()->Memo->setCaret(c.column, c.line);
+        f.ActKeyWordHelp->trigger();
+        EXPECT_EQ(viewer()->currentPage(), QString::fromLatin1(c.page)) << c.column << "," << c.line;
+    }
+    EXPECT_TRUE(active()->EditPopupMenu->actions().contains(f.ActKeyWordHelp));
 }
