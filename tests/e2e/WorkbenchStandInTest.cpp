@@ -30,9 +30,11 @@ TEST_F(WorkbenchStandInTest, F9WithTheMainProgramRunningPutsItsErrorInThePane)
     ASSERT_TRUE(f.OpenFile(script));
     TMDIChild *scriptWindow = active();
     f.MsgListBox->setPlainText("left from before");
+    f.MinimizeOnRun = true;
 
     f.ActRunScriptExecute();
     EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());
+    EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
     // Another window in front while the report travels: the report brings the script back.
     f.ActFileNewExecute();
     ASSERT_NE(active(), scriptWindow);
@@ -210,4 +212,35 @@ TEST_F(WorkbenchMailTest, SavedScriptIsSavedAndTheDialogGetsItsDescription)
     ASSERT_EQ(args.size(), 7) << args.join('|').toStdString();
     EXPECT_TRUE(args[3].contains(QStringLiteral("Description: Moon rise\r\n")));
     EXPECT_EQ(args[5], script);
+}
+
+TEST_F(WorkbenchMailTest, SaveThatFailsShowsItsErrorAndNoMailDialog)
+{
+    TQVEditorForm &f = start();
+    const QString script = writeFile("gone/moon.qvs", "//* Moon\r\n");
+    ASSERT_TRUE(f.OpenFile(script));
+    modify(active());
+    ASSERT_TRUE(QDir(app + "gone").removeRecursively());
+    // No dialog handler is queued: a mail dialog shown would fail the test.
+    f.ActSendMailExecute();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(script)) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(mailArguments().isEmpty());
+    EXPECT_FALSE(QFile::exists(script));
+}
+
+TEST_F(WorkbenchStandInTest, RunnersEditRequestOpensThePathInTheFrame)
+{
+    install(QStringLiteral("qvs"));
+    TQVEditorForm &f = start();
+    const QString script = writeFile("my scripts/moon.qvs", "begin\r\nend\r\n");
+    QProcess runner;
+    // Split at the blank, as the explorer's starter splits an unquoted path.
+    runner.start(app + "qvs", {"-e", app + "my", "scripts/moon.qvs"});
+    ASSERT_TRUE(runner.waitForFinished(kPeerWaitMs));
+    EXPECT_EQ(runner.exitCode(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowPaths() == QStringList{script}; }, kPeerWaitMs))
+        << windowPaths().join('|').toStdString();
+    EXPECT_EQ(f.LastUsedFiles.value(0), script);
+    EXPECT_EQ(f.InitialDir, app + "my scripts/");
 }
