@@ -137,6 +137,12 @@ void TInsertTemplateDlg::showEvent(QShowEvent *event)
 
 void TInsertTemplateDlg::FileListBoxChange()
 {
+    // A list box line stays selected once one is: a click on the empty space below the
+    // lines, or Ctrl with a click, would otherwise leave OK enabled with no template.
+    if (FileListBox->selectedItems().isEmpty() && FileListBox->currentItem()) {
+        const QSignalBlocker blocker(FileListBox);
+        FileListBox->currentItem()->setSelected(true);
+    }
     FileName = selectedPath();
     OKBtn->setEnabled(FileListBox->count() > 0);
 }

@@ -136,3 +136,47 @@ TEST_F(InsertTemplateDlgsTest, MissingFolderShowsTheErrorAndNoDialog)
     EXPECT_TRUE(dialogs.errors.front().contains(gone)) << dialogs.errors.front().toStdString();
     EXPECT_FALSE(dialog.OKBtn->isEnabled());
 }
+
+TEST_F(InsertTemplateDlgsTest, TheListKeepsALineSelected)
+{
+    write("a.tpl");
+    write("b.tpl");
+    // A double click in the empty space below the lines takes the line selected.
+    onDialog([](TInsertTemplateDlg &d) {
+        const QPoint below(20, d.FileListBox->viewport()->height() - 10);
+        QTest::mouseClick(d.FileListBox->viewport(), Qt::LeftButton, {}, below);
+        EXPECT_EQ(d.FileName, d.TemplateDir + "/a.tpl");
+        QTest::mouseDClick(d.FileListBox->viewport(), Qt::LeftButton, {}, below);
+    });
+    EXPECT_EQ(runInsertTemplate(dialog, folder.path()), folder.filePath("a.tpl"));
+
+    // Ctrl with a click on the selected line leaves it selected; OK takes it.
+    onDialog([](TInsertTemplateDlg &d) {
+        const QRect row = d.FileListBox->visualItemRect(d.FileListBox->item(1));
+        QTest::mouseClick(d.FileListBox->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseClick(d.FileListBox->viewport(), Qt::LeftButton, Qt::ControlModifier, row.center());
+        d.OKBtn->click();
+    });
+    EXPECT_EQ(runInsertTemplate(dialog, folder.path()), folder.filePath("b.tpl"));
+}
+
+TEST_F(InsertTemplateDlgsTest, OkTakesTheFocusOrCancelWhenNothingIsListed)
+{
+    write("a.tpl");
+    for (int round = 0; round < 2; ++round) {
+        onDialog([](TInsertTemplateDlg &d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_EQ(QApplication::focusWidget(), d.OKBtn);
+            d.FileListBox->setFocus();  // not kept for the next showing
+            d.CancelBtn->click();
+        });
+        EXPECT_FALSE(runInsertTemplate(dialog, folder.path()));
+    }
+    QFile::remove(folder.filePath("a.tpl"));
+    onDialog([](TInsertTemplateDlg &d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_EQ(QApplication::focusWidget(), d.CancelBtn);
+        d.CancelBtn->click();
+    });
+    EXPECT_FALSE(runInsertTemplate(dialog, folder.path()));
+}

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -383,4 +385,37 @@ TEST_F(ScriptSearchTest, HistoriesFollowTheirRule)
     EXPECT_EQ(dialog.CBReplacement->count(), 1);
     EXPECT_EQ(dialog.CBReplacement->itemText(0), QStringLiteral("y"));
     EXPECT_EQ(dialog.CBSearchText->count(), 2);  // the replace page leaves it alone
+}
+
+TEST_F(ScriptSearchTest, ShownDialogFocusesTheComboOfItsModeAndEnterPressesOk)
+{
+    open("ab ab\r\n", 2);
+    for (int round = 0; round < 2; ++round) {
+        dialogs.dialogHandlers.push_back([](QDialog &d) {
+            auto &dlg = static_cast<TSearchReplaceDlg &>(d);
+            dlg.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            EXPECT_EQ(QApplication::focusWidget(), dlg.CBReplaceText);
+            dlg.OKBtn->setFocus();  // not kept for the next showing
+            dlg.CancelBtnS->click();
+            dlg.hide();
+            return dlg.result();
+        });
+        search->ActEditReplaceExecute();
+        dialogs.dialogHandlers.push_back([](QDialog &d) {
+            auto &dlg = static_cast<TSearchReplaceDlg &>(d);
+            dlg.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            EXPECT_EQ(QApplication::focusWidget(), dlg.CBSearchText);
+            QTest::keyClicks(dlg.CBSearchText, "ab");
+            QTest::keyClick(dlg.CBSearchText, Qt::Key_Return);
+            const int result = dlg.isVisible() ? int(QDialog::Rejected) : dlg.result();
+            dlg.hide();
+            return result;
+        });
+        search->ActEditFindExecute();
+        EXPECT_EQ(window->selStart(), 4) << round;
+        window->setSelection(2, 0);
+    }
+    EXPECT_EQ(dialog.CBSearchText->count(), 1);
 }
