@@ -1,3 +1,5 @@
+#include "EditorFormsFixture.h"
+
 #include "editor/ScriptPrinting.h"
 
 #include "support/RecordingPrinter.h"
@@ -243,4 +245,47 @@ TEST(QtPrinter, KeepsPointsAtThePrintersResolution)
     EXPECT_LE(metrics.height, 100);
     // Liberation Mono advances 0.6 em: 45 pixels a character.
     EXPECT_NEAR(printer.textWidth(QStringLiteral("0123456789")), 450, 10);
+}
+
+// Printing from the frame's Print command and from the window's own, over a recording printer.
+class ScriptPrintingCommands : public EditorFormsFixture {
+protected:
+    ~ScriptPrintingCommands() override { scriptprinting::setPrintDialog({}); }
+    RecordingPrinter printer;
+    int copies = 1;
+    void SetUp() override
+    {
+        EditorFormsFixture::SetUp();
+        scriptprinting::setPrintDialog([this](QWidget *) -> std::optional<PrintChoice> {
+            return PrintChoice{&printer, copies};
+        });
+    }
+};
+
+TEST_F(ScriptPrintingCommands, PrintsTheTextAsShownUnderTheFileName)
+{
+    TQVEditorForm &f = start();
+    EXPECT_FALSE(f.ActFilePrint->isEnabled());
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("orbit.qvs"), "a := 1;\r\nb := 2;")));
+    active()->Memo->setCaret(0, 1);
+    modify(active(), "new ");  // printed as shown, not as saved
+    f.ActFilePrint->trigger();
+    ASSERT_EQ(printer.documentNames, QStringList{QStringLiteral("orbit.qvs")});
+    EXPECT_EQ(printer.textsOn(1, 1),
+              (QStringList{QStringLiteral("a := 1;"), QStringLiteral("new b := 2;"), QStringLiteral("orbit.qvs (1/1)")}));
+
+    copies = 2;
+    active()->ActFilePrint->trigger();
+    EXPECT_EQ(printer.documentNames.size(), 3);
+    EXPECT_EQ(printer.jobsEnded, 3);
+
+    // A new window that was never saved, and an empty one prints nothing.
+    f.ActFileNewExecute();
+    f.ActFilePrint->trigger();
+    EXPECT_EQ(printer.documentNames.size(), 3);
+    modify(active(), "x");
+    copies = 1;
+    f.ActFilePrint->trigger();
+    EXPECT_EQ(printer.documentNames.constLast(), QStringLiteral("unnamed.qvs"));
+    EXPECT_EQ(printer.textsOn(4, 1), (QStringList{QStringLiteral("x"), QStringLiteral("unnamed.qvs (1/1)")}));
 }
