@@ -327,3 +327,42 @@ TEST_F(WorkbenchRunTest, ReportForAClosedScriptWhenTheWindowLimitIsReached)
     EXPECT_EQ(active(), front);
     EXPECT_EQ(front->Memo->caretY(), 0);
 }
+
+TEST_F(WorkbenchRunTest, EightBitNamesAndTextsTravelInTheSystemCodePage)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    const QString script = writeFile(QStringLiteral("caf\u00e9.qvs"), "s := '\xe9';\r\n");
+    ASSERT_TRUE(f.OpenFile(script));
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(1));
+    EXPECT_EQ(main.received[0].file, "Torvane Orbitarum Script File\r\n0\r\ncaf\xe9.qvs\r\n" + app.toUtf8()
+                                         + "\r\ns := '\xe9';\r\n");
+    EXPECT_EQ(main.received[0].lParam, main.received[0].file.size());
+
+    closeWindow(active());
+    deliverReport(report(1, 1, "Unknown \xe9"));
+    EXPECT_EQ(paneLines(), QStringList{QStringLiteral("[caf\u00e9.qvs] Line 1: Unknown \u00e9")});
+    EXPECT_EQ(windowPaths(), QStringList{script});
+}
+
+TEST_F(WorkbenchRunTest, ReportArrivingWhileAModalDialogIsShownIsHandledInsideIt)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile("s.qvs", "a\r\nb\r\n")));
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(main.waitForMessages(1));
+
+    QStringList paneInsideDialog;
+    dialogs.dialogHandlers.push_back([&](QDialog &) {
+        deliverReport(report(1, 2, "While the about box is open"));
+        paneInsideDialog = paneLines();
+        return int(QDialog::Accepted);
+    });
+    f.ActAboutExecute();
+    EXPECT_EQ(paneInsideDialog, QStringList{"[s.qvs] Line 2: While the about box is open"});
+    EXPECT_EQ(active()->Memo->caretY(), 1);
+}
