@@ -100,7 +100,7 @@ TQVExplorerForm::~TQVExplorerForm()
     // The children outlive this class's members; what they signal while they go must not
     // reach handlers that use those members.
     for (QObject *sender : std::initializer_list<QObject *>{
-             TreeModel, ListModel, ShellTree->selectionModel(), ShellTree->verticalScrollBar(),
+             TreeModel, ListModel, ShellTree, ShellTree->selectionModel(), ShellTree->verticalScrollBar(),
              ShellList->selectionModel(), ShellList, Splitter, Endpoint})
         QObject::disconnect(sender, nullptr, this, nullptr);
     ShellList->removeEventFilter(this);
@@ -261,8 +261,11 @@ void TQVExplorerForm::createPanels()
                 ShellTree->scrollTo(m_treeNode);
         });
     });
+    // The user's own scrolling, expanding or collapsing wins.
     connect(ShellTree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { m_revealNode = false; });
+    connect(ShellTree, &QTreeView::expanded, this, [this] { m_revealNode = false; });
+    connect(ShellTree, &QTreeView::collapsed, this, [this] { m_revealNode = false; });
     connect(ShellTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = ShellTree->selectionModel()->selectedRows();
         const QModelIndex node = selected.isEmpty() ? QModelIndex() : selected.constFirst();

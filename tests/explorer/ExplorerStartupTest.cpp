@@ -3,6 +3,7 @@
 
 #include <QSplitter>
 #include <QFileSystemModel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -357,6 +358,13 @@ TEST_F(ExplorerTest, TheTreeShowsTheFolderShownInView)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->treeModel()->rowCount(parent) >= 42; }, 10000));
     QTest::qWait(50);
     EXPECT_TRUE(QTest::qWaitFor(nodeInView, 5000));
+    // Once the user scrolls the tree, it stays where the user put it.
+    form->ShellTree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_FALSE(nodeInView());
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/a40"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->treeModel()->rowCount(parent) >= 43; }, 10000));
+    QTest::qWait(50);
+    EXPECT_FALSE(nodeInView());
     // Each tool button shows its action's hint as tool tip and no caption.
     for (QAction *action : form->ToolBar->actions()) {
         if (action->isSeparator())
