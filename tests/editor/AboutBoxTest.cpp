@@ -1,3 +1,5 @@
+#include "EditorFormsFixture.h"
+
 #include "editor/AboutBoxes.h"
 #include "editor/WorkbenchAddresses.h"
 
@@ -5,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,49 @@ TEST(AboutBox, CentredOnTheMainWindowFirstThenWhereItWasLast)
     frame.move(300, 200);
     box.show();
     EXPECT_EQ(box.pos(), first);
+}
+
+using AboutAndWebCommands = EditorFormsFixture;
+
+TEST_F(AboutAndWebCommands, CaptionsToolTipsAndWhatTheyOpen)
+{
+    UrlRecorder browser;
+    TQVEditorForm &f = start();
+    struct Case {
+        QAction *action;
+        const char *caption;
+        QKeySequence shortcut;
+    } cases[] = {
+        {f.ActScriptReference, "Scripting Language &Reference", QKeySequence(Qt::Key_F1)},
+        {f.ActScriptReferenceIndex, "Scripting Language Reference &Index", QKeySequence()},
+        {f.ActKeyWordHelp, "&Keyword Help", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        {f.ActAbout, "&About", QKeySequence()},
+        {f.ActRizoviVedivev, "Rizovi Vedivev", QKeySequence(Qt::Key_F6)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.action->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.caption;
+    }
+    EXPECT_EQ(f.ToolBar->widgetForAction(f.ActInternet)->toolTip(),
+              QStringLiteral("Connect to www.torvane-orbitarum.org/scripting"));
+    EXPECT_EQ(f.ToolBar->widgetForAction(f.ActScriptReference)->toolTip(),
+              QStringLiteral("Scripting Language Reference"));
+    EXPECT_EQ(f.ToolBar->widgetForAction(f.ActRizoviVedivev)->toolTip(), QStringLiteral("Rizovi Vedivev"));
+
+    f.ActInternet->trigger();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.first(), QUrl(addresses::kScriptingPage));
+
+    int shown = 0;
+    for (int i = 0; i < 2; ++i) {
+        dialogs.dialogHandlers.push_back([&](QDialog &d) {
+            EXPECT_EQ(&d, f.AboutBox);
+            ++shown;
+            return int(QDialog::Accepted);
+        });
+        f.ActAbout->trigger();
+    }
+    EXPECT_EQ(shown, 2);  // one box, shown again on each use
 }
 
 #include "AboutBoxTest.moc"
