@@ -419,3 +419,49 @@ TEST_F(ScriptSearchTest, ShownDialogFocusesTheComboOfItsModeAndEnterPressesOk)
     }
     EXPECT_EQ(dialog.CBSearchText->count(), 1);
 }
+
+TEST_F(ScriptSearchTest, PromptedReplaceAllAgreesWithSearchingTheWholeTextEachTime)
+{
+    std::mt19937 random(11);
+    const char alphabet[] = {'a', 'b', ' ', '_', '+', '\xe9', 'A'};
+    auto randomText = [&](int maxLength) {
+        QByteArray t;
+        const int n = std::uniform_int_distribution<int>(0, maxLength)(random);
+        for (int i = 0; i < n; ++i)
+            t.append(alphabet[std::uniform_int_distribution<int>(0, 6)(random)]);
+        return t;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const QByteArray text = randomText(20);
+        QByteArray pattern = randomText(2);
+        if (pattern.isEmpty())
+            pattern = "a";
+        const QByteArray put = randomText(2);
+        const bool wholeWords = round % 2;
+        const qsizetype caret = text.isEmpty() ? 1 : 1 + round % text.size();
+        std::deque<Answer> answers;
+        for (int i = 0; i < 30; ++i)
+            answers.push_back(random() % 3 ? Answer::Yes : Answer::No);
+        // Yes replaces and goes on behind the inserted text; No goes on behind the occurrence.
+        QByteArray expected = text;
+        qsizetype from = caret;
+        size_t k = 0;
+        for (;;) {
+            const qsizetype p = FindTextPosition(expected, pattern, from, false, wholeWords);
+            if (p < 1)
+                break;
+            if (answers[k++] == Answer::Yes) {
+                expected.replace(p - 1, pattern.size(), put);
+                from = p + put.size();
+            } else {
+                from = p + pattern.size();
+            }
+        }
+        open(text, caret);
+        dialogs.messages.clear();
+        dialogs.questions.clear();
+        dialogs.answers = answers;
+        replaceWith(QString::fromLatin1(pattern), QString::fromLatin1(put), true, true, wholeWords, false);
+        ASSERT_EQ(window->text(), expected) << text.constData() << "|" << pattern.constData() << "|" << put.constData();
+    }
+}
