@@ -89,6 +89,7 @@ TSendScriptDlg::TSendScriptDlg(QWidget *parent)
     memoLabel->move(8, 128);
     Memo = new QPlainTextEdit(panel);
     Memo->setGeometry(8, 144, 409, 97);
+    Memo->setTabChangesFocus(true);  // Tab goes on to the next control, as in the other fields
     memoLabel->setBuddy(Memo);
 
     OKBtn = new QPushButton(QStringLiteral("Send the Script by Email"), this);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,15 @@ TEST(SendScriptDlg, TabOrder)
     EXPECT_EQ(dlg.EMailEdit->geometry(), QRect(8, 104, 409, 21));
     EXPECT_EQ(dlg.Memo->geometry(), QRect(8, 144, 409, 97));
     EXPECT_EQ(dlg.CancelBtn->geometry(), QRect(167, 260, 75, 25));
+
+    // Tab leaves the message for the next control instead of going into the text.
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.SetMessage(QStringLiteral("Hi"));
+    dlg.Memo->setFocus();
+    QTest::keyClick(dlg.Memo, Qt::Key_Tab);
+    EXPECT_EQ(dlg.Message, QStringLiteral("Hi"));
+    EXPECT_TRUE(dlg.OKBtn->hasFocus());
 }
 
 // A stand-in xdg-email first on PATH records the arguments of each call in a file of its own.
