@@ -79,6 +79,14 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     Memo->setCompletionEntries(completion::identifiers());
     createActions();
     createMenus();
+    // The command keys of the window and of the frame belong to their actions; Scintilla
+    // would take some of them for itself (Ctrl+U lower-cases, Ctrl+T swaps lines).
+    QList<QKeySequence> keys;
+    for (const QList<QAction *> &list : {actions(), frame->actions()}) {
+        for (const QAction *action : list)
+            keys << action->shortcut();
+    }
+    Memo->releaseKeys(keys);
     InstallHighlighter();
     connect(Memo, &MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
     connect(Memo, &MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);

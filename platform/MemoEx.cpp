@@ -332,9 +332,18 @@ bool MemoEx::canUndo() const
     return SendScintilla(SCI_CANUNDO) != 0;
 }
 
+// Scintilla reports caret and selection moves only when it next paints; the owner wants
+// them at once, also after commands that came through its actions rather than a key.
+void MemoEx::reportStatus()
+{
+    emit selectionChangedEx();
+    emit changeStatus();
+}
+
 void MemoEx::undoEx()
 {
     SendScintilla(SCI_UNDO);
+    reportStatus();
 }
 
 void MemoEx::cutEx()
@@ -343,6 +352,7 @@ void MemoEx::cutEx()
         return;
     copyEx();
     replaceSelection({});
+    reportStatus();
 }
 
 void MemoEx::copyEx()
@@ -364,11 +374,13 @@ void MemoEx::pasteEx()
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
     SendScintilla(SCI_ENDUNDOACTION);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + bytes.size()));
+    reportStatus();
 }
 
 void MemoEx::selectAllEx()
 {
     SendScintilla(SCI_SELECTALL);
+    reportStatus();
 }
 
 bool MemoEx::insertMode() const
@@ -403,6 +415,21 @@ void MemoEx::setTextAppearance(int pointSize, const QColor &fore, const QColor &
     font.setPointSize(pointSize > 0 ? pointSize : 1);
     m_lexer->setPlain(font, platform::toWinColor(fore), platform::toWinColor(back));
     setCaretForegroundColor(fore);
+}
+
+void MemoEx::releaseKeys(const QList<QKeySequence> &keys)
+{
+    for (QsciCommand *cmd : standardCommands()->commands()) {
+        for (const QKeySequence &sequence : keys) {
+            if (sequence.isEmpty())
+                continue;
+            const int key = sequence[0].toCombined();
+            if (cmd->key() == key)
+                cmd->setKey(0);
+            if (cmd->alternateKey() == key)
+                cmd->setAlternateKey(0);
+        }
+    }
 }
 
 void MemoEx::setGetLineAttr(platform::GetLineAttrFn handler)
@@ -446,6 +473,7 @@ void MemoEx::indentLines(bool indent)
     const int newStart = lineStart(first);
     const int newEnd = endsAtLineStart ? lineStart(last + 1) : lineEndPos(last);
     SendScintilla(SCI_SETSEL, static_cast<unsigned long>(newStart), static_cast<long>(newEnd));
+    reportStatus();
 }
 
 void MemoEx::blockIndent()
@@ -474,6 +502,7 @@ void MemoEx::gotoBookmark()
         return;
     setCaret(m_bookmarkColumn, m_bookmarkLine);
     SendScintilla(SCI_SCROLLCARET);
+    reportStatus();
 }
 
 void MemoEx::setCompletionEntries(const QStringList &entries)
@@ -664,9 +693,7 @@ void MemoEx::keyPressEvent(QKeyEvent *event)
 {
     handleKey(event);
     expandEnteredTabs();
-    // Scintilla reports caret moves only when it next paints; the frame wants them now.
-    emit selectionChangedEx();
-    emit changeStatus();
+    reportStatus();
 }
 
 void MemoEx::handleKey(QKeyEvent *event)

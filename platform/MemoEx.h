@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -108,6 +109,9 @@ public:
     void showCompletion();
     bool completionActive() const;
 
+    // Scintilla's own bindings of these keys go, so that the owner's actions get them.
+    void releaseKeys(const QList<QKeySequence> &keys);
+
     // The pop-up menu of the control, shown on a right click.
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
 
@@ -131,6 +135,7 @@ private:
     void onCompletionSelected(const char *text, int position);
     void onUpdateUi(int updated);
     void handleKey(QKeyEvent *event);
+    void reportStatus();
     void expandEnteredTabs();
     bool backspaceUnindent();
     void autoIndentNewLine();

@@ -504,3 +504,28 @@ TEST_F(ChildwinTest, CompletionListIsThreeHundredPixelsWide)
     EXPECT_GE(rows->viewport()->height(), 6 * rows->sizeHintForRow(0));
     QTest::keyClick(memo, Qt::Key_Escape);
 }
+
+TEST_F(ChildwinTest, CommandKeysReachTheirActionsFromTheEditControl)
+{
+    MemoEx *memo = openText("a\r\nb");
+    // The edit control claims a key for itself by accepting its shortcut override.
+    const QKeyCombination keys[] = {
+        Qt::CTRL | Qt::Key_A,  Qt::CTRL | Qt::Key_F,  QKeyCombination(Qt::Key_F3), Qt::CTRL | Qt::Key_R,
+        Qt::CTRL | Qt::Key_I,  Qt::CTRL | Qt::Key_U,  Qt::CTRL | Qt::Key_B,        Qt::CTRL | Qt::Key_G,
+        Qt::CTRL | Qt::Key_T,  Qt::CTRL | Qt::Key_N,  Qt::CTRL | Qt::Key_O,        Qt::CTRL | Qt::Key_S,
+        Qt::CTRL | Qt::Key_P,  QKeyCombination(Qt::Key_F9), Qt::CTRL | Qt::Key_F9, Qt::CTRL | Qt::Key_F2,
+        QKeyCombination(Qt::Key_F1), Qt::CTRL | Qt::Key_F1, QKeyCombination(Qt::Key_F10),
+        QKeyCombination(Qt::Key_F6),
+    };
+    for (const QKeyCombination key : keys) {
+        QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+        event.ignore();
+        QApplication::sendEvent(memo, &event);
+        EXPECT_FALSE(event.isAccepted()) << QKeySequence(key).toString().toStdString();
+    }
+    // Ctrl+U unindents the selected lines.
+    memo->setTextBytes("    a\r\n    b");
+    memo->selectAllEx();
+    QTest::keyClick(memo, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(memo->textBytes(), QByteArray("a\r\nb"));
+}
