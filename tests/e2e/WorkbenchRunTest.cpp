@@ -366,3 +366,25 @@ TEST_F(WorkbenchRunTest, ReportArrivingWhileAModalDialogIsShownIsHandledInsideIt
     EXPECT_EQ(paneInsideDialog, QStringList{"[s.qvs] Line 2: While the about box is open"});
     EXPECT_EQ(active()->Memo->caretY(), 1);
 }
+
+TEST_F(WorkbenchRunTest, F9AndCtrlF9KeysInTheEditorWindowRunTheScript)
+{
+    FakePeerWindow main(qv::kMainFormClass, tempDir());
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile("s.qvs", "a\r\n")));
+    f.MinimizeOnRun = true;
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    QTest::keyClick(active()->Memo, Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_TRUE(main.waitForMessages(1));
+    EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);  // Ctrl+F9 never minimises
+    QTest::keyClick(active()->Memo, Qt::Key_F9);
+    ASSERT_TRUE(main.waitForMessages(2));
+    EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(main.received[0].wParam, 1);
+    EXPECT_EQ(main.received[1].wParam, 2);
+    QTest::qWait(200);
+    EXPECT_EQ(main.received.size(), 2u);
+}
