@@ -388,3 +388,18 @@ TEST_F(WorkbenchRunTest, F9AndCtrlF9KeysInTheEditorWindowRunTheScript)
     QTest::qWait(200);
     EXPECT_EQ(main.received.size(), 2u);
 }
+
+TEST_F(WorkbenchRunTest, RunWithoutAMainWindowOrAMainProgramShowsTheStartersErrorAndWaitsOnce)
+{
+    QList<int> waits;
+    runprotocol::setRunWaitForTesting([&waits](int ms) { waits << ms; });
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile("s.qvs", "a\r\n")));
+    f.ActRunScript2Execute();
+    EXPECT_EQ(waits, QList<int>{runprotocol::kMainProgramStartWaitMs});
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(app + "qv")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(QFile::exists(tempDir() + "tmp~~00001.qvs"));
+    EXPECT_FALSE(platform::findWindow(qv::kMainFormClass));
+    EXPECT_TRUE(paneLines().isEmpty());
+}
