@@ -92,7 +92,9 @@ TInsertTemplateDlg::TInsertTemplateDlg(QWidget *parent)
 bool TInsertTemplateDlg::SetTemplateDir(const QString &dir)
 {
     TemplateDir = dir;
-    m_listDir = withoutTrailingSeparator(dir);
+    // Reading the folder makes it the current directory, so a relative name would point
+    // elsewhere at the next reading; the list keeps the folder as an absolute path.
+    m_listDir = QFileInfo(withoutTrailingSeparator(dir)).absoluteFilePath();
     return readFolder();
 }
 

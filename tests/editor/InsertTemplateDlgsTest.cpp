@@ -180,3 +180,19 @@ TEST_F(InsertTemplateDlgsTest, OkTakesTheFocusOrCancelWhenNothingIsListed)
     });
     EXPECT_FALSE(runInsertTemplate(dialog, folder.path()));
 }
+
+TEST_F(InsertTemplateDlgsTest, ARelativeFolderIsReadFromWhereItWasGiven)
+{
+    QDir(folder.path()).mkdir("templates");
+    QFile file(folder.filePath("templates/a.tpl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    onDialog([](TInsertTemplateDlg &d) {
+        EXPECT_EQ(d.FileListBox->count(), 1);  // read again on showing
+        d.OKBtn->click();
+    });
+    EXPECT_EQ(runInsertTemplate(dialog, "templates/"), folder.filePath("templates/a.tpl"));
+    EXPECT_EQ(dialog.TemplateDir, QStringLiteral("templates/"));
+    EXPECT_EQ(QDir::currentPath(), QDir(folder.filePath("templates")).canonicalPath());
+}
