@@ -132,6 +132,13 @@ protected:
     {
         return QTest::qWaitFor([atom] { return atomGone(atom); }, kPeerWaitMs);
     }
+    static bool atomTableEmpty()
+    {
+        QFile atoms(platform::sessionDir() + QStringLiteral("/atoms"));
+        if (!atoms.exists())
+            return true;
+        return atoms.open(QIODevice::ReadOnly) && atoms.readAll().trimmed().isEmpty();
+    }
     // Posts the report and waits until the frame has handled it.
     static void deliverReport(const QByteArray &text)
     {

@@ -169,6 +169,7 @@ TEST_F(WorkbenchRunTest, ABurstOfAThousandReportsIsHandledAndEveryAtomDeleted)
         << paneLines().size();
     for (quint16 atom : atoms)
         EXPECT_TRUE(atomGone(atom)) << atom;
+    EXPECT_TRUE(atomTableEmpty());
     EXPECT_EQ(paneLines().constLast(), "[s.qvs] Line 1: error 0999");
     EXPECT_EQ(active()->Memo->caretY(), 0);
 }

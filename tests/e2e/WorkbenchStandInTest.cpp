@@ -244,3 +244,22 @@ TEST_F(WorkbenchStandInTest, RunnersEditRequestOpensThePathInTheFrame)
     EXPECT_EQ(f.LastUsedFiles.value(0), script);
     EXPECT_EQ(f.InitialDir, app + "my scripts/");
 }
+
+TEST_F(WorkbenchStandInTest, MainProgramsBurstOfReportsLeavesEveryLineInThePaneAndNoAtom)
+{
+    startMainProgram();
+    TQVEditorForm &f = start();
+    constexpr int kLines = 1000;
+    QByteArray text;
+    for (int i = 0; i < kLines; ++i)
+        text += "s := \"open\r\n";
+    ASSERT_TRUE(f.OpenFile(writeFile("many.qvs", text)));
+
+    f.ActRunScript2Execute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paneLines().size() == kLines; }, 120000)) << paneLines().size();
+    EXPECT_EQ(paneLines().constFirst(), "[many.qvs] Line 1: Unterminated string");
+    EXPECT_EQ(paneLines().constLast(), "[many.qvs] Line 1000: Unterminated string");
+    EXPECT_EQ(active()->Memo->caretY(), kLines - 1);
+    // Every atom the main program added was deleted by the editor.
+    EXPECT_TRUE(QTest::qWaitFor([] { return atomTableEmpty(); }, kPeerWaitMs));
+}
