@@ -113,9 +113,11 @@ TEST_F(WorkbenchStandInTest, SaveOfANewDescriptionReachesTheExplorersList)
     ASSERT_TRUE(f.OpenFile(script));
     TMDIChild *child = active();
     child->Memo->setCaret(0, 0);
-    child->Memo->insertBytes("//* New moon\r\n");
+    child->Memo->setSelLength(int(qstrlen("//* Old moon")));
+    ASSERT_EQ(child->Memo->selectedBytes(), QByteArray("//* Old moon"));
+    child->Memo->insertBytes("//* New moon");
     f.ActFileSaveExecute();
-    ASSERT_TRUE(readFile(script).startsWith("//* New moon\r\n//* Old moon\r\n"));
+    ASSERT_TRUE(readFile(script).startsWith("//* New moon\r\nbegin\r\nend\r\n")) << readFile(script).toStdString();
     ASSERT_TRUE(f.RefreshTimer->isActive());
 
     // The list keeps its cell until the editor's notice, about three seconds after the save.
