@@ -527,16 +527,23 @@ bool MemoEx::completionActive() const
     return SendScintilla(SCI_AUTOCACTIVE) != 0;
 }
 
-void MemoEx::showCompletion()
+int MemoEx::wordStartAtCaret() const
 {
-    if (!m_completionEnabled || m_completionList.isEmpty())
-        return;
     const int pos = caretPosition();
     const int start = lineStart(caretY());
     const QByteArray before = rangeBytes(start, pos - start);
     int wordStart = pos;
     while (wordStart > start && isWordByte(static_cast<unsigned char>(before[wordStart - 1 - start])))
         --wordStart;
+    return wordStart;
+}
+
+void MemoEx::showCompletion()
+{
+    if (!m_completionEnabled || m_completionList.isEmpty())
+        return;
+    const int pos = caretPosition();
+    const int wordStart = wordStartAtCaret();
     // Set on every showing: QsciScintilla resets some of these when its lexer changes.
     static const QByteArray fillUps = completionFillUps();
     SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'), 0L);
@@ -546,6 +553,8 @@ void MemoEx::showCompletion()
     SendScintilla(SCI_AUTOCSETAUTOHIDE, 0UL, 0L);
     SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
     SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL, 0L);
+    // Backspace inside the word selects anew with the shorter word instead of closing.
+    SendScintilla(SCI_AUTOCSETCANCELATSTART, 0UL, 0L);
     SendScintilla(SCI_AUTOCSETMAXHEIGHT, 6UL, 0L);
     // 300 pixels wide; Scintilla takes the limit in average characters of the text's font.
     const long charWidth = qMax(1L, SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_DEFAULT), "n"));
@@ -708,6 +717,9 @@ void MemoEx::handleKey(QKeyEvent *event)
     }
     if (completionActive()) {
         QsciScintilla::keyPressEvent(event);
+        // A word emptied by Backspace selects no entry, as a list opened without a word.
+        if (key == Qt::Key_Backspace && completionActive() && wordStartAtCaret() == caretPosition())
+            SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");
         return;
     }
     if (key == Qt::Key_Backspace && mods == Qt::NoModifier && m_backspaceUnindents && selLength() == 0

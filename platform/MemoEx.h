@@ -135,6 +135,7 @@ private:
     void onCompletionSelected(const char *text, int position);
     void onUpdateUi(int updated);
     void handleKey(QKeyEvent *event);
+    int wordStartAtCaret() const;
     void reportStatus();
     void expandEnteredTabs();
     bool backspaceUnindent();

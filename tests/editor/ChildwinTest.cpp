@@ -529,3 +529,29 @@ TEST_F(ChildwinTest, CommandKeysReachTheirActionsFromTheEditControl)
     QTest::keyClick(memo, Qt::Key_U, Qt::ControlModifier);
     EXPECT_EQ(memo->textBytes(), QByteArray("a\r\nb"));
 }
+
+TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
+{
+    MemoEx *memo = openText("");
+    auto choose = [&](const QString &typed, const QList<int> &keys) {
+        memo->selectAllEx();
+        memo->replaceSelection({});
+        type(memo, typed);
+        QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+        for (int key : keys)
+            QTest::keyClick(memo, static_cast<Qt::Key>(key));
+        if (memo->completionActive())
+            QTest::keyClick(memo, Qt::Key_Return);
+        return memo->textBytes();
+    };
+    EXPECT_EQ(choose("jdr", {Qt::Key_Backspace}), QByteArray("JD0"));        // selected anew with the shorter word
+    EXPECT_EQ(choose("jd", {Qt::Key_R}), QByteArray("JDRise"));              // and with the longer one
+    EXPECT_EQ(choose("jd", {Qt::Key_Down}), QByteArray("JDBessYear"));       // next entry
+    EXPECT_EQ(choose("jdb", {Qt::Key_Up}), QByteArray("JD0"));
+    EXPECT_EQ(choose("a", {Qt::Key_PageDown}), QByteArray("AppDiamFmt"));    // a page of six rows on
+    EXPECT_EQ(choose("a", {Qt::Key_PageDown, Qt::Key_PageUp}), QByteArray("abs"));
+    EXPECT_EQ(choose("jdr", {Qt::Key_Escape}), QByteArray("jdr"));
+    EXPECT_EQ(choose("a", {Qt::Key_Backspace}), QByteArray(""));             // no word: nothing inserted
+    EXPECT_EQ(choose("jd", {Qt::Key_Underscore}), QByteArray("jd_"));        // no entry begins with jd_
+    EXPECT_EQ(choose("jdr", {Qt::Key_Semicolon}), QByteArray("JDRise;"));
+}
