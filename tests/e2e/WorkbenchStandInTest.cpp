@@ -265,3 +265,24 @@ TEST_F(WorkbenchStandInTest, MainProgramsBurstOfReportsLeavesEveryLineInThePaneA
     // Every atom the main program added was deleted by the editor.
     EXPECT_TRUE(QTest::qWaitFor([] { return atomTableEmpty(); }, kPeerWaitMs));
 }
+
+TEST_F(WorkbenchStandInTest, EditorAndExplorerBothAskTheMainProgramToTerminate)
+{
+    writeFile("qvsc.ini", "[Settings]\r\nPath=" + app.toUtf8() + "\r\n");
+    TQVEditorForm &f = start();
+    TQVExplorerForm explorer(app, {});
+    explorer.DescriptionDlg = new TDescriptionDlg(&explorer);
+    FakePeerWindow main(qv::kMainFormClass);
+    ASSERT_TRUE(main.registered);
+
+    f.ActTerminateScriptExecute();
+    explorer.ActTerminateExecute();
+    ASSERT_TRUE(main.waitForMessages(2));
+    QTest::qWait(200);
+    ASSERT_EQ(main.received.size(), 2u);
+    for (const ReceivedMessage &r : main.received) {
+        EXPECT_EQ(r.msg, qv::WM_QVTERMINATE);
+        EXPECT_EQ(r.wParam, 0);
+        EXPECT_EQ(r.lParam, 0);
+    }
+}
