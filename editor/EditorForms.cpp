@@ -86,6 +86,8 @@ TQVEditorForm::TQVEditorForm(const QString &appDir, QWidget *parent)
     MdiArea->setBackground(palette().brush(QPalette::Dark));
     MsgListBox = new QPlainTextEdit;
     MsgListBox->setReadOnly(true);
+    // A static text: clicking it leaves the keyboard focus in the editor window.
+    MsgListBox->setFocusPolicy(Qt::NoFocus);
     MsgListBox->setFixedHeight(53);
     MsgListBox->setFrameShape(QFrame::StyledPanel);
     MsgListBox->setFrameShadow(QFrame::Sunken);

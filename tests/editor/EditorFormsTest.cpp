@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -606,4 +608,37 @@ TEST_F(EditorFormsTest, ReopenIsDisabledWhileTheListIsEmpty)
     EXPECT_TRUE(f.MIFileReopen->isEnabled());
     ASSERT_EQ(f.MIFileReopen->actions().size(), 1);
     EXPECT_EQ(f.MIFileReopen->actions()[0]->text(), QStringLiteral("&1 a.qvs"));
+}
+
+TEST_F(EditorFormsTest, FilesDroppedOnAnEditorWindowGoToTheFrame)
+{
+    const QString sun = writeFile("sun.qvs", "sun");
+    TQVEditorForm &f = start();
+    f.ActFileNewExecute();
+    QWidget *target = active()->Memo->viewport();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(sun), QUrl::fromLocalFile(writeFile("notes.txt", ""))});
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(windowPaths(), QStringList({sun, app + "unnamed.qvs"}));
+    EXPECT_TRUE(windows().last()->Memo->textBytes().isEmpty());
+}
+
+TEST_F(EditorFormsTest, MessagePaneIsStaticTextThatLeavesTheFocusInTheEditor)
+{
+    TQVEditorForm &f = start();
+    f.ActFileNewExecute();
+    f.activateWindow();
+    MemoEx *memo = active()->Memo;
+    memo->setFocus();
+    f.MsgListBox->appendPlainText("Error in line 2");
+    QTest::mouseClick(f.MsgListBox->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(f.MsgListBox->height(), 53);
+    EXPECT_EQ(f.MsgListBox->font().pointSize(), 8);
+    EXPECT_EQ(f.MsgListBox->palette().color(QPalette::Text), QColor(128, 0, 0));
 }
