@@ -642,3 +642,67 @@ TEST_F(EditorFormsTest, MessagePaneIsStaticTextThatLeavesTheFocusInTheEditor)
     EXPECT_EQ(f.MsgListBox->font().pointSize(), 8);
     EXPECT_EQ(f.MsgListBox->palette().color(QPalette::Text), QColor(128, 0, 0));
 }
+
+TEST_F(EditorFormsTest, EveryFrameActionAsDesigned)
+{
+    TQVEditorForm &f = start();
+    const QKeySequence none;
+    const struct {
+        QAction *action;
+        const char *caption;
+        QKeySequence shortcut;
+        const char *toolTip;  // nullptr: no hint
+        bool enabled;
+    } table[] = {
+        {f.ActFileNew, "&New", QKeySequence(Qt::CTRL | Qt::Key_N), "New", true},
+        {f.ActFileOpen, "&Open", QKeySequence(Qt::CTRL | Qt::Key_O), "Open", true},
+        {f.ActFileClose, "&Close", none, "Close", false},
+        {f.ActFileSave, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), "Save", false},
+        {f.ActFileSaveAs, "Save &As...", none, "Save As", false},
+        {f.ActFilePrint, "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P), "Print", false},
+        {f.ActFileExit, "E&xit", none, "Exit", true},
+        {f.ActRunScript2, "Run script", QKeySequence(Qt::CTRL | Qt::Key_F9), "Run", false},
+        {f.ActEditUndo, "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr, false},
+        {f.ActEditCut, "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), "Cut", false},
+        {f.ActEditCopy, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), "Copy", false},
+        {f.ActEditPaste, "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), "Paste", false},
+        {f.WindowCascade1, "&Cascade", none, "Cascade", false},
+        {f.WindowTileHorizontal1, "Tile &Horizontally", none, "Tile Horizontally", false},
+        {f.WindowTileVertical1, "Tile &Vertically", none, "Tile Vertically", false},
+        {f.WindowMinimizeAll1, "&Minimize All", none, "Minimize All", false},
+        {f.WindowArrangeAll1, "&Arrange All", none, "Arrange All", false},
+        {f.ActRunScript, "Run script", QKeySequence(Qt::Key_F9), "Run", false},
+        {f.ActTerminateScript, "Terminate Script", QKeySequence(Qt::CTRL | Qt::Key_F2), "Terminate", false},
+        {f.ActFileCloseAll, "Close All", none, "Close All", false},
+        {f.ActScriptDescription, "Insert/Edit Script Description...", none, "Insert/Edit Script Description", false},
+        {f.ActScriptReference, "Scripting Language &Reference", QKeySequence(Qt::Key_F1),
+         "Scripting Language Reference", true},
+        {f.ActAbout, "&About", none, nullptr, true},
+        {f.ActScriptReferenceIndex, "Scripting Language Reference &Index", none, nullptr, true},
+        {f.ActKeyWordHelp, "&Keyword Help", QKeySequence(Qt::CTRL | Qt::Key_F1), nullptr, false},
+        {f.ActEditorSettings, "&Editor Settings", QKeySequence(Qt::Key_F10), "Editor Settings", true},
+        {f.ActInsertFromFile, "Insert From &File", none, nullptr, false},
+        {f.ActInsertTemplate, "Insert &Template", QKeySequence(Qt::CTRL | Qt::Key_T), nullptr, false},
+        {f.ActSendMail, "Send To Torvane Website", none, "Send To Torvane Website", false},
+        {f.ActInternet, "ActInternet", none, nullptr, true},
+        {f.ActRizoviVedivev, "Rizovi Vedivev", QKeySequence(Qt::Key_F6), "Rizovi Vedivev", false},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.caption);
+        EXPECT_EQ(row.action->text(), QString::fromLatin1(row.caption));
+        EXPECT_EQ(row.action->shortcut(), row.shortcut);
+        if (row.toolTip) {
+            EXPECT_EQ(row.action->toolTip(), QString::fromLatin1(row.toolTip));
+        }
+        EXPECT_EQ(row.action->isEnabled(), row.enabled);
+        EXPECT_TRUE(row.action->statusTip().isEmpty());
+    }
+    // The tool buttons show pictures only, each with its action's tool tip.
+    for (QAction *a : f.ToolBar->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+    }
+    EXPECT_EQ(f.ToolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(f.ToolBar->height(), 30);
+}
