@@ -146,7 +146,8 @@ void TQVEditorForm::FormCreate()
     LMDSCStarter.setOwner(this);
     LMDQVStarter.setCommand(AppDir + QStringLiteral("qv"));
     LMDQVStarter.setOwner(this);
-    ActRizoviVedivev->setEnabled(QFileInfo::exists(AppDir + QStringLiteral("qvsc")));
+    // A file: a folder of that name starts nothing.
+    ActRizoviVedivev->setEnabled(QFileInfo(AppDir + QStringLiteral("qvsc")).isFile());
     QDir::setCurrent(AppDir);
     TempDir = AppDir + QStringLiteral("temp/");
     QDir().mkpath(TempDir);

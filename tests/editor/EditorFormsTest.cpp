@@ -62,6 +62,12 @@ TEST_F(EditorFormsTest, RizoviVedivevFollowsTheExplorerFileAtStart)
     EXPECT_TRUE(start().ActRizoviVedivev->isEnabled());
 }
 
+TEST_F(EditorFormsTest, RizoviVedivevStaysOffForAFolderNamedLikeTheExplorer)
+{
+    QDir().mkpath(app + "qvsc");
+    EXPECT_FALSE(start().ActRizoviVedivev->isEnabled());
+}
+
 TEST_F(EditorFormsTest, MenusToolBarAndShortcutsAsDesigned)
 {
     TQVEditorForm &f = start();
