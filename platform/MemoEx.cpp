@@ -716,6 +716,9 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     if (completionActive()) {
+        // Tab is a typed character like any other: it accepts the entry, then goes in.
+        if (key == Qt::Key_Tab && mods == Qt::NoModifier)
+            SendScintilla(SCI_AUTOCCOMPLETE);
         QsciScintilla::keyPressEvent(event);
         // A word emptied by Backspace selects no entry, as a list opened without a word.
         if (key == Qt::Key_Backspace && completionActive() && wordStartAtCaret() == caretPosition())

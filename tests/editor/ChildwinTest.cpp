@@ -554,4 +554,6 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
     EXPECT_EQ(choose("a", {Qt::Key_Backspace}), QByteArray(""));             // no word: nothing inserted
     EXPECT_EQ(choose("jd", {Qt::Key_Underscore}), QByteArray("jd_"));        // no entry begins with jd_
     EXPECT_EQ(choose("jdr", {Qt::Key_Semicolon}), QByteArray("JDRise;"));
+    EXPECT_EQ(choose("jdr", {Qt::Key_Space}), QByteArray("JDRise "));
+    EXPECT_EQ(choose("jdr", {Qt::Key_Tab}), QByteArray("JDRise  "));         // then blanks to the next tab stop
 }
