@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
@@ -711,4 +712,26 @@ TEST_F(EditorFormsTest, EveryFrameActionAsDesigned)
     }
     EXPECT_EQ(f.ToolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(f.ToolBar->height(), 30);
+}
+
+TEST_F(EditorFormsTest, TilingPutsThreeWindowsAboveEachOtherOrSideBySide)
+{
+    TQVEditorForm &f = start();
+    f.resize(900, 700);
+    for (int i = 0; i < 3; ++i)
+        f.ActFileNewExecute();
+    QApplication::processEvents();
+    const QRect area = f.MdiArea->viewport()->rect();
+    f.WindowTileVertical1->trigger();
+    int x = 0;
+    for (TMDIChild *child : windows()) {
+        EXPECT_EQ(child->geometry(), QRect(x, 0, area.width() / 3, area.height()));
+        x += area.width() / 3;
+    }
+    f.WindowTileHorizontal1->trigger();
+    int y = 0;
+    for (TMDIChild *child : windows()) {
+        EXPECT_EQ(child->geometry(), QRect(0, y, area.width(), area.height() / 3));
+        y += area.height() / 3;
+    }
 }
