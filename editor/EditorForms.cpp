@@ -255,7 +255,21 @@ void TQVEditorForm::createActions()
                                      }
                                  });
     WindowTileVertical1 = make(QStringLiteral("Tile &Vertically"), none, QStringLiteral("Tile Vertically"), false,
-                               [this] { MdiArea->tileSubWindows(); });
+                               [this] {
+                                   // Side by side, each as high as the area (the area's own tiling
+                                   // makes a grid of three or more).
+                                   const QList<TMDIChild *> list = EditorWindows();
+                                   if (list.isEmpty())
+                                       return;
+                                   const QRect area = MdiArea->viewport()->rect();
+                                   const int w = area.width() / static_cast<int>(list.size());
+                                   int x = 0;
+                                   for (TMDIChild *child : list) {
+                                       child->showNormal();
+                                       child->setGeometry(x, 0, w, area.height());
+                                       x += w;
+                                   }
+                               });
     WindowMinimizeAll1 = make(QStringLiteral("&Minimize All"), none, QStringLiteral("Minimize All"), false, [this] {
         for (TMDIChild *child : EditorWindows())
             child->showMinimized();
