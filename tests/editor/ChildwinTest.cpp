@@ -557,3 +557,22 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
     EXPECT_EQ(choose("jdr", {Qt::Key_Space}), QByteArray("JDRise "));
     EXPECT_EQ(choose("jdr", {Qt::Key_Tab}), QByteArray("JDRise  "));         // then blanks to the next tab stop
 }
+
+TEST_F(ChildwinTest, KeysOfDisabledCommandsInsertNothing)
+{
+    MemoEx *memo = openText("abc");
+    QApplication::clipboard()->clear();
+    for (const Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_U, Qt::Key_I})
+        QTest::keyClick(memo, key, Qt::ControlModifier);
+    EXPECT_EQ(memo->textBytes(), QByteArray("abc"));
+    EXPECT_FALSE(memo->isModifiedEx());
+    // Ctrl+T opens the template dialog; cancelled, nothing changes.
+    bool asked = false;
+    dialogs.dialogHandlers.push_back([&](QDialog &) {
+        asked = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(memo, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(memo->textBytes(), QByteArray("abc"));
+}
