@@ -735,3 +735,23 @@ TEST_F(EditorFormsTest, TilingPutsThreeWindowsAboveEachOtherOrSideBySide)
         y += area.height() / 3;
     }
 }
+
+TEST_F(EditorFormsTest, StoredInitialDirIsTakenOnlyWhenTheFolderExists)
+{
+    QDir().mkpath(app + "scripts");
+    const struct {
+        QString stored;
+        QString expected;
+    } cases[] = {
+        {app + "scripts/", app + "scripts/"},
+        {app + "missing/", app},
+        {QString(), app},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        platform::IniFile(app + "qvse.ini").writeString("Settings", "InitialDir", c.stored);
+        start();
+        EXPECT_EQ(frame->InitialDir, c.expected);
+        frame.reset();
+    }
+}
