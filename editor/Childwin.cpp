@@ -1,5 +1,6 @@
 #include "editor/Childwin.h"
 
+#include "editor/ChildSearchText.h"
 #include "common/DescriptionDlgs.h"
 #include "common/DescriptionHeader.h"
 #include "editor/CompletionList.h"
@@ -37,31 +38,6 @@ QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &
 }
 
 } // namespace
-
-// The window's text as find and replace see it: 1-based byte positions in the text with
-// every line followed by CR LF.
-class ChildSearchText : public SearchableText {
-public:
-    explicit ChildSearchText(MemoEx &memo) : m_memo(memo) {}
-
-    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textBytes()); }
-    QByteArray selectedText() const override { return m_memo.selectedBytes(); }
-    qsizetype selStart() const override { return m_memo.selStart() + 1; }
-    qsizetype selLength() const override { return m_memo.selLength(); }
-    void setSelection(qsizetype start, qsizetype length) override
-    {
-        m_memo.setSelStart(static_cast<int>(start - 1));
-        if (length > 0)
-            m_memo.setSelLength(static_cast<int>(length));
-        m_memo.ensureCursorVisible();
-    }
-    void replaceSelection(const QByteArray &text) override { m_memo.replaceSelection(text); }
-    void beginUndoGroup() override { m_memo.beginUndoAction(); }
-    void endUndoGroup() override { m_memo.endUndoAction(); }
-
-private:
-    MemoEx &m_memo;
-};
 
 TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *parent)
     : QMdiSubWindow(parent)
@@ -190,17 +166,7 @@ void TMDIChild::InstallHighlighter()
 
 void TMDIChild::MemoGetLineAttr(QByteArrayView line, int, platform::TLineAttr *attrs) const
 {
-    TSyntaxStyles styles;
-    styles.Highlight = Highlight;
-    styles.StringStyle = StringStyle;
-    styles.StringColor = StringColor;
-    styles.CommentStyle = CommentStyle;
-    styles.CommentColor = CommentColor;
-    styles.KeywordStyle = KeywordStyle;
-    styles.KeywordColor = KeywordColor;
-    styles.NumbersStyle = NumbersStyle;
-    styles.NumbersColor = NumbersColor;
-    ::MemoGetLineAttr(line, styles, attrs);
+    ::MemoGetLineAttr(line, Styles, attrs);
 }
 
 void TMDIChild::FormCreate()
@@ -209,15 +175,7 @@ void TMDIChild::FormCreate()
     FileDir = m_appDir;
     setWindowTitle(FileName);
     Memo->setCompletionEnabled(true);
-    Highlight = true;
-    StringStyle = 0;
-    StringColor = 128;
-    CommentStyle = 2;
-    CommentColor = 8421504;
-    KeywordStyle = 1;
-    KeywordColor = 0;
-    NumbersStyle = 1;
-    NumbersColor = 16711680;
+    Styles = TSyntaxStyles(); // a new window's colouring: numbers bold, unlike the settings
     ActEditUndo->setEnabled(false);
     ActEditCut->setEnabled(false);
     ActEditCopy->setEnabled(false);
@@ -320,21 +278,13 @@ void TMDIChild::GotoLine(int line)
 
 void TMDIChild::ApplySettings(TEditorSettings settings)
 {
-    Highlight = settings.SyntaxHighlighting;
     Memo->setTextAppearance(settings.FontSize, platform::fromWinColor(settings.FontColor),
                             platform::fromWinColor(settings.Color));
     Memo->setCompletionEnabled(settings.AutoCompletion);
     Memo->setAutoIndentEx(settings.AutoIndent);
     Memo->setBackspaceUnindents(settings.BackspaceUnindents);
     Memo->setSimpleBeginLine(settings.SimpleBeginLine);
-    StringStyle = settings.StringStyle;
-    CommentStyle = settings.CommentStyle;
-    KeywordStyle = settings.KeywordStyle;
-    NumbersStyle = settings.NumbersStyle;
-    StringColor = settings.StringColor;
-    CommentColor = settings.CommentColor;
-    KeywordColor = settings.KeywordColor;
-    NumbersColor = settings.NumbersColor;
+    Styles = TSyntaxStyles::fromSettings(settings);
     Memo->recolourAll();
 }
 

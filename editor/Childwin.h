@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorSettings.h"
+#include "editor/SyntaxHighlighter.h"
 #include "platform/LineAttrs.h"
 
 #include <QByteArrayView>
@@ -33,15 +34,8 @@ public:
     QString FileDir;
     std::function<void(TMDIChild *)> OnEditorClose;
     int32_t EditorID = 0;
-    bool Highlight = true;
-    int32_t StringStyle = 0;
-    int32_t StringColor = 128;
-    int32_t CommentStyle = 2;
-    int32_t CommentColor = 8421504;
-    int32_t KeywordStyle = 1;
-    int32_t KeywordColor = 0;
-    int32_t NumbersStyle = 1;
-    int32_t NumbersColor = 16711680;
+    // Highlight and the style and colour of each class, as the highlighter reads them.
+    TSyntaxStyles Styles;
 
     MemoEx *Memo = nullptr;
     QMenu *MIEdit = nullptr;

@@ -1,5 +1,6 @@
 // Find and replace over a 4 MB script: a find that scans the whole text, and replace all
 // of 10,000 occurrences without prompting, on a gap buffer and on the editor's edit control.
+#include "editor/ChildSearchText.h"
 #include "editor/FindTxt.h"
 #include "editor/ScriptSearch.h"
 #include "editor/ScriptFile.h"
@@ -57,28 +58,13 @@ void BM_FindScansWholeText(benchmark::State &state)
 }
 BENCHMARK(BM_FindScansWholeText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The editor window's edit control, seen as the window shows it to find and replace.
-class MemoText : public SearchableText {
+// The editor window's edit control, seen through the window's own adapter.
+class MemoText : public ChildSearchText {
 public:
-    explicit MemoText(const QByteArray &text) { m_memo.setTextBytes(text); }
-
-    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textBytes()); }
-    QByteArray selectedText() const override { return m_memo.selectedBytes(); }
-    qsizetype selStart() const override { return m_memo.selStart() + 1; }
-    qsizetype selLength() const override { return m_memo.selLength(); }
-    void setSelection(qsizetype start, qsizetype length) override
-    {
-        m_memo.setSelStart(static_cast<int>(start - 1));
-        if (length > 0)
-            m_memo.setSelLength(static_cast<int>(length));
-        m_memo.ensureCursorVisible();
-    }
-    void replaceSelection(const QByteArray &t) override { m_memo.replaceSelection(t); }
-    void beginUndoGroup() override { m_memo.beginUndoAction(); }
-    void endUndoGroup() override { m_memo.endUndoAction(); }
+    explicit MemoText(const QByteArray &text) : ChildSearchText(m_memo) { m_memo.setTextBytes(text); }
 
 private:
-    mutable MemoEx m_memo;
+    MemoEx m_memo;
 };
 
 template <class Text>

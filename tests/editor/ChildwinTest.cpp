@@ -195,9 +195,9 @@ TEST_F(ChildwinTest, ApplySettingsReachesTheControl)
     EXPECT_FALSE(memo->autoIndentEx());
     EXPECT_FALSE(memo->backspaceUnindents());
     EXPECT_TRUE(memo->simpleBeginLine());
-    EXPECT_FALSE(active()->Highlight);
-    EXPECT_EQ(active()->KeywordColor, 255);
-    EXPECT_EQ(active()->NumbersStyle, 0);
+    EXPECT_FALSE(active()->Styles.Highlight);
+    EXPECT_EQ(active()->Styles.KeywordColor, 255);
+    EXPECT_EQ(active()->Styles.NumbersStyle, 0);
 }
 
 TEST_F(ChildwinTest, BlockIndentAndUnindent)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "editor/ScriptFile.h"
+#include "editor/ScriptSearch.h"
+#include "platform/MemoEx.h"
+
+// The window's text as find and replace see it: 1-based byte positions in the text with
+// every line followed by CR LF.
+class ChildSearchText : public SearchableText {
+public:
+    explicit ChildSearchText(MemoEx &memo) : m_memo(memo) {}
+
+    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textBytes()); }
+    QByteArray selectedText() const override { return m_memo.selectedBytes(); }
+    qsizetype selStart() const override { return m_memo.selStart() + 1; }
+    qsizetype selLength() const override { return m_memo.selLength(); }
+    void setSelection(qsizetype start, qsizetype length) override
+    {
+        m_memo.setSelStart(static_cast<int>(start - 1));
+        if (length > 0)
+            m_memo.setSelLength(static_cast<int>(length));
+        m_memo.ensureCursorVisible();
+    }
+    void replaceSelection(const QByteArray &text) override { m_memo.replaceSelection(text); }
+    void beginUndoGroup() override { m_memo.beginUndoAction(); }
+    void endUndoGroup() override { m_memo.endUndoAction(); }
+
+private:
+    MemoEx &m_memo;
+};
