@@ -250,17 +250,22 @@ void TQVExplorerForm::createPanels()
     // The tree lists folders on a thread of its own: rows that arrive after a node was selected
     // can push it out of view. Until the user scrolls, each listing of one of its ancestors
     // brings it back into view (after the model's own sort, which runs from a zero timer).
-    connect(TreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
-        if (!m_revealNode || !m_treeNode.isValid())
-            return;
-        const QString node = nodePath(m_treeNode);
-        if (node == folder || !node.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')))
-            return;
-        QTimer::singleShot(0, this, [this] {
-            if (m_revealNode && m_treeNode.isValid())
-                ShellTree->scrollTo(m_treeNode);
-        });
+    // Rows arrive in batches, sorted later by the model, so every change of the rows is
+    // followed, coalesced into one scroll once the events of the moment are done.
+    auto *reveal = new QTimer(this);
+    reveal->setSingleShot(true);
+    reveal->setInterval(0);
+    connect(reveal, &QTimer::timeout, this, [this] {
+        if (m_revealNode && m_treeNode.isValid())
+            ShellTree->scrollTo(m_treeNode);
     });
+    const auto revealLater = [this, reveal] {
+        if (m_revealNode && m_treeNode.isValid())
+            reveal->start();
+    };
+    connect(TreeModel, &QFileSystemModel::directoryLoaded, this, revealLater);
+    connect(TreeModel, &QAbstractItemModel::rowsInserted, this, revealLater);
+    connect(TreeModel, &QAbstractItemModel::layoutChanged, this, revealLater);
     // The user's own scrolling, expanding or collapsing wins.
     connect(ShellTree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { m_revealNode = false; });
