@@ -2,6 +2,7 @@
 #include "editor/Childwin.h"
 #include "editor/EditorForms.h"
 #include "platform/MemoEx.h"
+#include "tests/bench/BenchMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -105,14 +105,5 @@ BENCHMARK(BM_TypeAtEndOfLargeScript)->Unit(benchmark::kMicrosecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir runtime(QStringLiteral("/tmp/qvb-XXXXXX"));
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    workbench().frame.reset();
-    return 0;
+    return runBenchmarks(argc, argv, {}, [] { workbench().frame.reset(); });
 }

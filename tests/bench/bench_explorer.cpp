@@ -6,6 +6,7 @@
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
 #include "platform/IniFile.h"
+#include "tests/bench/BenchMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -133,15 +133,5 @@ BENCHMARK(BM_StartUpOnFolderOf10000Scripts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // A session folder of its own: the window registers its class there.
-    QTemporaryDir runtime(QStringLiteral("/tmp/qvb-XXXXXX"));
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    platform::setPrimaryScreenWidthForTesting(1024);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { platform::setPrimaryScreenWidthForTesting(1024); });
 }

@@ -7,15 +7,13 @@
 #include "editor/SearchReplaceDlgs.h"
 #include "platform/MemoEx.h"
 #include "tests/editor/MemoryText.h"
-
+#include "tests/bench/BenchMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -101,11 +99,5 @@ BENCHMARK_TEMPLATE(BM_ReplaceAllWithoutPrompt, MemoText)->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

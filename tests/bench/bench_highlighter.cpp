@@ -2,6 +2,7 @@
 // the time for one line of 100,000 characters.
 #include "editor/SyntaxHighlighter.h"
 #include "platform/MemoExLexer.h"
+#include "tests/bench/BenchMain.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -9,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 using platform::TLineAttr;
@@ -114,11 +114,5 @@ BENCHMARK(BM_ColouriseDocument)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
