@@ -12,12 +12,18 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -62,6 +68,18 @@ QByteArray crLfLineEnds(const QByteArray &bytes)
         }
     }
     return out;
+}
+
+// Characters that Latin-1 and Windows-1252 give the same byte; Scintilla's own conversion
+// is right for these.
+bool sameInLatin1(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF))
+            return false;
+    }
+    return true;
 }
 
 // QScintilla's own accessible counts the characters from the start of the text on every
@@ -113,8 +131,10 @@ MemoEx::MemoEx(QWidget *parent)
     setEdgeColor(QColor(192, 192, 192));
 
     const QPalette pal = QApplication::palette();
-    setSelectionBackgroundColor(pal.color(QPalette::Highlight));
-    setSelectionForegroundColor(pal.color(QPalette::HighlightedText));
+    m_selBack = pal.color(QPalette::Highlight);
+    m_selFore = pal.color(QPalette::HighlightedText);
+    setSelectionBackgroundColor(m_selBack);
+    setSelectionForegroundColor(m_selFore);
 
     // There is no redo.
     for (QsciCommand *cmd : standardCommands()->commands()) {
@@ -367,6 +387,10 @@ void MemoEx::pasteEx()
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
+    if (!cp1252::encodable(text)) {
+        QApplication::beep();
+        return;
+    }
     const QByteArray bytes = expandTabs(crLfLineEnds(cp1252::fromUnicode(text)));
     const int start = selStart();
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -715,6 +739,12 @@ void MemoEx::handleKey(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Scintilla inserts a key's printable text as Latin-1, which has no euro sign or dash.
+    if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint() && !sameInLatin1(text)) {
+        typeText(text);
+        event->accept();
+        return;
+    }
     if (completionActive()) {
         // Tab is a typed character like any other: it accepts the entry, then goes in.
         if (key == Qt::Key_Tab && mods == Qt::NoModifier)
@@ -750,6 +780,170 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+// Typed text goes in as Scintilla's input-method commit does (overtype, completion list and
+// all), in the Latin-1 form of its Windows-1252 bytes, which Scintilla turns into those bytes.
+bool MemoEx::typeText(const QString &text)
+{
+    if (!cp1252::encodable(text)) {
+        QApplication::beep();
+        return false;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(cp1252::toLatin1Form(text));
+    QsciScintilla::inputMethodEvent(&commit);
+    return true;
+}
+
+void MemoEx::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    const QString preedit = event->preeditString();
+    if (sameInLatin1(commit) && sameInLatin1(preedit)) {
+        QsciScintilla::inputMethodEvent(event);
+    } else {
+        // A composition the table cannot hold is shown as nothing and committed as nothing.
+        const bool preeditOk = cp1252::encodable(preedit);
+        const bool commitOk = cp1252::encodable(commit);
+        if (!commitOk)
+            QApplication::beep();
+        QInputMethodEvent mapped(preeditOk ? cp1252::toLatin1Form(preedit) : QString(),
+                                 preeditOk ? event->attributes() : QList<QInputMethodEvent::Attribute>());
+        if (commitOk)
+            mapped.setCommitString(cp1252::toLatin1Form(commit), event->replacementStart(),
+                                   event->replacementLength());
+        QsciScintilla::inputMethodEvent(&mapped);
+        event->accept();
+    }
+    expandEnteredTabs();
+    reportStatus();
+}
+
+QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant value = QsciScintilla::inputMethodQuery(query);
+    if (query == Qt::ImSurroundingText || query == Qt::ImCurrentSelection)
+        return cp1252::fromLatin1Form(value.toString());
+    return value;
+}
+
+bool MemoEx::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QsciScintilla::canInsertFromMimeData(source) && cp1252::encodable(source->text());
+}
+
+QByteArray MemoEx::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    QsciScintilla::fromMimeData(source, rectangular);
+    const QString text = source->text();
+    return cp1252::encodable(text) ? cp1252::fromUnicode(text) : QByteArray();
+}
+
+QMimeData *MemoEx::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    QMimeData *mime = QsciScintilla::toMimeData(text, rectangular);
+    mime->setText(cp1252::toUnicode(text));
+    return mime;
+}
+
+void MemoEx::paintEvent(QPaintEvent *event)
+{
+    QsciScintilla::paintEvent(event);
+    paintTableCharacters(event->rect());
+}
+
+bool MemoEx::isSelected(int position) const
+{
+    const long count = SendScintilla(SCI_GETSELECTIONS);
+    for (long i = 0; i < count; ++i) {
+        const long start = SendScintilla(SCI_GETSELECTIONNSTART, static_cast<unsigned long>(i));
+        const long end = SendScintilla(SCI_GETSELECTIONNEND, static_cast<unsigned long>(i));
+        if (position >= start && position < end)
+            return true;
+    }
+    return false;
+}
+
+// Scintilla draws the bytes 0x80 to 0x9F as the Latin-1 control characters, which fonts
+// show as empty boxes. Each cell of such a byte that the table defines is painted again,
+// in the cell Scintilla measured for it, with its character in the style Scintilla used.
+// The cell's left pixel column, where the caret and the margin line stand, is left alone.
+void MemoEx::paintTableCharacters(const QRect &area)
+{
+    const int lineHeight = static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+    if (lineHeight <= 0)
+        return;
+    const int first = static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const int top = first + qMax(0, area.top()) / lineHeight;
+    const int bottom = qMin(lineCountEx() - 1, first + area.bottom() / lineHeight);
+
+    QPainter painter;
+    struct StyleLook { bool known = false; QFont font; QColor fore, back; bool underline = false; };
+    std::array<StyleLook, 256> looks;
+    qreal ascent = 0;
+    const bool overtype = !insertMode();
+    const int caret = caretPosition();
+    const int textLeft = static_cast<int>(SendScintilla(SCI_GETMARGINLEFT));
+
+    for (int line = top; line <= bottom; ++line) {
+        const int start = lineStart(line);
+        const int end = lineEndPos(line);
+        if (end <= start)
+            continue;
+        const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start)));
+        const int from = qBound(start, static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, area.left())), static_cast<long>(y))) - 1, end);
+        const int to = qBound(from, static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(area.right() + 1), static_cast<long>(y))) + 1, end);
+        if (to <= from)
+            continue;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+        if (!bytes)
+            continue;
+        for (int i = 0; i < to - from; ++i) {
+            if (bytes[i] < 0x80 || bytes[i] >= 0xA0)
+                continue;
+            const QChar ch = cp1252::charFor(bytes[i]);
+            if (ch.unicode() < 0xA0)
+                continue;  // undefined in the table: stays the control character
+            const int pos = from + i;
+            if (!painter.isActive()) {
+                painter.begin(viewport());
+                painter.setClipRect(QRect(textLeft, area.top(), qMax(0, area.right() + 1 - textLeft), area.height()));
+            }
+            const int style = static_cast<int>(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos))) & 0xFF;
+            StyleLook &look = looks[static_cast<size_t>(style)];
+            if (!look.known) {
+                char face[128] = {};
+                SendScintilla(SCI_STYLEGETFONT, static_cast<unsigned long>(style), face);
+                const long size = SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(style));
+                const long zoom = SendScintilla(SCI_GETZOOM);
+                // As Scintilla's platform layer makes the font of a style.
+                look.font = QFont();
+                look.font.setFamily(QString::fromLatin1(face));
+                look.font.setPointSizeF(qMax(2.0, size / 100.0 + zoom));
+                look.font.setItalic(SendScintilla(SCI_STYLEGETITALIC, static_cast<unsigned long>(style)) != 0);
+                // QScintilla hands Qt's own weight over as a negative number.
+                const long weight = SendScintilla(SCI_STYLEGETWEIGHT, static_cast<unsigned long>(style));
+                look.font.setWeight(static_cast<QFont::Weight>(qBound(1L, std::abs(weight), 1000L)));
+                look.fore = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETFORE, static_cast<unsigned long>(style))));
+                look.back = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETBACK, static_cast<unsigned long>(style))));
+                look.underline = SendScintilla(SCI_STYLEGETUNDERLINE, static_cast<unsigned long>(style)) != 0;
+                look.known = true;
+                ascent = qMax(ascent, std::round(QFontMetricsF(look.font, viewport()).ascent()));
+            }
+            const bool selected = isSelected(pos);
+            const qreal x0 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos));
+            const qreal x1 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos + 1));
+            const int cellHeight = overtype && pos == caret ? lineHeight - 2 : lineHeight;
+            painter.fillRect(QRectF(x0 + 1, y, x1 - x0 - 1, cellHeight), selected ? m_selBack : look.back);
+            painter.setFont(look.font);
+            painter.setPen(selected ? m_selFore : look.fore);
+            painter.drawText(QPointF(x0, y + ascent), QString(ch));
+            if (look.underline)
+                painter.fillRect(QRectF(x0 + 1, y + ascent + 1, x1 - x0 - 1, 1), selected ? m_selFore : look.fore);
+        }
+    }
 }
 
 void MemoEx::mouseReleaseEvent(QMouseEvent *event)
@@ -791,6 +985,11 @@ void MemoEx::dragMoveEvent(QDragMoveEvent *event)
 void MemoEx::dropEvent(QDropEvent *event)
 {
     if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    if (!cp1252::encodable(event->mimeData()->text())) {
+        QApplication::beep();
         event->ignore();
         return;
     }

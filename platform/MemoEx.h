@@ -17,6 +17,12 @@ class QMenu;
 // 8-bit mode with CR LF line ends; the text is handed over as bytes, so that a position
 // counts CR LF as two. Positions, lines and columns are counted from 0.
 //
+// Scintilla reads and draws 8-bit text as Latin-1; the control converts at its edges with
+// the Windows-1252 table instead: typed, composed, pasted and dropped text, the clipboard,
+// and the characters 0x80 to 0x9F that it draws. A text holding a character that the table
+// lacks is refused whole where it would enter: nothing is inserted or removed, and the
+// control beeps.
+//
 // Behaviours that differ from Scintilla's own: no redo; every TAB that enters the text
 // (typing, paste, drop, insertion) becomes four blanks; Home follows SimpleBeginLine;
 // Backspace unindents to a word start of a line above; the modified flag is set by every
@@ -129,8 +135,17 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void paintEvent(QPaintEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
+    bool typeText(const QString &text);
+    void paintTableCharacters(const QRect &area);
+    bool isSelected(int position) const;
     void onModified(int position, int modificationType, const char *text, int length);
     void onCompletionSelected(const char *text, int position);
     void onUpdateUi(int updated);
@@ -152,6 +167,8 @@ private:
     int m_pointSize = 9;
     QColor m_fore = Qt::black;
     QColor m_back = Qt::white;
+    QColor m_selFore;
+    QColor m_selBack;
     QByteArray m_completionList;  // shown texts, separated by '\n'
     QList<QByteArray> m_completionNames;
     QList<QByteArray> m_completionShown;
