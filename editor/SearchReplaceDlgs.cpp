@@ -1,5 +1,7 @@
 #include "editor/SearchReplaceDlgs.h"
 
+#include "platform/Cp1252Validator.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +22,8 @@ QComboBox *historyCombo(QWidget *parent)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     combo->setDuplicatesEnabled(true);
+    // Searched for, and put in, as the script's 8-bit text.
+    platform::acceptCp1252Only(combo);
     return combo;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/DescriptionHeader.h"
 #include "editor/WorkbenchAddresses.h"
+#include "platform/Cp1252Validator.h"
 #include "platform/Dialogs.h"
 
 #include <QFontMetrics>
@@ -66,6 +67,8 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
     auto *edit = new QLineEdit(panel);
     edit->setGeometry(8, top + 16, 409, 21);
     edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own (Qt's is 32767)
+    // Author and address are kept in the settings file, the description comes from the script.
+    platform::acceptCp1252Only(edit);
     label->setBuddy(edit);
     return edit;
 }

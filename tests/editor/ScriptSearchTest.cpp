@@ -465,3 +465,36 @@ TEST_F(ScriptSearchTest, PromptedReplaceAllAgreesWithSearchingTheWholeTextEachTi
         ASSERT_EQ(window->text(), expected) << text.constData() << "|" << pattern.constData() << "|" << put.constData();
     }
 }
+
+TEST_F(ScriptSearchTest, TableCharactersTypedIntoTheBoxesAreSearchedAsTheirBytes)
+{
+    // One key per character, with the character as the key's text.
+    const auto typeKeys = [](QWidget *target, const QString &text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target, &press);
+        }
+    };
+    open("a \x80 b \x9a\r\n");
+    onDialog([&](TSearchReplaceDlg &d) {
+        d.CBSearchText->setEditText(QString());
+        d.CBWholeWordsS->setChecked(false);
+        typeKeys(d.CBSearchText->lineEdit(), QString::fromUtf8("✓€"));
+    });
+    search->ActEditFindExecute();
+    EXPECT_EQ(selected(), QByteArray("\x80"));
+    EXPECT_EQ(dialog.CBSearchText->itemText(0), QString::fromUtf8("€"));
+
+    // Case is ignored within the table: Š finds š.
+    onDialog([&](TSearchReplaceDlg &d) {
+        d.CBReplaceText->setEditText(QString());
+        d.CBReplacement->setEditText(QString());
+        typeKeys(d.CBReplaceText->lineEdit(), QString::fromUtf8("Š"));
+        typeKeys(d.CBReplacement->lineEdit(), QString::fromUtf8("–日"));
+        d.CBWholeWordsR->setChecked(false);
+        d.CBPromptReplace->setChecked(false);
+    });
+    search->ActEditReplaceExecute();
+    EXPECT_EQ(window->text(), QByteArray("a \x80 b \x96\r\n"));
+    EXPECT_EQ(dialog.CBReplacement->itemText(0), QString::fromUtf8("–"));
+}

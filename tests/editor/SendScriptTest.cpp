@@ -431,3 +431,31 @@ TEST_F(SendScriptCommand, NoSaveNoMailDialog)
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(mailArgs().isEmpty());
 }
+
+TEST_F(SendScriptCommand, TableCharactersReachTheMailAndTheSettingsFile)
+{
+    TQVEditorForm &f = start();
+    const QString path = writeFile(QStringLiteral("sun.qvs"), "//* \x80 \x93rise\x94\r\nx\r\n");
+    ASSERT_TRUE(f.OpenFile(path));
+    dialogs.dialogHandlers.push_back([&](QDialog &d) {
+        auto &s = static_cast<TSendScriptDlg &>(d);
+        s.AuthorEdit->clear();
+        s.AuthorEdit->setFocus();
+        // One key per character, with the character as the key's text.
+        for (const QChar ch : QString::fromUtf8("Zoë ✓– Š")) {
+            QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(s.AuthorEdit, &press);
+        }
+        s.OKBtn->click();
+        return s.result();
+    });
+    f.ActSendMail->trigger();
+    ASSERT_TRUE(dialogs.dialogHandlers.empty());
+    EXPECT_EQ(f.AuthorName, QString::fromUtf8("Zoë – Š"));
+    const QStringList args = mailArgs();
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_TRUE(args[3].contains(QString::fromUtf8("\r\nAuthor     : Zoë – Š\r\n"))) << args[3].toStdString();
+    EXPECT_TRUE(args[3].contains(QString::fromUtf8("\r\nDescription: € “rise”\r\n"))) << args[3].toStdString();
+    ASSERT_TRUE(exitEditor());
+    EXPECT_TRUE(readFile(app + QStringLiteral("qvse.ini")).contains("Name=Zo\xeb \x96 \x8a\r\n"));
+}
