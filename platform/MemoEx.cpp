@@ -12,7 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -20,11 +20,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -878,9 +880,40 @@ void MemoEx::paintTableCharacters(const QRect &area)
     const int top = first + qMax(0, area.top()) / lineHeight;
     const int bottom = qMin(lineCountEx() - 1, first + area.bottom() / lineHeight);
 
+    // How Scintilla shows a style, as its platform layer makes the font; glyphs on demand.
+    struct Look {
+        int style = -1;
+        QRawFont font;
+        QColor fore, back;
+        bool underline = false;
+        std::array<quint32, 32> glyphs{};
+        std::array<bool, 32> glyphKnown{};
+    };
+    std::vector<Look> looks;
+    const auto lookOf = [&](int style) -> Look & {
+        for (Look &look : looks)
+            if (look.style == style)
+                return look;
+        const auto s = static_cast<unsigned long>(style);
+        char face[128] = {};
+        SendScintilla(SCI_STYLEGETFONT, s, face);
+        QFont font;
+        font.setFamily(QString::fromLatin1(face));
+        font.setPointSizeF(qMax(2.0, SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, s) / 100.0 + SendScintilla(SCI_GETZOOM)));
+        font.setItalic(SendScintilla(SCI_STYLEGETITALIC, s) != 0);
+        // QScintilla hands Qt's own weight over as a negative number.
+        font.setWeight(static_cast<QFont::Weight>(qBound(1L, std::abs(SendScintilla(SCI_STYLEGETWEIGHT, s)), 1000L)));
+        Look look;
+        look.style = style;
+        look.font = QRawFont::fromFont(font);
+        look.fore = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETFORE, s)));
+        look.back = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETBACK, s)));
+        look.underline = SendScintilla(SCI_STYLEGETUNDERLINE, s) != 0;
+        looks.push_back(look);
+        return looks.back();
+    };
+
     QPainter painter;
-    struct StyleLook { bool known = false; QFont font; QColor fore, back; bool underline = false; };
-    std::array<StyleLook, 256> looks;
     qreal ascent = 0;
     const bool overtype = !insertMode();
     const int caret = caretPosition();
@@ -892,8 +925,11 @@ void MemoEx::paintTableCharacters(const QRect &area)
         if (end <= start)
             continue;
         const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start)));
-        const int from = qBound(start, static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, area.left())), static_cast<long>(y))) - 1, end);
-        const int to = qBound(from, static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(area.right() + 1), static_cast<long>(y))) + 1, end);
+        const auto positionAt = [&](int x) {
+            return static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, x)), static_cast<long>(y)));
+        };
+        const int from = qBound(start, positionAt(area.left()) - 1, end);
+        const int to = qBound(from, positionAt(area.right() + 1) + 1, end);
         if (to <= from)
             continue;
         const auto *bytes = reinterpret_cast<const unsigned char *>(
@@ -901,47 +937,41 @@ void MemoEx::paintTableCharacters(const QRect &area)
         if (!bytes)
             continue;
         for (int i = 0; i < to - from; ++i) {
-            if (bytes[i] < 0x80 || bytes[i] >= 0xA0)
+            const unsigned char byte = bytes[i];
+            if (byte < 0x80 || byte >= 0xA0)
                 continue;
-            const QChar ch = cp1252::charFor(bytes[i]);
+            const QChar ch = cp1252::charFor(byte);
             if (ch.unicode() < 0xA0)
                 continue;  // undefined in the table: stays the control character
             const int pos = from + i;
+            Look &look = lookOf(static_cast<int>(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos))) & 0xFF);
+            if (!look.font.isValid())
+                continue;
             if (!painter.isActive()) {
                 painter.begin(viewport());
                 painter.setClipRect(QRect(textLeft, area.top(), qMax(0, area.right() + 1 - textLeft), area.height()));
+                ascent = std::round(look.font.ascent());
             }
-            const int style = static_cast<int>(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos))) & 0xFF;
-            StyleLook &look = looks[static_cast<size_t>(style)];
-            if (!look.known) {
-                char face[128] = {};
-                SendScintilla(SCI_STYLEGETFONT, static_cast<unsigned long>(style), face);
-                const long size = SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, static_cast<unsigned long>(style));
-                const long zoom = SendScintilla(SCI_GETZOOM);
-                // As Scintilla's platform layer makes the font of a style.
-                look.font = QFont();
-                look.font.setFamily(QString::fromLatin1(face));
-                look.font.setPointSizeF(qMax(2.0, size / 100.0 + zoom));
-                look.font.setItalic(SendScintilla(SCI_STYLEGETITALIC, static_cast<unsigned long>(style)) != 0);
-                // QScintilla hands Qt's own weight over as a negative number.
-                const long weight = SendScintilla(SCI_STYLEGETWEIGHT, static_cast<unsigned long>(style));
-                look.font.setWeight(static_cast<QFont::Weight>(qBound(1L, std::abs(weight), 1000L)));
-                look.fore = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETFORE, static_cast<unsigned long>(style))));
-                look.back = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETBACK, static_cast<unsigned long>(style))));
-                look.underline = SendScintilla(SCI_STYLEGETUNDERLINE, static_cast<unsigned long>(style)) != 0;
-                look.known = true;
-                ascent = qMax(ascent, std::round(QFontMetricsF(look.font, viewport()).ascent()));
+            const size_t slot = byte - 0x80;
+            if (!look.glyphKnown[slot]) {
+                const QList<quint32> glyphs = look.font.glyphIndexesForString(QString(ch));
+                look.glyphs[slot] = glyphs.isEmpty() ? 0 : glyphs.first();
+                look.glyphKnown[slot] = true;
             }
             const bool selected = isSelected(pos);
+            const QColor &fore = selected ? m_selFore : look.fore;
             const qreal x0 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos));
             const qreal x1 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos + 1));
             const int cellHeight = overtype && pos == caret ? lineHeight - 2 : lineHeight;
             painter.fillRect(QRectF(x0 + 1, y, x1 - x0 - 1, cellHeight), selected ? m_selBack : look.back);
-            painter.setFont(look.font);
-            painter.setPen(selected ? m_selFore : look.fore);
-            painter.drawText(QPointF(x0, y + ascent), QString(ch));
+            QGlyphRun run;
+            run.setRawFont(look.font);
+            run.setGlyphIndexes({look.glyphs[slot]});
+            run.setPositions({QPointF(0, 0)});
+            painter.setPen(fore);
+            painter.drawGlyphRun(QPointF(x0, y + ascent), run);
             if (look.underline)
-                painter.fillRect(QRectF(x0 + 1, y + ascent + 1, x1 - x0 - 1, 1), selected ? m_selFore : look.fore);
+                painter.fillRect(QRectF(x0 + 1, y + ascent + 1, x1 - x0 - 1, 1), fore);
         }
     }
 }
