@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest/QTest>
 
@@ -67,6 +68,7 @@ TEST_F(CodePageTextTest, TypedAndPastedCharactersAreSavedAsTheirTableBytes)
             EXPECT_EQ(memo->textBytes(), expected);
             EXPECT_EQ(memo->isModifiedEx(), !c.byte.isEmpty());
             EXPECT_EQ(memo->caretX(), expected.size());
+            EXPECT_EQ(frame->StatusPanels[0]->text(), QStringLiteral("%1: 1").arg(expected.size() + 1));
             ASSERT_TRUE(active()->Save());
             EXPECT_EQ(readFile(app + QStringLiteral("t.qvs")), expected + "\r\n");
             active()->close();
@@ -87,6 +89,19 @@ TEST_F(CodePageTextTest, TypingOverTableCharactersReplacesOneBytePerCharacter)
     // A refused character overwrites nothing either.
     typeKeys(memo, u("✓"));
     EXPECT_EQ(memo->textBytes(), QByteArray("\x96\x80\x9a"));
+}
+
+TEST_F(CodePageTextTest, BlockIndentCountsTableCharactersAsOneByteEach)
+{
+    start();
+    MemoEx *memo = openText(QStringLiteral("i.qvs"), "\x80\x96x\r\n    \x9a\r\ny");
+    memo->setSelStart(1);
+    memo->setSelLength(7);  // from inside the first line into the second
+    QTest::keyClick(memo, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(memo->textBytes(), QByteArray("    \x80\x96x\r\n        \x9a\r\ny"));
+    QTest::keyClick(memo, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(memo->textBytes(), QByteArray("\x80\x96x\r\n\x9a\r\ny"));
 }
 
 TEST_F(CodePageTextTest, DescriptionTypedIntoTheDialogIsWrittenAsTableBytes)
