@@ -899,7 +899,8 @@ void MemoEx::paintTableCharacters(const QRect &area)
         SendScintilla(SCI_STYLEGETFONT, s, face);
         QFont font;
         font.setFamily(QString::fromLatin1(face));
-        font.setPointSizeF(qMax(2.0, SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, s) / 100.0 + SendScintilla(SCI_GETZOOM)));
+        const double points = SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, s) / 100.0 + SendScintilla(SCI_GETZOOM);
+        font.setPointSizeF(qMax(2.0, points));
         font.setItalic(SendScintilla(SCI_STYLEGETITALIC, s) != 0);
         // QScintilla hands Qt's own weight over as a negative number.
         font.setWeight(static_cast<QFont::Weight>(qBound(1L, std::abs(SendScintilla(SCI_STYLEGETWEIGHT, s)), 1000L)));
@@ -926,7 +927,8 @@ void MemoEx::paintTableCharacters(const QRect &area)
             continue;
         const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start)));
         const auto positionAt = [&](int x) {
-            return static_cast<int>(SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, x)), static_cast<long>(y)));
+            return static_cast<int>(
+                SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, x)), static_cast<long>(y)));
         };
         const int from = qBound(start, positionAt(area.left()) - 1, end);
         const int to = qBound(from, positionAt(area.right() + 1) + 1, end);
@@ -944,13 +946,14 @@ void MemoEx::paintTableCharacters(const QRect &area)
             if (ch.unicode() < 0xA0)
                 continue;  // undefined in the table: stays the control character
             const int pos = from + i;
-            Look &look = lookOf(static_cast<int>(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos))) & 0xFF);
+            const long style = SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
+            Look &look = lookOf(static_cast<int>(style & 0xFF));
             if (!look.font.isValid())
                 continue;
             if (!painter.isActive()) {
                 painter.begin(viewport());
                 painter.setClipRect(QRect(textLeft, area.top(), qMax(0, area.right() + 1 - textLeft), area.height()));
-                ascent = std::round(look.font.ascent());
+                ascent = std::floor(look.font.ascent());  // as Scintilla truncates it
             }
             const size_t slot = byte - 0x80;
             if (!look.glyphKnown[slot]) {

@@ -144,6 +144,13 @@ TEST_F(MemoExCodePageTest, DrawsTheTableCharacterForEachByteFrom80To9F)
         EXPECT_GT(likeness(shown, where, QChar(c.ch)), 0.75) << std::hex << int(c.byte);
         EXPECT_LT(overlap(ink(shown, where), undefinedInk), 0.75) << std::hex << int(c.byte);
     }
+    // In a larger font as well.
+    memo.setTextAppearance(16, Qt::black, Qt::white);
+    setText("x\x80\x97");
+    memo.setCaret(0, 0);
+    const QImage shown = rendered();
+    EXPECT_GT(likeness(shown, cell(1), QChar(0x20AC)), 0.75);
+    EXPECT_GT(likeness(shown, cell(2), QChar(0x2014)), 0.75);
 }
 
 TEST_F(MemoExCodePageTest, SelectedTableCharactersShowInTheSelectionColours)
