@@ -550,7 +550,9 @@ void TQVExplorerForm::ShellListOpen()
 {
     const QList<int> rows = selectedRows();
     if (rows.size() < 2 && !rows.isEmpty() && ListModel->item(rows.constFirst()).isDir) {
-        goToFolder(ListModel->item(rows.constFirst()).path);
+        // A copy: going there refills the list.
+        const QString folder = ListModel->item(rows.constFirst()).path;
+        goToFolder(folder);
         return;
     }
     bool handled = false;
@@ -694,7 +696,7 @@ void TQVExplorerForm::ActDescriptionExecute()
         EditFileDescription(ListModel->item(row).path);
 }
 
-void TQVExplorerForm::EditFileDescription(const QString &path)
+void TQVExplorerForm::EditFileDescription(const QString path)
 {
     bool failed = true;
     if (const auto lines = explorer::readScriptLines(path); lines && DescriptionDlg) {

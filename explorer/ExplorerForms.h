@@ -82,7 +82,8 @@ public:
     void AddToHistory(const QString &path);
     void HistoryBack();
     void HistoryForward();
-    void EditFileDescription(const QString &path);
+    // By value: the dialog's event loop may refill the list, which frees its rows.
+    void EditFileDescription(QString path);
 
     void ActNewFolderExecute();
     void ActRunExecute();

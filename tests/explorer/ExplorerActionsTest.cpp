@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -284,6 +286,39 @@ TEST_F(ExplorerListTest, EditScriptDescriptionOnAReadOnlyOrVanishedFile)
     EXPECT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages.constLast(), "Could not read the file " + work + "/gone.qvs.");
     EXPECT_EQ(rowNames(*form), QStringList{"ro.qvs"});
+}
+
+TEST_F(ExplorerListTest, EditScriptDescriptionWhileTheListRefillsWritesTheScriptShown)
+{
+    writeFile(work + "/a.qvs", "x\r\n");
+    writeFile(work + "/b.qvs", "y\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    selectNames(*form, {"b.qvs"});
+    bool refilled = false;
+    dialogs.dialogHandlers.push_back([&](QDialog &dialog) {
+        auto &dlg = static_cast<TDescriptionDlg &>(dialog);
+        // The real dialog: while it is open, the editor's refresh arrives and a file comes.
+        QTimer::singleShot(0, &dlg, [&] {
+            QSignalSpy fills(form->listModel(), &explorer::ScriptListModel::filled);
+            platform::postMessage(qv::kExplorerFormClass, qv::WM_QVREFRESH, 0, 0);
+            writeFile(work + "/0.qvs", "");
+            refilled = QTest::qWaitFor([&] {
+                return !fills.isEmpty() && rowOf(*form, "0.qvs") >= 0;
+            }, kLongWaitMs);
+            QTest::keyClicks(dlg.EditDescription, "Moon");
+            QTest::keyClick(dlg.EditDescription, Qt::Key_Return);
+        });
+        return dlg.exec();
+    });
+    QTest::keyClick(form->ShellList, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.dialogHandlers.empty());
+    EXPECT_TRUE(refilled);
+    EXPECT_EQ(readFile(work + "/b.qvs"), QByteArray("//* Moon\r\ny\r\n"));
+    EXPECT_EQ(readFile(work + "/a.qvs"), QByteArray("x\r\n"));
+    EXPECT_EQ(readFile(work + "/0.qvs"), QByteArray());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(cell(*form, "b.qvs", explorer::ScriptListModel::DescriptionColumn), "Moon");
 }
 
 TEST_F(ExplorerListTest, RefreshKeepsTheSelectionByPosition)
