@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
+#include "platform/Trash.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -771,10 +772,9 @@ void TQVExplorerForm::ActDeleteExecute()
     if (platform::dialogs().confirm(this, question) != platform::Answer::Yes)
         return;
     for (const QString &path : std::as_const(paths)) {
-        QFile file(path);
-        if (!file.moveToTrash()) {
-            platform::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path,
-                                                                    file.errorString()));
+        QString reason;
+        if (!platform::moveToTrash(path, &reason)) {
+            platform::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path, reason));
             break;
         }
     }

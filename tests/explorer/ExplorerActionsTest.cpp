@@ -417,6 +417,63 @@ TEST_F(ExplorerListTest, DeleteMovesTheSelectedRowsToTheTrashAfterOneQuestion)
     qunsetenv("XDG_DATA_HOME");
 }
 
+TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
+{
+    // Started from another folder, as the editor starts the explorer from its program folder.
+    const QString startedIn = tmp.path() + "/cwd";
+    ASSERT_TRUE(QDir().mkpath(startedIn));
+    // Put back however the test ends.
+    struct Restore {
+        QString current = QDir::currentPath();
+        ~Restore()
+        {
+            QDir::setCurrent(current);
+            qunsetenv("XDG_DATA_HOME");
+        }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(startedIn));
+    const auto strayFolders = [&] {
+        QStringList stray;
+        for (const QString &folder : {startedIn, work, QDir::cleanPath(appDir), tmp.path()}) {
+            for (const char *name : {"files", "info"}) {
+                if (QFileInfo::exists(folder + "/" + name))
+                    stray << folder + "/" + name;
+            }
+        }
+        return stray;
+    };
+    writeFile(work + "/a.qvs", "x\r\n");
+    writeFile(work + "/b.qvs", "y\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    form->ShellList->setFocus();
+
+    // No data folder yet: the trash is made as the trash specification says.
+    const QString dataHome = tmp.path() + "/home/.local/share";
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    selectNames(*form, {"a.qvs"});
+    dialogs.answers.push_back(platform::Answer::Yes);
+    QTest::keyClick(form->ShellList, Qt::Key_Delete);
+    EXPECT_FALSE(QFile::exists(work + "/a.qvs"));
+    EXPECT_EQ(readFile(dataHome + "/Trash/files/a.qvs"), QByteArray("x\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(dataHome + "/Trash/info/a.qvs.trashinfo"));
+    EXPECT_EQ(QFileInfo(dataHome + "/Trash").permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    // A trash that cannot be made: a box, and the item stays where it is.
+    writeFile(tmp.path() + "/blocker", "");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/blocker/share"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(*form, "a.qvs") < 0; }, kLongWaitMs));
+    selectNames(*form, {"b.qvs"});
+    dialogs.answers.push_back(platform::Answer::Yes);
+    QTest::keyClick(form->ShellList, Qt::Key_Delete);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.constFirst().startsWith("Cannot delete file \"" + work + "/b.qvs\". "))
+        << dialogs.errors.constFirst().toStdString();
+    EXPECT_EQ(readFile(work + "/b.qvs"), QByteArray("y\r\n"));
+    EXPECT_EQ(strayFolders(), QStringList());
+}
+
 TEST_F(ExplorerListTest, NewFolderTakesTheFirstFreeNameAndIsRenamedInPlace)
 {
     ASSERT_TRUE(QDir().mkpath(work + "/New Folder"));
