@@ -105,6 +105,10 @@ TQVExplorerForm::~TQVExplorerForm()
              ShellList->selectionModel(), ShellList, Splitter, Endpoint})
         QObject::disconnect(sender, nullptr, this, nullptr);
     ShellList->removeEventFilter(this);
+    // The model's own thread asks the icon provider, a member that goes before the children.
+    ShellTree->setModel(nullptr);
+    delete TreeModel;
+    TreeModel = nullptr;
 }
 
 QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint,
@@ -219,6 +223,7 @@ void TQVExplorerForm::createPanels()
     leftLayout->setContentsMargins(0, 0, 0, 0);
 
     TreeModel = new QFileSystemModel(this);
+    TreeModel->setIconProvider(&m_iconProvider);
     TreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     // The tree renames the new folder in place.
     TreeModel->setReadOnly(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "explorer/ExplorerLogic.h"
+#include "explorer/ShellIconProvider.h"
 #include "platform/Starter.h"
 
 #include <QList>
@@ -144,6 +145,7 @@ private:
     void applyTreeWidth();
     void fillList(const QString &folder);
 
+    explorer::ShellIconProvider m_iconProvider;  // outlives TreeModel, which the destructor ends
     QFileSystemModel *TreeModel = nullptr;
     explorer::ScriptListModel *ListModel = nullptr;
     platform::WindowEndpoint *Endpoint = nullptr;

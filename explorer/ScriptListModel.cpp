@@ -1,9 +1,9 @@
 #include "explorer/ScriptListModel.h"
 
 #include "explorer/ExplorerLogic.h"
+#include "explorer/ShellIconProvider.h"
 
 #include <QDir>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLocale>
@@ -24,12 +24,7 @@ QString sizeText(const ScriptListModel::Item &item)
 
 QString typeText(const ScriptListModel::Item &item)
 {
-    if (item.path == QLatin1String("/"))
-        return QStringLiteral("Drive");
-    if (item.isDir)
-        return QStringLiteral("File Folder");
-    const QString ext = QFileInfo(item.name).suffix();
-    return ext.isEmpty() ? QStringLiteral("File") : ext.toUpper() + QStringLiteral(" File");
+    return shellTypeName(item.name, item.isDir, item.path == QLatin1String("/"));
 }
 
 } // namespace
@@ -39,7 +34,7 @@ ScriptListModel::ScriptListModel(QObject *parent)
     , m_watcher(new QFileSystemWatcher(this))
     , m_diskChange(new QTimer(this))
 {
-    const QFileIconProvider icons;
+    const ShellIconProvider icons;
     m_folderIcon = icons.icon(QAbstractFileIconProvider::Folder);
     m_fileIcon = icons.icon(QAbstractFileIconProvider::File);
     m_driveIcon = icons.icon(QAbstractFileIconProvider::Drive);

@@ -8,6 +8,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 // The non-empty lines of a settings file, in order.
@@ -375,4 +378,49 @@ TEST_F(ExplorerTest, TheTreeShowsTheFolderShownInView)
         EXPECT_FALSE(button->icon().isNull()) << action->text().toStdString();
         EXPECT_EQ(button->toolTip(), action->toolTip());
     }
+}
+
+TEST_F(ExplorerTest, TheTreeReadsNoFileOfTheFoldersItLists)
+{
+    // Files whose names say nothing of their content: a MIME sniff would open them. A file
+    // that blocks when read (in /proc, say) would then hang the window.
+    ASSERT_TRUE(QDir().mkpath(work + "/sub"));
+    writeFile(work + "/data", "#!/bin/sh\nexit 0\n");
+    writeFile(work + "/README", "%PDF-1.4\n");
+    writeFile(work + "/notes.txt", "plain\n");
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(work).constData(), IN_OPEN), 0);
+
+    auto form = makeForm();
+    QSignalSpy loaded(form->treeModel(), &QFileSystemModel::directoryLoaded);
+    showActive(*form);
+    const QModelIndex node = form->treeModel()->index(work);
+    form->ShellTree->expand(node);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const QList<QVariant> &args : std::as_const(loaded)) {
+            if (args.constFirst().toString() == work)
+                return form->treeModel()->rowCount(node) == 1;
+        }
+        return false;
+    }, 10000));
+    form->ShellTree->viewport()->grab();
+    form->ShellList->viewport()->grab();
+    QCoreApplication::processEvents();
+
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            if (!(event->mask & IN_ISDIR) && event->len > 0)
+                opened << QString::fromLocal8Bit(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opened, QStringList());
+    // The list's rows keep the shell's type names.
+    EXPECT_EQ(form->treeModel()->type(node), "File Folder");
 }
