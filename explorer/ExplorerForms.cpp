@@ -607,6 +607,12 @@ void TQVExplorerForm::SetPath(const QString &path)
 {
     CurrentPath = path;
     goToFolder(path);
+    // The folder shown already has no folder change: its path still becomes the shell's
+    // (absolute, without a trailing "/"), not the text given.
+    if (!resolveFolder(path).isEmpty() && treeNode().isValid()) {
+        CurrentPath = treeFolderPath();
+        StatusPanel->setText(CurrentPath);
+    }
 }
 
 void TQVExplorerForm::AddToHistory(const QString &path)

@@ -128,6 +128,41 @@ TEST_F(ExplorerTest, CommandLineSwitchesAndFolder)
     }
 }
 
+TEST_F(ExplorerTest, TheFolderIsKeptAsTheShellReportsIt)
+{
+    // Started in the folder itself, as a shell would start "qvsc .".
+    struct Restore {
+        QString current = QDir::currentPath();
+        ~Restore() { QDir::setCurrent(current); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(work));
+    ASSERT_TRUE(QDir().mkpath(work + "/sub"));
+    struct Case {
+        QByteArray stored;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {work.toUtf8(), {work + "/"}},
+        {work.toUtf8(), {"."}},
+        {work.toUtf8(), {"sub/.."}},
+        {work.toUtf8() + "/", {}},
+        {work.toUtf8() + "//sub/../", {"-st"}},
+        {(work + "/sub").toUtf8(), {"./"}},
+    };
+    for (const Case &c : cases) {
+        const std::string label = c.stored.toStdString() + " " + c.args.join('|').toStdString();
+        writeIni("qvsc.ini", "[Settings]\r\nPath=" + c.stored + "\r\n");
+        {
+            auto form = makeForm(c.args);
+            EXPECT_EQ(form->CurrentPath, work) << label;
+            EXPECT_EQ(statusText(*form), work) << label;
+            showActive(*form);
+            EXPECT_EQ(form->History.entries(), QStringList{work}) << label;
+        }
+        EXPECT_TRUE(iniLines(readFile(appDir + "qvsc.ini")).contains("Path=" + work)) << label;
+    }
+}
+
 TEST_F(ExplorerTest, StoredPathThatNamesNothingOrIsEmptyStaysAndIsWrittenBack)
 {
     for (const QString &stored : {QStringLiteral("/no/such/folder"), QString()}) {
