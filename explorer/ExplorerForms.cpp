@@ -9,6 +9,7 @@
 #include "platform/Trash.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,7 @@ TQVExplorerForm::~TQVExplorerForm()
     // reach handlers that use those members.
     for (QObject *sender : std::initializer_list<QObject *>{
              TreeModel, ListModel, ShellTree, ShellTree->selectionModel(), ShellTree->verticalScrollBar(),
-             ShellList->selectionModel(), ShellList, Splitter, Endpoint})
+             ShellList->selectionModel(), ShellList, Splitter, Endpoint, m_followTree})
         QObject::disconnect(sender, nullptr, this, nullptr);
     ShellList->removeEventFilter(this);
     // The model's own thread asks the icon provider, a member that goes before the children.
@@ -240,7 +241,7 @@ void TQVExplorerForm::createPanels()
             });
     TreeModel->setRootPath(QStringLiteral("/"));
 
-    ShellTree = new QTreeView(LeftPanel);
+    ShellTree = new explorer::FolderTreeView(LeftPanel);
     ShellTree->setObjectName(QStringLiteral("ShellTree"));
     ShellTree->setModel(TreeModel);
     ShellTree->setHeaderHidden(true);
@@ -277,12 +278,23 @@ void TQVExplorerForm::createPanels()
             [this] { m_revealNode = false; });
     connect(ShellTree, &QTreeView::expanded, this, [this] { m_revealNode = false; });
     connect(ShellTree, &QTreeView::collapsed, this, [this] { m_revealNode = false; });
+    // A node the keys move to is listed only once the keys rest for a double-click interval,
+    // so that walking the tree fills the list and the history once; a click follows at once.
+    m_followTree = new QTimer(this);
+    m_followTree->setSingleShot(true);
+    m_followTree->setInterval(QApplication::doubleClickInterval());
+    connect(m_followTree, &QTimer::timeout, this, [this] { treeNodeChanged(m_treeNode); });
     connect(ShellTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = ShellTree->selectionModel()->selectedRows();
         const QModelIndex node = selected.isEmpty() ? QModelIndex() : selected.constFirst();
         if (node == m_treeNode)
             return;
         m_treeNode = node;
+        if (ShellTree->movingByKey()) {
+            m_followTree->start();
+            return;
+        }
+        m_followTree->stop();
         treeNodeChanged(node);
     });
 
@@ -463,9 +475,19 @@ void TQVExplorerForm::goToFolder(const QString &path)
 {
     const QString folder = resolveFolder(path);
     const QModelIndex node = folder.isEmpty() ? QModelIndex() : TreeModel->index(folder);
-    if (node == treeNode())
+    if (node == treeNode()) {
+        followTreeNow();
         return;
+    }
     selectTreeNode(node);
+}
+
+void TQVExplorerForm::followTreeNow()
+{
+    if (!m_followTree->isActive())
+        return;
+    m_followTree->stop();
+    treeNodeChanged(m_treeNode);
 }
 
 void TQVExplorerForm::selectTreeNode(const QModelIndex &node)

@@ -1,6 +1,7 @@
 // Start-up, settings file, command line, folder history and navigation of the explorer.
 #include "ExplorerFixture.h"
 
+#include <QApplication>
 #include <QSplitter>
 #include <QFileSystemModel>
 #include <QScrollBar>
@@ -458,4 +459,52 @@ TEST_F(ExplorerTest, TheTreeReadsNoFileOfTheFoldersItLists)
     EXPECT_EQ(opened, QStringList());
     // The list's rows keep the shell's type names.
     EXPECT_EQ(form->treeModel()->type(node), "File Folder");
+}
+
+TEST_F(ExplorerTest, WalkingTheTreeByKeysListsOnlyTheFolderStoppedOn)
+{
+    for (const char *name : {"a", "b", "c", "d", "e", "f", "g"})
+        ASSERT_TRUE(QDir().mkpath(work + "/" + name));
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "/a\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    ASSERT_EQ(form->CurrentPath, work + "/a");
+    // The tree lists its folders on a thread of its own: wait for a to g in order.
+    const auto nodeBelow = [&](int steps) {
+        QModelIndex node = form->treeNode();
+        for (int i = 0; i < steps && node.isValid(); ++i)
+            node = form->ShellTree->indexBelow(node);
+        return node.isValid() ? form->treeModel()->filePath(node) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nodeBelow(6) == work + "/g"; }, 10000));
+
+    QSignalSpy fills(form->listModel(), &explorer::ScriptListModel::filled);
+    form->ShellTree->setFocus();
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(form->ShellTree, Qt::Key_Down);
+    EXPECT_EQ(form->treeModel()->filePath(form->treeNode()), work + "/g");
+    EXPECT_EQ(fills.count(), 0);
+    EXPECT_EQ(form->CurrentPath, work + "/a");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->CurrentPath == work + "/g"; }, 10000));
+    EXPECT_EQ(fills.count(), 1);
+    EXPECT_EQ(form->listModel()->folder(), work + "/g");
+    EXPECT_EQ(statusText(*form), work + "/g");
+    EXPECT_EQ(form->History.entries(), QStringList({work + "/a", work + "/g"}));
+
+    // Keys, then Back before they rest: Back wins, and the folder walked to is not listed.
+    QTest::keyClick(form->ShellTree, Qt::Key_Up);
+    form->ActHistoryBack->trigger();
+    EXPECT_EQ(form->CurrentPath, work + "/a");
+    EXPECT_EQ(fills.count(), 2);
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_EQ(form->CurrentPath, work + "/a");
+    EXPECT_EQ(fills.count(), 2);
+
+    // A click follows at once.
+    const QModelIndex c = form->treeModel()->index(work + "/c");
+    form->ShellTree->scrollTo(c);
+    QTest::mouseClick(form->ShellTree->viewport(), Qt::LeftButton, {}, form->ShellTree->visualRect(c).center());
+    EXPECT_EQ(form->CurrentPath, work + "/c");
+    EXPECT_EQ(fills.count(), 3);
+    EXPECT_EQ(form->History.entries(), QStringList({work + "/a", work + "/c"}));
 }
