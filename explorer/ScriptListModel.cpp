@@ -15,6 +15,10 @@ namespace {
 // Changes on disk come in bursts (a copy of many files); one update per burst.
 constexpr int kDiskChangeDelayMs = 150;
 
+// Numeric date and time, short enough for the Changed column's 100 pixels: the locale's
+// formats spell out the month or need more room, which hides the time of day.
+const QString kChangedFormat = QStringLiteral("dd.MM.yy hh:mm");
+
 QString sizeText(const ScriptListModel::Item &item)
 {
     if (item.isDir)
@@ -142,7 +146,7 @@ QVariant ScriptListModel::data(const QModelIndex &index, int role) const
     case TypeColumn:
         return typeText(item);
     case ChangedColumn:
-        return QLocale().toString(item.changed, QLocale::ShortFormat);
+        return item.changed.toString(kChangedFormat);
     case DescriptionColumn: {
         if (item.isDir || !isScriptName(item.name))
             return QString();

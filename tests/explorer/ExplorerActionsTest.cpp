@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/time.h>
+
 namespace {
 
 constexpr int kLongWaitMs = 10000;
@@ -124,6 +126,27 @@ TEST_F(ExplorerListTest, DescriptionCellsOfAMixedFolder)
     // The user's widths stay from one fill to the next, and Description gets 350 again.
     EXPECT_EQ(form->ShellList->columnWidth(0), 150);
     EXPECT_EQ(form->ShellList->columnWidth(4), 350);
+}
+
+TEST_F(ExplorerListTest, ChangedColumnShowsDateAndTimeWithinItsWidth)
+{
+    writeFile(work + "/a.qvs", "x\r\n");
+    writeFile(work + "/b.tpl", "x\r\n");
+    ASSERT_TRUE(QDir().mkpath(work + "/sub"));
+    const QDateTime when(QDate(2026, 12, 16), QTime(9, 41, 59));
+    for (const char *name : {"a.qvs", "b.tpl", "sub"}) {
+        const struct timeval times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(work + "/" + name).constData(), times), 0);
+    }
+    auto form = makeForm();
+    showActive(*form);
+    paintList(*form);
+    for (const char *name : {"a.qvs", "b.tpl", "sub"})
+        EXPECT_EQ(cell(*form, name, explorer::ScriptListModel::ChangedColumn), "16.12.26 09:41") << name;
+    // Nothing is cut off at the column's first width.
+    EXPECT_EQ(form->ShellList->columnWidth(explorer::ScriptListModel::ChangedColumn), 100);
+    const QAbstractItemView *view = form->ShellList;
+    EXPECT_LE(view->sizeHintForColumn(explorer::ScriptListModel::ChangedColumn), 100);
 }
 
 TEST_F(ExplorerListTest, OnlyTheRowsInViewAreRead)
