@@ -137,7 +137,7 @@ void TQVExplorerForm::createActions()
     ActRun = makeAction(QStringLiteral("Run script"), QStringLiteral("Run script"),
                         QKeySequence(Qt::Key_F9), false, QStyle::SP_MediaPlay);
     ActEdit = makeAction(QStringLiteral("Edit script"), QStringLiteral("Edit script"),
-                         QKeySequence(Qt::CTRL | Qt::Key_E), false, QStyle::SP_FileIcon);
+                         QKeySequence(Qt::CTRL | Qt::Key_E), false, QStyle::SP_FileDialogContentsView);
     ActClose = makeAction(QStringLiteral("Close"), QStringLiteral("Close"), {}, true,
                           QStyle::SP_DialogCloseButton);
     ActRefresh = makeAction(QStringLiteral("Refresh"), QStringLiteral("Refresh"),

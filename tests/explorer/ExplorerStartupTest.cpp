@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cmath>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -24,6 +26,28 @@ QStringList iniLines(const QByteArray &bytes)
             lines << text;
     }
     return lines;
+}
+
+// How far a tool button's look changes from enabled to disabled: the summed colour change
+// of its pixels as the user sees them.
+double disabledChange(QToolButton &button)
+{
+    QAction *action = button.defaultAction();
+    const bool was = action->isEnabled();
+    action->setEnabled(true);
+    const QImage enabled = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    action->setEnabled(false);
+    const QImage disabled = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    action->setEnabled(was);
+    double change = 0;
+    for (int y = 0; y < enabled.height(); ++y) {
+        for (int x = 0; x < enabled.width(); ++x) {
+            const QRgb a = enabled.pixel(x, y);
+            const QRgb b = disabled.pixel(x, y);
+            change += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return change;
 }
 
 } // namespace
@@ -507,4 +531,26 @@ TEST_F(ExplorerTest, WalkingTheTreeByKeysListsOnlyTheFolderStoppedOn)
     EXPECT_EQ(form->CurrentPath, work + "/c");
     EXPECT_EQ(fills.count(), 3);
     EXPECT_EQ(form->History.entries(), QStringList({work + "/a", work + "/c"}));
+}
+
+TEST_F(ExplorerTest, EachButtonLooksPlainlyDifferentWhenDisabled)
+{
+    auto form = makeForm();
+    showActive(*form);
+    double weakestOther = -1;
+    double edit = 0;
+    for (QAction *action : form->ToolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        auto *button = qobject_cast<QToolButton *>(form->ToolBar->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        const double change = disabledChange(*button);
+        if (action == form->ActEdit)
+            edit = change;
+        else if (weakestOther < 0 || change < weakestOther)
+            weakestOther = change;
+    }
+    ASSERT_GT(weakestOther, 0);
+    // Greyed as plainly as the others: at least half the change of the least changing one.
+    EXPECT_GE(edit, weakestOther / 2) << "edit " << edit << ", weakest other " << weakestOther;
 }
