@@ -1,17 +1,21 @@
 #include "platform/MessageLayer.h"
 
-#include "platform/TextLines.h"
+#include "platform/MessageLayerAtomTable.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,8 +27,11 @@ namespace {
 
 constexpr char kMagic[4] = {'Q', 'V', 'M', '1'};
 constexpr int kRecordSize = 16;
-constexpr quint16 kFirstAtom = 0xC000;
-constexpr int kMaxAtomLength = 255;
+// The longest wait on a lock of the session folder.
+constexpr std::chrono::milliseconds kLockWait{1000};
+// A window lookup holds a shared lock on CLASS.lock for an instant; registration tries
+// again for this long, so that a lookup racing it cannot leave the window unfindable.
+constexpr std::chrono::milliseconds kClassLockWait{100};
 
 QByteArray encodePath(const QString &path)
 {
@@ -69,19 +76,40 @@ bool fillSocketAddress(const QString &path, sockaddr_un &addr)
     return true;
 }
 
-// A window lookup holds a shared lock on CLASS.lock for an instant; an exclusive lock that
-// meets one is tried again for a short while, so that a lookup racing the registration
-// cannot leave the window unfindable. A live window keeps its lock and still refuses.
-bool lockExclusiveSoon(int fd)
+// Takes the flock within the time limit, trying again while another holder has it, so
+// that a peer keeping a lock makes the call fail instead of freezing the caller.
+bool lockWithin(int fd, int operation, std::chrono::milliseconds limit)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    const QDeadlineTimer deadline(limit);
+    useconds_t pause = 50;
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || deadline.hasExpired())
             return false;
-        ::usleep(2000);
+        ::usleep(pause);
+        pause = std::min<useconds_t>(pause * 2, 2000);
     }
-    return false;
+}
+
+// Removes what stands at path when it is the user's own, of any type: a folder with its
+// contents, a link itself and never what it points to.
+bool removeEntry(const QString &path)
+{
+    const QByteArray encoded = encodePath(path);
+    struct stat st;
+    if (::lstat(encoded.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (st.st_uid != ::getuid())
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(encoded.constData()) == 0 || errno == ENOENT;
+    const auto removeOne = [](const char *entry, const struct stat *, int, FTW *) {
+        return ::remove(entry) == 0 || errno == ENOENT ? 0 : -1;
+    };
+    return ::nftw(encoded.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
 // Runs an operation on the atom table while holding its lock; the file descriptor closes
@@ -94,15 +122,10 @@ public:
         if (m_dir.isEmpty())
             return;
         m_fd = ::open(encodePath(m_dir + QStringLiteral("/atoms.lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0)
-            return;
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (m_fd >= 0 && !lockWithin(m_fd, LOCK_EX, kLockWait)) {
+            ::close(m_fd);
+            m_fd = -1;
         }
     }
     ~AtomTableLock()
@@ -114,96 +137,63 @@ public:
     AtomTableLock &operator=(const AtomTableLock &) = delete;
 
     bool held() const { return m_fd >= 0; }
-    QString tablePath() const { return m_dir + QStringLiteral("/atoms"); }
-    QString tempPath() const { return m_dir + QStringLiteral("/atoms.tmp"); }
+
+    // The table as it stands; nothing when it cannot be read (a missing file is an empty table).
+    std::optional<AtomTable> read() const
+    {
+        const int fd = ::open(encodePath(tablePath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return errno == ENOENT ? std::optional<AtomTable>(AtomTable()) : std::nullopt;
+        QByteArray content;
+        struct stat st;
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        char buffer[65536];
+        while (ok) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n > 0)
+                content.append(buffer, n);
+            else
+                ok = errno == EINTR;
+        }
+        ::close(fd);
+        return ok ? std::optional<AtomTable>(AtomTable::parse(content)) : std::nullopt;
+    }
+
+    // Written whole to atoms.tmp, then renamed over the table.
+    bool write(const AtomTable &table) const
+    {
+        const QByteArray content = table.serialize();
+        const QByteArray temp = encodePath(m_dir + QStringLiteral("/atoms.tmp"));
+        // Whatever a dead writer left there goes first; a link in its place is never followed.
+        if (!removeEntry(m_dir + QStringLiteral("/atoms.tmp")))
+            return false;
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        for (qsizetype done = 0; ok && done < content.size();) {
+            const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+            if (n > 0)
+                done += n;
+            else
+                ok = n < 0 && errno == EINTR;
+        }
+        ok = ::close(fd) == 0 && ok;
+        if (!ok || ::rename(temp.constData(), encodePath(tablePath()).constData()) != 0) {
+            ::unlink(temp.constData());
+            return false;
+        }
+        return true;
+    }
 
 private:
+    QString tablePath() const { return m_dir + QStringLiteral("/atoms"); }
+
     QString m_dir;
     int m_fd = -1;
 };
-
-struct AtomEntry {
-    int count = 0;
-    QByteArray text;
-};
-using AtomTable = std::map<quint16, AtomEntry>;
-
-bool parseHexNumber(const QByteArray &digits, quint32 &out)
-{
-    bool ok = false;
-    out = digits.toUInt(&ok, 16);
-    return ok;
-}
-
-// Lines that do not follow the format are left out; of two lines for one atom the first counts.
-AtomTable readAtomTable(const QString &path)
-{
-    AtomTable table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    for (const QByteArray &line : splitLines(file.readAll())) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() != 3 || parts[0].size() != 4)
-            continue;
-        quint32 atom = 0;
-        if (!parseHexNumber(parts[0], atom) || atom < kFirstAtom || atom > 0xFFFF)
-            continue;
-        bool ok = false;
-        const int count = parts[1].toInt(&ok, 10);
-        if (!ok || count < 1 || parts[1].startsWith('+'))
-            continue;
-        const QByteArray &hex = parts[2];
-        if (hex.isEmpty() || hex.size() % 2 != 0 || hex.size() > 2 * kMaxAtomLength)
-            continue;
-        bool valid = true;
-        for (const char c : hex)
-            valid = valid && std::isxdigit(static_cast<unsigned char>(c));
-        if (!valid)
-            continue;
-        table.try_emplace(quint16(atom), AtomEntry{count, QByteArray::fromHex(hex)});
-    }
-    return table;
-}
-
-bool writeAtomTable(const AtomTableLock &lock, const AtomTable &table)
-{
-    QByteArray content;
-    for (const auto &[atom, entry] : table) {
-        content += QByteArray::number(atom, 16).toUpper().rightJustified(4, '0') + ' '
-            + QByteArray::number(entry.count) + ' ' + entry.text.toHex() + '\n';
-    }
-    const QByteArray temp = encodePath(lock.tempPath());
-    QFile file(lock.tempPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(content) != content.size() || !file.flush()) {
-        file.close();
-        ::unlink(temp.constData());
-        return false;
-    }
-    file.close();
-    if (::rename(temp.constData(), encodePath(lock.tablePath()).constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
-}
-
-bool sameTextIgnoringAsciiCase(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = char(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -290,7 +280,7 @@ bool WindowEndpoint::registerWindow(const QString &windowClass, const QString &t
                               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
         return false;
-    if (!lockExclusiveSoon(lockFd)) {
+    if (!lockWithin(lockFd, LOCK_EX, kClassLockWait)) {
         ::close(lockFd);
         return false;
     }
@@ -471,34 +461,14 @@ void WindowEndpoint::handleRecord(unsigned msg, qint32 wParam, qint32 lParam)
 
 quint16 globalAddAtom(const QByteArray &text)
 {
-    if (text.isEmpty() || text.size() > kMaxAtomLength)
+    if (text.isEmpty() || text.size() > AtomTable::kMaxTextLength)
         return 0;
     const AtomTableLock lock;
-    if (!lock.held())
+    std::optional<AtomTable> table = lock.held() ? lock.read() : std::nullopt;
+    if (!table)
         return 0;
-    AtomTable table = readAtomTable(lock.tablePath());
-    quint16 atom = 0;
-    for (auto &[key, entry] : table) {
-        if (sameTextIgnoringAsciiCase(entry.text, text)) {
-            if (entry.count == INT32_MAX)
-                return key;
-            ++entry.count;
-            atom = key;
-            break;
-        }
-    }
-    if (atom == 0) {
-        for (quint32 candidate = kFirstAtom; candidate <= 0xFFFF; ++candidate) {
-            if (table.find(quint16(candidate)) == table.end()) {
-                atom = quint16(candidate);
-                table.emplace(atom, AtomEntry{1, text});
-                break;
-            }
-        }
-        if (atom == 0)
-            return 0;
-    }
-    return writeAtomTable(lock, table) ? atom : 0;
+    const quint16 atom = table->add(text);
+    return atom != 0 && lock.write(*table) ? atom : 0;
 }
 
 QByteArray globalGetAtomName(quint16 atom, int bufferSize)
@@ -506,25 +476,17 @@ QByteArray globalGetAtomName(quint16 atom, int bufferSize)
     if (bufferSize <= 1)
         return QByteArray();
     const AtomTableLock lock;
-    if (!lock.held())
-        return QByteArray();
-    const AtomTable table = readAtomTable(lock.tablePath());
-    const auto it = table.find(atom);
-    return it == table.end() ? QByteArray() : it->second.text.left(bufferSize - 1);
+    const std::optional<AtomTable> table = lock.held() ? lock.read() : std::nullopt;
+    const std::optional<QByteArray> text = table ? table->text(atom) : std::nullopt;
+    return text ? text->left(bufferSize - 1) : QByteArray();
 }
 
 void globalDeleteAtom(quint16 atom)
 {
     const AtomTableLock lock;
-    if (!lock.held())
-        return;
-    AtomTable table = readAtomTable(lock.tablePath());
-    const auto it = table.find(atom);
-    if (it == table.end())
-        return;
-    if (--it->second.count <= 0)
-        table.erase(it);
-    writeAtomTable(lock, table);
+    std::optional<AtomTable> table = lock.held() ? lock.read() : std::nullopt;
+    if (table && table->release(atom))
+        lock.write(*table);
 }
 
 } // namespace platform
