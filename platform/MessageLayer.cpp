@@ -112,6 +112,38 @@ bool removeEntry(const QString &path)
     return ::nftw(encoded.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(encodePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens CLASS.lock, first replacing an entry of another type left in its place. The
+// replacement holds the session folder's own lock, so that two registrations at once
+// cannot each remove the lock file the other has just made.
+int openClassLock(const QString &dir, const QString &path)
+{
+    const QByteArray encoded = encodePath(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st;
+        if (::lstat(encoded.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            const int dirFd = ::open(encodePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd < 0)
+                return -1;
+            const bool removed = lockWithin(dirFd, LOCK_EX, kLockWait) && (isRegularFile(path) || removeEntry(path));
+            ::close(dirFd);
+            if (!removed)
+                return -1;
+        }
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return -1;
+}
+
 // Runs an operation on the atom table while holding its lock; the file descriptor closes
 // (and the lock goes) when the guard ends.
 class AtomTableLock {
@@ -220,7 +252,7 @@ bool findWindow(const QString &windowClass)
     if (dir.isEmpty() || !validClassName(windowClass))
         return false;
     const int fd = ::open(encodePath(classFile(dir, windowClass, ".lock")).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -276,8 +308,7 @@ bool WindowEndpoint::registerWindow(const QString &windowClass, const QString &t
     if (dir.isEmpty() || !validClassName(windowClass))
         return false;
 
-    const int lockFd = ::open(encodePath(classFile(dir, windowClass, ".lock")).constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int lockFd = openClassLock(dir, classFile(dir, windowClass, ".lock"));
     if (lockFd < 0)
         return false;
     if (!lockWithin(lockFd, LOCK_EX, kClassLockWait)) {
@@ -285,18 +316,19 @@ bool WindowEndpoint::registerWindow(const QString &windowClass, const QString &t
         return false;
     }
 
-    // Holding the lock, any socket file of the class is a dead window's.
+    // Holding the lock, whatever stands under the class's other names is a dead window's.
     const QString socketPath = classFile(dir, windowClass, ".sock");
-    const QByteArray encodedSocket = encodePath(socketPath);
-    ::unlink(encodedSocket.constData());
     sockaddr_un addr;
     const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd < 0 || !fillSocketAddress(socketPath, addr)
-        || ::bind(listenFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(listenFd, SOMAXCONN) != 0) {
+    const bool bound = listenFd >= 0 && removeEntry(socketPath) && removeEntry(classFile(dir, windowClass, ".title"))
+        && fillSocketAddress(socketPath, addr)
+        && ::bind(listenFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    if (!bound || ::listen(listenFd, SOMAXCONN) != 0) {
         if (listenFd >= 0)
             ::close(listenFd);
-        ::unlink(encodedSocket.constData());
+        // Only a socket file of its own is removed: another user's entry stays.
+        if (bound)
+            ::unlink(encodePath(socketPath).constData());
         ::close(lockFd);
         return false;
     }

@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -402,4 +406,94 @@ TEST_F(MessageLayerTest, TwoProcessesExchangeMessagesAndAtoms)
     QFile table(platform::sessionDir() + QStringLiteral("/atoms"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(), QByteArray());
+}
+
+TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirType)
+{
+    const QString dir = platform::sessionDir();
+    const QString outside = runtimeDir() + QStringLiteral("/outside");
+    const auto encoded = [](const QString &path) { return QFile::encodeName(path); };
+    struct Kind {
+        const char *name;
+        std::function<void(const QString &path)> make;
+    };
+    const Kind kinds[] = {
+        {"folder with files", [](const QString &path) {
+             ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/sub")));
+             QFile file(path + QStringLiteral("/sub/f"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+        {"fifo", [&](const QString &path) { ASSERT_EQ(::mkfifo(encoded(path).constData(), 0600), 0); }},
+        {"link to a file outside", [&](const QString &path) { ASSERT_TRUE(QFile::link(outside, path)); }},
+        {"link to a folder outside", [&](const QString &path) { ASSERT_TRUE(QFile::link(runtimeDir(), path)); }},
+        {"dangling link", [&](const QString &path) { ASSERT_TRUE(QFile::link(runtimeDir() + QStringLiteral("/none"), path)); }},
+        {"socket", [&](const QString &path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::memcpy(addr.sun_path, encoded(path).constData(), size_t(encoded(path).size()));
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+             ::close(fd);
+         }},
+        {"plain file", [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("stale");
+         }},
+    };
+    for (const char *suffix : {".lock", ".sock", ".title"}) {
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(std::string(suffix) + ": " + kind.name);
+            {
+                QFile file(outside);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("keep me");
+            }
+            for (const char *name : {".lock", ".sock", ".title"})
+                QFile::remove(dir + QStringLiteral("/TQVEditorForm") + QLatin1String(name));
+            const QString path = dir + QStringLiteral("/TQVEditorForm") + QLatin1String(suffix);
+            kind.make(path);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            // A lookup meanwhile neither hangs on a fifo nor finds a window.
+            auto found = std::async(std::launch::async, [] { return platform::findWindow(QStringLiteral("TQVEditorForm")); });
+            if (found.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << "the lookup waits";
+                ::close(::open(encoded(path).constData(), O_WRONLY | O_NONBLOCK));
+            }
+            EXPECT_FALSE(found.get());
+
+            {
+                Window window;
+                ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+                EXPECT_TRUE(platform::findWindow(QStringLiteral("TQVEditorForm")));
+                Window second;
+                EXPECT_FALSE(second.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Other")));
+                EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 3133, 1, 2));
+                EXPECT_TRUE(waitFor([&] { return !window.received.isEmpty(); }));
+                QFile title(dir + QStringLiteral("/TQVEditorForm.title"));
+                ASSERT_TRUE(title.open(QIODevice::ReadOnly));
+                EXPECT_EQ(title.readAll(), QByteArray("Editor"));
+            }
+            // A link was removed, never followed.
+            QFile target(outside);
+            ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+            EXPECT_EQ(target.readAll(), QByteArray("keep me"));
+            EXPECT_TRUE(QFileInfo(runtimeDir()).isDir());
+            EXPECT_TRUE(QFileInfo::exists(dir));
+        }
+    }
+}
+
+TEST_F(MessageLayerTest, EntryOfAnotherUserUnderAClassNameIsLeftAlone)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    const QString path = platform::sessionDir() + QStringLiteral("/TQVEditorForm.sock");
+    ASSERT_TRUE(QDir().mkdir(path));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 12345, 12345), 0);
+    Window window;
+    EXPECT_FALSE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_FALSE(platform::findWindow(QStringLiteral("TQVEditorForm")));
 }
