@@ -27,6 +27,11 @@ namespace {
 
 constexpr char kMagic[4] = {'Q', 'V', 'M', '1'};
 constexpr int kRecordSize = 16;
+// Connections held open at most.
+constexpr int kMaxConnections = 256;
+constexpr std::chrono::milliseconds kIdleSweepInterval{500};
+// How long accepting rests when the process is out of file descriptors.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 // The longest wait on a lock of the session folder.
 constexpr std::chrono::milliseconds kLockWait{1000};
 // A window lookup holds a shared lock on CLASS.lock for an instant; registration tries
@@ -283,17 +288,28 @@ bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32
     return true;
 }
 
-// One accepted connection: its socket, its notifier and the bytes of a record not yet whole.
+// One accepted connection: its socket, its notifier, the bytes of a record not yet whole,
+// and when it last brought a whole record (or was accepted).
 struct WindowEndpoint::Connection {
     int fd = -1;
     QSocketNotifier *notifier = nullptr;
     QByteArray pending;
+    QDeadlineTimer idleDeadline;
+    quint64 lastProgress = 0;  // order of progress among the connections
 };
 
 WindowEndpoint::WindowEndpoint(QWidget *window, QObject *parent)
     : QObject(parent)
     , m_window(window)
 {
+    m_idleTimer.setInterval(kIdleSweepInterval);
+    connect(&m_idleTimer, &QTimer::timeout, this, &WindowEndpoint::dropIdleConnections);
+    m_acceptPause.setSingleShot(true);
+    m_acceptPause.setInterval(kAcceptPause);
+    connect(&m_acceptPause, &QTimer::timeout, this, [this] {
+        if (m_listenNotifier)
+            m_listenNotifier->setEnabled(true);
+    });
 }
 
 WindowEndpoint::~WindowEndpoint()
@@ -355,6 +371,12 @@ void WindowEndpoint::setTitle(const QString &title)
     }
 }
 
+void WindowEndpoint::setIdleTimeout(std::chrono::milliseconds timeout)
+{
+    m_idleTimeout = timeout;
+    m_idleTimer.setInterval(std::min(kIdleSweepInterval, timeout));
+}
+
 void WindowEndpoint::unregisterWindow()
 {
     // Notifiers go by deleteLater: this may run inside one of their own signals.
@@ -365,6 +387,8 @@ void WindowEndpoint::unregisterWindow()
         ::close(fd);
     }
     m_connections.clear();
+    m_idleTimer.stop();
+    m_acceptPause.stop();
     if (m_listenFd >= 0) {
         m_listenNotifier->setEnabled(false);
         m_listenNotifier->deleteLater();
@@ -384,11 +408,19 @@ void WindowEndpoint::unregisterWindow()
 void WindowEndpoint::acceptConnections()
 {
     bool queued = false;
-    for (;;) {
+    // Bounded, so that a stream of new connections cannot hold the thread; the notifier
+    // fires again for the rest.
+    for (int accepted = 0; accepted < kMaxConnections && m_listenFd >= 0; ++accepted) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // Out of file descriptors or memory, the waiting peer stays queued: wait a
+            // moment instead of being woken for it again at once.
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                m_listenNotifier->setEnabled(false);
+                m_acceptPause.start();
+            }
             break;
         }
         ucred peer{};
@@ -397,20 +429,45 @@ void WindowEndpoint::acceptConnections()
             ::close(fd);
             continue;
         }
+        // At the limit the connection that has waited longest for a record gives way:
+        // peers that post write at once and close, so it is an idle one.
+        if (m_connections.size() >= size_t(kMaxConnections)) {
+            const auto oldest = std::min_element(m_connections.begin(), m_connections.end(), [](const auto &a, const auto &b) {
+                return a.second->lastProgress < b.second->lastProgress;
+            });
+            closeConnection(oldest->first);
+        }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->idleDeadline.setRemainingTime(m_idleTimeout);
+        connection->lastProgress = ++m_progress;
         connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(connection->notifier, &QSocketNotifier::activated, this, [this, fd] {
             if (readConnection(fd))
                 deliver();
         });
         m_connections.emplace(fd, std::move(connection));
+        if (!m_idleTimer.isActive())
+            m_idleTimer.start();
         // Data may already be waiting; it is delivered once every waiting peer is accepted.
         if (readConnection(fd))
             queued = true;
     }
     if (queued)
         deliver();
+}
+
+void WindowEndpoint::dropIdleConnections()
+{
+    std::vector<int> idle;
+    for (const auto &[fd, connection] : m_connections) {
+        if (connection->idleDeadline.hasExpired())
+            idle.push_back(fd);
+    }
+    for (const int fd : idle)
+        closeConnection(fd);
+    if (m_connections.empty())
+        m_idleTimer.stop();
 }
 
 void WindowEndpoint::closeConnection(int fd)
@@ -431,32 +488,34 @@ bool WindowEndpoint::readConnection(int fd)
     if (it == m_connections.end())
         return false;
     Connection &connection = *it->second;
+    const size_t queuedBefore = m_queue.size();
     bool closed = false;
     char buffer[4096];
-    for (;;) {
+    while (!closed) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            connection.pending.append(buffer, n);
-            continue;
-        }
         if (n < 0 && errno == EINTR)
             continue;
-        // End of stream or a real error ends the connection; EAGAIN waits for more.
-        closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
-    }
-    const size_t queuedBefore = m_queue.size();
-    qsizetype at = 0;
-    while (connection.pending.size() - at >= kRecordSize) {
-        const char *record = connection.pending.constData() + at;
-        if (std::memcmp(record, kMagic, 4) != 0) {
-            closed = true;
+        if (n <= 0) {
+            // End of stream or a real error ends the connection; EAGAIN waits for more.
+            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        m_queue.push_back({getLe32(record + 4), qint32(getLe32(record + 8)), qint32(getLe32(record + 12))});
-        at += kRecordSize;
+        connection.pending.append(buffer, n);
+        qsizetype at = 0;
+        for (; connection.pending.size() - at >= kRecordSize; at += kRecordSize) {
+            const char *record = connection.pending.constData() + at;
+            if (std::memcmp(record, kMagic, 4) != 0) {
+                closed = true;
+                break;
+            }
+            m_queue.push_back({getLe32(record + 4), qint32(getLe32(record + 8)), qint32(getLe32(record + 12))});
+        }
+        connection.pending.remove(0, at);
     }
-    connection.pending.remove(0, at);
+    if (m_queue.size() > queuedBefore) {
+        connection.idleDeadline.setRemainingTime(m_idleTimeout);
+        connection.lastProgress = ++m_progress;
+    }
     // A record cut short by the end of the connection is dropped with it.
     if (closed)
         closeConnection(fd);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -65,7 +67,19 @@ public:
     }
     ~RawConnection() { close(); }
     bool connected() const { return m_connected; }
-    void write(const QByteArray &bytes) { ASSERT_EQ(::write(m_fd, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    // True once the window has closed its end.
+    bool closedByWindow() const
+    {
+        char byte;
+        const ssize_t n = ::recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+    void write(const QByteArray &bytes) { ASSERT_EQ(tryWrite(bytes), bytes.size()); }
+    // For a connection the window may have closed meanwhile.
+    ssize_t tryWrite(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    }
     void close()
     {
         if (m_fd >= 0)
@@ -406,6 +420,120 @@ TEST_F(MessageLayerTest, TwoProcessesExchangeMessagesAndAtoms)
     QFile table(platform::sessionDir() + QStringLiteral("/atoms"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(), QByteArray());
+}
+
+namespace {
+
+int closedCount(const std::vector<std::unique_ptr<RawConnection>> &connections, size_t from = 0)
+{
+    int closed = 0;
+    for (size_t i = from; i < connections.size(); ++i)
+        closed += connections[i]->closedByWindow();
+    return closed;
+}
+
+// CPU time the process has used, in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which stands in parentheses: utime is the 12th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+TEST_F(MessageLayerTest, ConnectionsWithoutAWholeRecordAreDroppedWithinAFewSeconds)
+{
+    Window window;
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+    RawConnection silent(QStringLiteral("TQVEditorForm"));
+    RawConnection half(QStringLiteral("TQVEditorForm"));
+    RawConnection sender(QStringLiteral("TQVEditorForm"));
+    ASSERT_TRUE(silent.connected() && half.connected() && sender.connected());
+    half.write(record("QVM1", 3132, 1, 1).left(10));
+    sender.write(record("QVM1", 3133, 1, 1));
+    EXPECT_TRUE(waitFor([&] { return !window.received.isEmpty(); }));
+    EXPECT_FALSE(silent.closedByWindow()) << "not at once";
+
+    EXPECT_TRUE(waitFor([&] { return silent.closedByWindow() && half.closedByWindow() && sender.closedByWindow(); }, 15000));
+    // The window goes on hearing others.
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 3133, 2, 2));
+    EXPECT_TRUE(waitFor([&] { return window.received.size() == 2; }));
+    EXPECT_EQ(window.received, (QList<Received>{{3133, 1, 1}, {3133, 2, 2}}));
+}
+
+TEST_F(MessageLayerTest, ConnectionThatKeepsSendingRecordsStaysOpen)
+{
+    Window window;
+    window.endpoint.setIdleTimeout(std::chrono::milliseconds(600));
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+    RawConnection steady(QStringLiteral("TQVEditorForm"));
+    RawConnection trickle(QStringLiteral("TQVEditorForm"));
+    const QByteArray bytes = record("QVM1", 3133, 0, 0);
+    // A byte now and then is no whole record: the trickle goes, the steady sender stays.
+    for (int i = 0; i < 10; ++i) {
+        steady.write(record("QVM1", 3133, i, 0));
+        if (i < bytes.size())
+            trickle.tryWrite(bytes.mid(i, 1));
+        EXPECT_TRUE(waitFor([&] { return window.received.size() == i + 1; }));
+        waitFor([] { return false; }, 150);
+    }
+    EXPECT_FALSE(steady.closedByWindow());
+    EXPECT_TRUE(trickle.closedByWindow());
+    EXPECT_TRUE(waitFor([&] { return steady.closedByWindow(); }));
+    EXPECT_EQ(window.received.size(), 10);
+}
+
+TEST_F(MessageLayerTest, ConnectionsBeyondTheLimitGiveWayLongestWaitingFirst)
+{
+    Window window;
+    window.endpoint.setIdleTimeout(std::chrono::minutes(1));
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
+    constexpr size_t kOpened = 300, kLimit = 256;
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (size_t i = 0; i < kOpened; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(QStringLiteral("TQVMainForm")));
+        ASSERT_TRUE(idle.back()->connected()) << i;
+    }
+    EXPECT_TRUE(waitFor([&] { return closedCount(idle) >= int(kOpened - kLimit); }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(closedCount(idle), int(kOpened - kLimit));
+    EXPECT_EQ(closedCount(idle, kOpened - kLimit), 0) << "the first ones opened went";
+
+    // A post still gets through, and a peer writing records is heard.
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 1, 2));
+    idle.back()->write(record("QVM1", 3128, 3, 4));
+    EXPECT_TRUE(waitFor([&] { return window.received.size() == 2; }));
+    EXPECT_EQ(window.received, (QList<Received>{{3128, 1, 2}, {3128, 3, 4}}));
+}
+
+TEST_F(MessageLayerTest, WindowOutOfFileDescriptorsRestsAndHearsPostsLater)
+{
+    // The window may open only a few more files than it has at its start.
+    Peer peer({QStringLiteral("limitedwindow"), QStringLiteral("12"), QStringLiteral("TQVMainForm"), QStringLiteral("Main")});
+    ASSERT_TRUE(peer.waitForLine(QStringLiteral("ready")));
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 30; ++i)
+        idle.push_back(std::make_unique<RawConnection>(QStringLiteral("TQVMainForm")));
+    waitFor([] { return false; }, 300);
+
+    const qint64 pid = peer.process().processId();
+    const double cpuBefore = cpuSeconds(pid);
+    QElapsedTimer wall;
+    wall.start();
+    waitFor([] { return false; }, 2000);
+    const double share = (cpuSeconds(pid) - cpuBefore) / (double(wall.elapsed()) / 1000.0);
+    EXPECT_LT(share, 0.2) << "the window spins on the connections it cannot accept";
+
+    // Idle connections go in time, and a post waiting behind them arrives.
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 7, 8));
+    EXPECT_TRUE(peer.waitForLine(QStringLiteral("msg 3128 7 8"), 30000));
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 9999, 0, 0));
+    EXPECT_TRUE(peer.finish(30000));
 }
 
 TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirType)
