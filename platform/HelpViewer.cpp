@@ -60,8 +60,9 @@ QVariant ChmBrowser::loadResource(int type, const QUrl &name)
     return *data;
 }
 
-HelpViewer::HelpViewer(QWidget *parent)
+HelpViewer::HelpViewer(const QString &readerProgram, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_archive(readerProgram)
 {
     setWindowTitle(QStringLiteral("Help"));
     resize(900, 640);
@@ -113,9 +114,13 @@ bool HelpViewer::ensureLoaded(const QString &chmPath)
 {
     const QFileInfo info(chmPath);
     const QString path = info.absoluteFilePath();
-    if (m_archive.isOpen() && path == m_loadedPath && info.exists()
-        && info.lastModified() == m_loadedModified && info.size() == m_loadedSize)
-        return true;
+    if (path == m_loadedPath && info.exists() && info.lastModified() == m_loadedModified
+        && info.size() == m_loadedSize) {
+        if (m_archive.isOpen())
+            return true;
+        showMessage(m_archive.errorText());
+        return false;
+    }
 
     m_loadedPath = path;
     m_loadedModified = info.lastModified();

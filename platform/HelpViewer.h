@@ -27,12 +27,13 @@ private:
 };
 
 // A help viewer for compiled HTML help files: contents and index beside the page.
-// Every command names the file; the viewer opens it anew when it is another file or the
+// Every command names the file; the viewer reads it anew when it is another file or the
 // file changed since. Problems with the file show as a message in the page pane.
 class HelpViewer : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpViewer(QWidget *parent = nullptr);
+    // readerProgram: the help file reader (ChmArchive); the program folder's when empty.
+    explicit HelpViewer(const QString &readerProgram = QString(), QWidget *parent = nullptr);
 
     // Shows the viewer with its table of contents.
     void displayContents(const QString &chmPath);
@@ -56,7 +57,8 @@ public:
     ChmBrowser *browser() const { return m_browser; }
 
 private:
-    // True when the file is open; otherwise the message is shown.
+    // True when the file is open; otherwise the message is shown. A file that could not be
+    // read is not read again until it changes.
     bool ensureLoaded(const QString &chmPath);
     void fillContents();
     void fillIndex();

@@ -2,13 +2,16 @@
 
 #include "editor/CompletionList.h"
 #include "editor/ScriptHelp.h"
+#include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
+#include "support/DamagedHelpFiles.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,8 @@ protected:
     {
         EditorFormsFixture::SetUp();
         ASSERT_TRUE(QFile::copy(binDir() + QStringLiteral("reference.chm"), app + QStringLiteral("reference.chm")));
+        const QString reader = QString::fromLatin1(platform::kChmReaderProgram);
+        ASSERT_TRUE(QFile::link(binDir() + reader, app + reader));
     }
     platform::HelpViewer *viewer() const { return frame->Help ? frame->Help->viewer() : nullptr; }
 };
@@ -134,4 +139,50 @@ TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
         EXPECT_EQ(viewer()->currentPage(), QString::fromLatin1(c.page)) << c.column << "," << c.line;
     }
     EXPECT_TRUE(active()->EditPopupMenu->actions().contains(f.ActKeyWordHelp));
+}
+
+TEST_F(ScriptHelpCommands, DamagedHelpFileShowsTheViewersMessageAndTheTextStays)
+{
+    QFile sound(app + QStringLiteral("reference.chm"));
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sound.readAll();
+    sound.close();
+    const struct {
+        const char *what;
+        QByteArray damaged;
+    } cases[] = {
+        {"crash", damagedhelp::hugeBlockLength(bytes)},
+        {"division by zero", damagedhelp::zeroBlockLength(bytes)},
+        {"endless loop", damagedhelp::selfLinkedIndex(bytes)},
+        {"garbage", QByteArray(bytes.size(), '\x5A')},
+    };
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("k.qvs"), "x := Body.JDRise(jd, 1);\r\n")));
+    active()->Memo->setCaret(0, 0);
+    active()->Memo->setFocus();
+    QTest::keyClicks(active()->Memo, QStringLiteral("unsaved "));
+    ASSERT_TRUE(active()->Memo->isModifiedEx());
+    const QByteArray text = active()->Memo->textBytes();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.damaged.isEmpty());
+        writeFile(QStringLiteral("reference.chm"), c.damaged);
+        f.ActScriptReference->trigger();
+        ASSERT_NE(viewer(), nullptr);
+        EXPECT_TRUE(viewer()->showsMessage());
+        EXPECT_TRUE(viewer()->pageText().contains(QStringLiteral("is no help file or is damaged")));
+        f.ActScriptReferenceIndex->trigger();
+        active()->Memo->setCaret(20, 0);  // on JDRise
+        f.ActKeyWordHelp->trigger();
+        EXPECT_TRUE(viewer()->showsMessage());
+        EXPECT_TRUE(viewer()->pageText().contains(QStringLiteral("is no help file or is damaged")));
+    }
+    // The editor goes on, its text unsaved as it was, and reads the help file once it is sound.
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(active()->Memo->textBytes(), text);
+    EXPECT_TRUE(active()->Memo->isModifiedEx());
+    writeFile(QStringLiteral("reference.chm"), bytes);
+    active()->Memo->setCaret(20, 0);
+    f.ActKeyWordHelp->trigger();
+    EXPECT_EQ(viewer()->currentPage(), QStringLiteral("/JDRise.html"));
 }

@@ -1,5 +1,6 @@
 #include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
+#include "support/DamagedHelpFiles.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ protected:
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
-    platform::HelpViewer viewer;
+    platform::HelpViewer viewer{binDir() + QString::fromLatin1(platform::kChmReaderProgram)};
 };
 
 TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
@@ -159,6 +160,11 @@ TEST_F(HelpViewerTest, MissingOrDamagedFilesShowTheViewersMessage)
             damaged[i] = char(0xA5);
         writeFile(path("damaged.chm"), damaged);
         files << path("damaged.chm");
+        // Damaged where chmlib crashes or never ends.
+        writeFile(path("fpe.chm"), damagedhelp::zeroBlockLength(bytes));
+        writeFile(path("segv.chm"), damagedhelp::hugeBlockLength(bytes));
+        writeFile(path("loop.chm"), damagedhelp::selfLinkedIndex(bytes));
+        files << path("fpe.chm") << path("segv.chm") << path("loop.chm");
     }
 
     for (const QString &file : files) {
@@ -175,6 +181,43 @@ TEST_F(HelpViewerTest, MissingOrDamagedFilesShowTheViewersMessage)
     viewer.displayContents(path("random.chm"));
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("no help file")));
+    for (const char *name : {"fpe.chm", "segv.chm", "loop.chm"}) {
+        if (!QFile::exists(path(name)))
+            continue;
+        viewer.keywordLookup(path(name), QStringLiteral("JDRise"), QStringLiteral("error.html"));
+        EXPECT_TRUE(viewer.showsMessage()) << name;
+        EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("is no help file or is damaged"))) << name;
+        EXPECT_EQ(viewer.contentsTree()->topLevelItemCount(), 0);
+        EXPECT_EQ(viewer.indexList()->count(), 0);
+    }
+}
+
+TEST_F(HelpViewerTest, FileThatCannotBeReadIsReadAgainOnlyWhenChanged)
+{
+    // A reader that logs each start and fails.
+    const QString log = path("starts.log");
+    const QString reader = path("reader");
+    writeFile(reader, "#!/bin/sh\necho start >> '" + log.toLocal8Bit() + "'\nkill -SEGV $$\n");
+    QFile(reader).setPermissions(QFile(reader).permissions() | QFileDevice::ExeOwner);
+    platform::HelpViewer failing(reader);
+    const QString chm = path("bad.chm");
+    writeFile(chm, "ITSF one");
+    auto starts = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("start") : 0;
+    };
+
+    failing.displayContents(chm);
+    failing.displayIndex(chm);
+    failing.keywordLookup(chm, QStringLiteral("x"), QStringLiteral("error.html"));
+    EXPECT_EQ(starts(), 1);
+    EXPECT_TRUE(failing.showsMessage());
+    EXPECT_TRUE(failing.pageText().contains(QStringLiteral("is no help file or is damaged")));
+
+    writeFile(chm, "ITSF and two");
+    failing.displayContents(chm);
+    EXPECT_EQ(starts(), 2);
+    EXPECT_TRUE(failing.showsMessage());
 }
 
 TEST_F(HelpViewerTest, FileReplacedIsReadAnew)
