@@ -335,7 +335,7 @@ QString decodeHtml(const QByteArray &html)
     return cp1252::toUnicode(html);
 }
 
-QList<SitemapItem> parseSitemap(const QByteArray &html)
+std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html)
 {
     static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*([A-Za-z]+)([^>]*)>"));
     const QString text = decodeHtml(html);
@@ -353,6 +353,8 @@ QList<SitemapItem> parseSitemap(const QByteArray &html)
         const QString name = m.captured(2).toLower();
         if (name == QLatin1String("ul")) {
             if (!closing) {
+                if (lists.size() > kMaxSitemapDepth)
+                    return std::nullopt;
                 QList<SitemapItem> *current = lists.last();
                 lists.append(current->isEmpty() ? current : &current->last().children);
             } else if (lists.size() > 1) {

@@ -84,9 +84,13 @@ struct SitemapItem {
     QList<SitemapItem> children;
 };
 
+// Lists nested deeper than this are refused: the items are kept, and shown, recursively.
+inline constexpr int kMaxSitemapDepth = 256;
+
 // Parses the <UL>/<LI>/<OBJECT type="text/sitemap"> structure of a sitemap file. Text is
-// decoded as the page's declared charset, Windows-1252 when it declares none.
-QList<SitemapItem> parseSitemap(const QByteArray &html);
+// decoded as the page's declared charset, Windows-1252 when it declares none. Nothing when
+// its lists nest deeper than kMaxSitemapDepth.
+std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html);
 
 // Decodes an HTML page: its declared charset, or Windows-1252.
 QString decodeHtml(const QByteArray &html);

@@ -6,6 +6,7 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+class QAction;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -15,12 +16,38 @@ class QTreeWidgetItem;
 
 namespace platform {
 
+// The pages shown, for Back and Forward. A message of the viewer's own is no entry: Back
+// from it returns to the page shown before it, Forward goes on from that page.
+class HelpHistory {
+public:
+    // A page shown by a command or a link; the pages ahead are dropped.
+    void visit(const QString &page);
+    // A message shown in place of a page.
+    void leavePage() { m_onPage = false; }
+    void clear();
+
+    bool canGoBack() const { return m_onPage ? m_at > 0 : m_at >= 0; }
+    bool canGoForward() const { return m_at + 1 < m_pages.size(); }
+    // The page to show; only when the move is possible.
+    QString back();
+    QString forward();
+
+private:
+    QStringList m_pages;
+    qsizetype m_at = -1;
+    bool m_onPage = false;  // m_pages[m_at] is shown
+};
+
 // The page pane: pages, pictures and style sheets come from the open help file.
 class ChmBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     explicit ChmBrowser(const ChmArchive &archive, QWidget *parent = nullptr);
     QVariant loadResource(int type, const QUrl &name) override;
+
+protected:
+    // QTextBrowser's own Alt+Left/Alt+Right history is replaced by the viewer's.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     const ChmArchive &m_archive;
@@ -55,6 +82,11 @@ public:
     QListWidget *indexList() const { return m_index; }
     QLineEdit *indexFilter() const { return m_filter; }
     ChmBrowser *browser() const { return m_browser; }
+    QAction *backAction() const { return m_back; }
+    QAction *forwardAction() const { return m_forward; }
+
+    void goBack();
+    void goForward();
 
 private:
     // True when the file is open; otherwise the message is shown. A file that could not be
@@ -63,8 +95,10 @@ private:
     void fillContents();
     void fillIndex();
     void showDefaultTopic();
-    void showPage(const QString &local);
-    void showMessage(const QString &html);
+    // Shows the page; a page reached by Back or Forward is not recorded again.
+    void showPage(const QString &local, bool record = true);
+    void showMessage(const QString &text);
+    void updateHistoryActions();
     void followLink(const QUrl &url);
     void filterIndex(const QString &text);
     void presentWindow();
@@ -80,7 +114,13 @@ private:
     QList<Keyword> m_keywords;  // the index, flattened, in file order
     bool m_pageShown = false;
     bool m_showsMessage = false;
+    // Why the contents or the index is not shown although the file was read.
+    QString m_contentsProblem;
+    QString m_indexProblem;
+    HelpHistory m_history;
 
+    QAction *m_back = nullptr;
+    QAction *m_forward = nullptr;
     QTabWidget *m_tabs = nullptr;
     QTreeWidget *m_contents = nullptr;
     QWidget *m_indexPane = nullptr;
