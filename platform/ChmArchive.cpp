@@ -35,7 +35,14 @@ ReaderResult runReader(const QString &program, const QString &file, int timeoutM
             failed = true;
             break;
         }
-        reader.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        if (!reader.waitForReadyRead(static_cast<int>(deadline.remainingTime()))
+            && reader.state() != QProcess::NotRunning) {
+            // Its output is closed (or the time is up): nothing more comes before its end.
+            if (!reader.waitForFinished(static_cast<int>(deadline.remainingTime()))) {
+                failed = true;
+                break;
+            }
+        }
         output += reader.readAllStandardOutput();
         if (output.size() > kMaxReaderOutput
             || !kReaderMagic.startsWith(output.left(kReaderMagic.size()))) {

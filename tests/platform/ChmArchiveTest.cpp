@@ -172,6 +172,7 @@ TEST_F(ChmArchiveTest, ReaderThatFailsMakesTheFileUnreadable)
         {"endless output", "printf QVCHMRD1; exec yes F", platform::ChmArchive::kReaderTimeoutMs},
         {"hangs", "exec sleep 60", 500},
         {"hangs after some output", "printf QVCHMRD1; exec sleep 60", 500},
+        {"hangs with its output closed", "exec >&-; exec sleep 60", 500},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
