@@ -1,6 +1,7 @@
 #include "EditorFormsFixture.h"
 
 #include "editor/ScriptPrinting.h"
+#include "platform/PrintDialog.h"
 
 #include "support/RecordingPrinter.h"
 #include "support/ScriptedDialogs.h"
@@ -10,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,11 +147,22 @@ TEST_F(ScriptPrinting, TheRealDialogOffersPrinterSettingsAndCopiesOnly)
 {
     scriptprinting::setPrintDialog({});
     QAbstractPrintDialog::PrintDialogOptions options;
+    QStringList shown;
     dialogs.dialogHandlers.push_back([&](QDialog &dialog) {
         auto *print = qobject_cast<QPrintDialog *>(&dialog);
         EXPECT_NE(print, nullptr);
         if (print)
             options = print->options();
+        dialog.show();
+        for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (button->text() == QPrintDialog::tr("&Options >>"))
+                button->click();
+        }
+        for (QWidget *w : dialog.findChildren<QWidget *>()) {
+            if (w->isVisible() && !w->objectName().isEmpty())
+                shown << w->objectName();
+        }
+        dialog.hide();
         return int(QDialog::Rejected);
     });
     scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(1));
@@ -158,7 +171,47 @@ TEST_F(ScriptPrinting, TheRealDialogOffersPrinterSettingsAndCopiesOnly)
     EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintSelection));
     EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintToFile));
     EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintCurrentPage));
+    // The controls as shown with the options open: printer and copies, no range or order.
+    EXPECT_TRUE(shown.contains(QStringLiteral("printers"))) << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("copies")));
+    for (const char *name : {"gbPrintRange", "printRange", "pagesRadioButton", "pageSetCombo", "reverse", "filename"})
+        EXPECT_FALSE(shown.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(lp.Lines.isEmpty());
+}
+
+// Whatever the dialog leaves on the printer, each job prints every page once, in order.
+TEST_F(ScriptPrinting, AfterTheRealDialogEveryPageIsPrintedOnceInOrder)
+{
+    scriptprinting::setPrintDialog({});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter &qprinter = platform::currentQPrinter();
+    dialogs.dialogHandlers.push_back([&](QDialog &) {
+        qprinter.setOutputFileName(pdf);
+        qprinter.setPrintRange(QPrinter::PageRange);
+        qprinter.setFromTo(2, 2);
+        qprinter.setPageOrder(QPrinter::LastPageFirst);
+        qprinter.setCopyCount(2);
+        return int(QDialog::Accepted);
+    });
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(150));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(qprinter.printRange(), QPrinter::AllPages);
+    EXPECT_EQ(qprinter.fromPage(), 0);
+    EXPECT_EQ(qprinter.toPage(), 0);
+    EXPECT_EQ(qprinter.pageOrder(), QPrinter::FirstPageFirst);
+    EXPECT_EQ(qprinter.copyCount(), 1);
+    // The last of the two jobs: every page, the first one first.
+    const QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                  .split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("PrintLn('line 1');")));
+    for (int page = 1; page <= pages.size(); ++page)
+        EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("orbit.qvs (%1/%2)").arg(page).arg(pages.size())))
+            << page;
+
+    qprinter.setOutputFileName(QString());
+    platform::printEveryPage(qprinter);
 }
 
 TEST_F(ScriptPrinting, PrintsAPdfWithTheTitleAtTheBottomOfEachPage)
