@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -298,6 +300,50 @@ TEST(QtPrinter, KeepsPointsAtThePrintersResolution)
     EXPECT_LE(metrics.height, 100);
     // Liberation Mono advances 0.6 em: 45 pixels a character.
     EXPECT_NEAR(printer.textWidth(QStringLiteral("0123456789")), 450, 10);
+}
+
+// A TAB is drawn and measured unchanged, as the font's own glyph (a blank in Liberation
+// Mono), never expanded to a tab stop.
+TEST(QtPrinter, DrawsATabAsACharacterOfTheFont)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(pdf);
+    qprinter.setResolution(600);
+    platform::QtPrinter printer(qprinter);
+    platform::PrintFont font;
+    font.font = QFont(QStringLiteral("Courier New"));
+    font.font.setPointSize(9);
+    printer.setFont(font);
+    const int cell = printer.textWidth(QStringLiteral("x"));
+    EXPECT_EQ(printer.textWidth(QStringLiteral("\t")), cell);
+    EXPECT_EQ(printer.textWidth(QStringLiteral("ab\t\t\tc")), 6 * cell);
+    EXPECT_EQ(printer.textWidth(QStringLiteral("\t\t")), printer.textWidth(QStringLiteral("  ")));
+
+    ASSERT_TRUE(printer.beginDoc());
+    const QRect clip(0, 0, 4000, 4000);
+    printer.textRect(clip, 0, 0, QStringLiteral("x\t\t\t\tb"));
+    printer.textRect(clip, 0, 200, QStringLiteral("x    b"));
+    printer.textRect(clip, 0, 400, QStringLiteral("\tq\tr"));
+    printer.textRect(clip, 0, 600, QStringLiteral(" q r"));
+    ASSERT_TRUE(printer.endDoc());
+
+    // Each letter's left edge in points, line by line.
+    const QString words = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QMap<QString, QList<double>> left;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([a-z]+)</word>"));
+    for (auto it = word.globalMatch(words); it.hasNext();) {
+        const auto m = it.next();
+        left[m.captured(2)] << m.captured(1).toDouble();
+    }
+    ASSERT_EQ(left.value(QStringLiteral("b")).size(), 2) << words.toStdString();
+    EXPECT_NEAR(left[QStringLiteral("b")][0], left[QStringLiteral("b")][1], 0.2);
+    ASSERT_EQ(left.value(QStringLiteral("q")).size(), 2) << words.toStdString();
+    EXPECT_NEAR(left[QStringLiteral("q")][0], left[QStringLiteral("q")][1], 0.2);
+    ASSERT_EQ(left.value(QStringLiteral("r")).size(), 2) << words.toStdString();
+    EXPECT_NEAR(left[QStringLiteral("r")][0], left[QStringLiteral("r")][1], 0.2);
 }
 
 // Printing from the frame's Print command and from the window's own, over a recording printer.
