@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QtTest/QTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -165,9 +166,10 @@ TEST_F(ChildwinTest, GotoLineStaysInsideTheText)
     struct Case {
         int line;
         int caretLine;
-    } cases[] = {{2, 1}, {4, 3}, {99, 3}, {0, 0}, {-5, 0}};
+    } cases[] = {{INT_MIN, 0}, {-5, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 1}, {4, 3}, {5, 3}, {99, 3}, {INT_MAX, 3}};
     for (const auto &c : cases) {
-        memo->setCaret(1, 2);
+        // Start away from the line the case expects, so that each case moves the caret.
+        memo->setCaret(1, c.caretLine == 0 ? 2 : 0);
         active()->GotoLine(c.line);
         EXPECT_EQ(memo->caretY(), c.caretLine) << c.line;
         EXPECT_EQ(memo->caretX(), 0) << c.line;
