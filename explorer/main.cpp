@@ -2,6 +2,7 @@
 #include "common/QvMessages.h"
 #include "explorer/ExplorerForms.h"
 #include "platform/AppDir.h"
+#include "platform/AppTitle.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // The title first: a second start finds this instance by it.
-    QApplication::setApplicationDisplayName(qv::kExplorerTitle);
+    platform::setApplicationTitle(qv::kExplorerTitle);
     if (!platform::acquireInstanceLock(QFileInfo(QCoreApplication::applicationFilePath()).fileName())) {
         platform::activateRunningInstance(qv::kExplorerTitle);
         return 0;

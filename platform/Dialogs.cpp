@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
-#include <QApplication>
+#include "platform/AppTitle.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -13,7 +14,7 @@ Dialogs *g_override = nullptr;
 
 QString caption()
 {
-    return QApplication::applicationDisplayName();
+    return applicationTitle();
 }
 
 } // namespace
