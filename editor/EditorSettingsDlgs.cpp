@@ -128,7 +128,7 @@ QToolButton *styleButton(QWidget *parent)
 } // namespace
 
 TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
-    : QDialog(parent), m_styleDlg(styleDlg)
+    : platform::ScreenCentredDialog(parent), m_styleDlg(styleDlg)
 {
     setWindowTitle(QStringLiteral("Editor Settings"));
     setFixedSize(281, 232);

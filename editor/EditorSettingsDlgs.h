@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenCentre.h"
+
 #include "editor/EditorSettings.h"
 
 #include <QDialog>
@@ -48,7 +50,7 @@ private:
 
 // "Editor Settings": the settings record under edit, the minimise-on-run flag and the
 // styles of the four highlight classes, each edited further in the style dialog.
-class TEditorSettingsDlg : public QDialog {
+class TEditorSettingsDlg : public platform::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent = nullptr);

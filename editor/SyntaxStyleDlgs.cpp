@@ -71,7 +71,7 @@ void showClassStyle(QLabel &sample, int32_t style)
 }
 
 TStyleDlg::TStyleDlg(QWidget *parent)
-    : QDialog(parent)
+    : platform::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Style"));
     setFixedSize(203, 71);

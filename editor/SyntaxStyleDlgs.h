@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenCentre.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QFrame>
@@ -43,7 +45,7 @@ void showClassColor(QLabel &sample, int32_t winColor);
 void showClassStyle(QLabel &sample, int32_t style);
 
 // "Style": style and colour of one highlight class, opened by the editor settings dialog.
-class TStyleDlg : public QDialog {
+class TStyleDlg : public platform::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TStyleDlg(QWidget *parent = nullptr);

@@ -1,11 +1,13 @@
 #include "platform/Dialogs.h"
 
 #include "platform/AppTitle.h"
+#include "platform/ScreenCentre.h"
 
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QShowEvent>
 
 namespace platform {
 namespace {
@@ -17,11 +19,26 @@ QString caption()
     return applicationTitle();
 }
 
+// The plain message box stands on the middle of the screen, not over its parent.
+class ScreenCentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // QMessageBox takes its final size here.
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            centreOnScreen(*this, parentWidget());
+    }
+};
+
 } // namespace
 
 void WidgetDialogs::message(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption(), text, QMessageBox::Ok, parent);
+    ScreenCentredMessageBox box(QMessageBox::NoIcon, caption(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 

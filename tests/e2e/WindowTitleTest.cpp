@@ -3,6 +3,7 @@
 #include "support/TestPaths.h"
 
 #include "common/QvMessages.h"
+#include "platform/MessageLayer.h"
 
 #include <QFile>
 #include <QHash>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -146,3 +148,28 @@ TEST_F(WindowTitleTest, FrameTitleCarriesNoSuffix)
 
 } // namespace
 
+TEST_F(WindowTitleTest, WindowLimitMessageStandsOnTheMiddleOfTheScreen)
+{
+    startEditor({});
+    ASSERT_TRUE(waitForWindow(qv::kEditorTitle).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::findWindow(qv::kEditorFormClass); }, kWaitMs));
+    // Sixteen paths that do not exist give sixteen windows; the seventeenth is refused.
+    for (int i = 0; i <= 16; ++i) {
+        const quint16 atom = platform::globalAddAtom(QFile::encodeName(app + QStringLiteral("n%1.qvs").arg(i)));
+        ASSERT_NE(atom, 0);
+        ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0));
+    }
+    std::optional<XWindow> box;
+    (void)QTest::qWaitFor([&] {
+        for (const XWindow &w : shownWindows()) {
+            if (w.title == qv::kEditorTitle && w.geometry.width() < 1366)
+                box = w;
+        }
+        return box.has_value();
+    }, kWaitMs);
+    ASSERT_TRUE(box.has_value());
+    // The box carries the program's title alone, on the middle of the 1366 by 768 screen.
+    const QPoint centre = box->geometry.center();
+    EXPECT_LE(std::abs(centre.x() - 683), 1) << box->geometry.x() << "," << box->geometry.y();
+    EXPECT_LE(std::abs(centre.y() - 384), 1) << box->geometry.x() << "," << box->geometry.y();
+}
