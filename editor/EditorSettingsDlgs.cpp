@@ -258,13 +258,13 @@ void TEditorSettingsDlg::SEFontSizeChange()
 
 void TEditorSettingsDlg::ShpFontColorMouseDown()
 {
-    if (const auto chosen = chooseSampleColor(*ShpFontColor))
+    if (const auto chosen = chooseSampleColor(*ShpFontColor, ColorDialogColors))
         EditedSettings.FontColor = *chosen;
 }
 
 void TEditorSettingsDlg::ShpBgColorMouseDown()
 {
-    if (const auto chosen = chooseSampleColor(*ShpBgColor))
+    if (const auto chosen = chooseSampleColor(*ShpBgColor, ColorDialogColors))
         EditedSettings.Color = *chosen;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Dialogs.h"
 #include "platform/ScreenCentre.h"
 
 #include "editor/EditorSettings.h"
@@ -66,6 +67,8 @@ public:
     TColorShape *ShpFontColor = nullptr;
     QGroupBox *GBBackground = nullptr;
     TColorShape *ShpBgColor = nullptr;
+    // The custom colours of the colour dialog that both samples share, kept until exit.
+    platform::CustomColors ColorDialogColors;
     QGroupBox *GBOptions = nullptr;
     QCheckBox *CBAutoIndent = nullptr;
     QCheckBox *CBBackspaceUnindents = nullptr;

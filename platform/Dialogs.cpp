@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QShowEvent>
 
 namespace platform {
@@ -95,12 +97,28 @@ FileDialogResult WidgetDialogs::saveFile(QWidget *parent, const FileDialogReques
     return runFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
-std::optional<QColor> WidgetDialogs::chooseColor(QWidget *parent, const QColor &initial)
+std::optional<QColor> WidgetDialogs::chooseColor(QWidget *parent, const QColor &initial, CustomColors &custom)
 {
-    const QColor color = QColorDialog::getColor(initial, parent);
-    if (!color.isValid())
-        return std::nullopt;
-    return color;
+    // Qt keeps one set of custom colours for all its colour dialogs, read from the user's
+    // QtProject.conf when first used and written back whenever a dialog that changed it
+    // goes. Each of our dialogs has a set of its own instead: it is lent to Qt for this
+    // showing, while Qt's settings point where no file can be, so none is read or written.
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    for (int i = 0; i < int(custom.colors.size()); ++i)
+        QColorDialog::setCustomColor(i, QColor::fromRgba(custom.colors[size_t(i)]));
+    std::optional<QColor> chosen;
+    {
+        QColorDialog dialog(initial, parent);
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        if (dialog.exec() == QDialog::Accepted) {
+            chosen = dialog.selectedColor();
+            for (int i = 0; i < int(custom.colors.size()); ++i)
+                custom.colors[size_t(i)] = QColorDialog::customColor(i).rgba();
+        }
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir);
+    return chosen;
 }
 
 int WidgetDialogs::exec(QDialog &dialog)
