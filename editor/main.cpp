@@ -2,14 +2,20 @@
 #include "editor/EditorForms.h"
 #include "platform/AppDir.h"
 #include "platform/AppTitle.h"
+#include "platform/CommandLine.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Every argument is the program's own: Qt is given none of them.
+    const QStringList args = platform::programArguments(argc, argv);
+    int qtArgc = std::min(argc, 1);
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("qvse"));
     // The title comes first: a second instance finds the first by it.
     platform::setApplicationTitle(qv::kEditorTitle);
@@ -23,7 +29,7 @@ int main(int argc, char **argv)
     QObject::connect(&frame, &TQVEditorForm::frameClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     frame.CreateDialogs();
     frame.ReopenLastOpenedFiles();
-    frame.OpenCommandLineFile(QApplication::arguments().mid(1));
+    frame.OpenCommandLineFile(args);
     frame.CreateSearchDialog();
     // The main window shows once start-up is done, as the message loop begins.
     frame.show();
