@@ -272,7 +272,8 @@ bool TMDIChild::SaveAs()
 
 void TMDIChild::GotoLine(int line)
 {
-    Memo->setCaret(0, line - 1);
+    // 0 or less is the first line; line - 1 would overflow for the lowest value.
+    Memo->setCaret(0, line > 0 ? line - 1 : 0);
     Memo->ensureCursorVisible();
 }
 

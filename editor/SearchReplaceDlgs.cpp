@@ -43,7 +43,7 @@ void addToHistory(QComboBox &combo, const QString &text)
 }
 
 TSearchReplaceDlg::TSearchReplaceDlg(QWidget *parent)
-    : QDialog(parent)
+    : platform::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Search / Replace"));
     setFixedSize(313, 214);
@@ -141,7 +141,7 @@ void TSearchReplaceDlg::SetReplaceText(const QString &text)
 void TSearchReplaceDlg::showEvent(QShowEvent *event)
 {
     PageControl->setCurrentWidget(Mode == 1 ? TSSearchReplace : TSSearch);
-    QDialog::showEvent(event);
+    platform::ScreenCentredDialog::showEvent(event);
 }
 
 void TSearchReplaceDlg::PageControlChange(int index)

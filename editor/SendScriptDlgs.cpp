@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <limits>
 
@@ -76,7 +75,7 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
 } // namespace
 
 TSendScriptDlg::TSendScriptDlg(QWidget *parent)
-    : QDialog(parent)
+    : platform::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("send script"));
     JvMail.recipient = addresses::kScriptsMailbox;
@@ -174,13 +173,6 @@ void TSendScriptDlg::OKBtnClick()
     if (const auto failure = platform::handOverMail(JvMail))
         platform::dialogs().error(this, *failure);
     accept();
-}
-
-void TSendScriptDlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString &authorName,

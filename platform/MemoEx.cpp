@@ -589,11 +589,48 @@ void MemoEx::showCompletion()
     SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
     SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart), m_completionList.constData());
     // Long shown texts end at the list's edge; a scroll bar would cover one of the six rows.
-    if (auto *list = findChild<QListWidget *>())
+    if (QListWidget *list = completionListWidget())
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Without a word at the caret no entry is selected (Scintilla would take the first).
-    if (pos == wordStart)
+    selectCompletionEntry();
+}
+
+QListWidget *MemoEx::completionListWidget() const
+{
+    // Each showing makes a new list; the lists of earlier showings may not be gone yet.
+    for (QListWidget *list : findChildren<QListWidget *>()) {
+        if (list->isVisible())
+            return list;
+    }
+    return nullptr;
+}
+
+QByteArray MemoEx::wordBeforeCaret() const
+{
+    const int wordStart = wordStartAtCaret();
+    return rangeBytes(wordStart, caretPosition() - wordStart);
+}
+
+void MemoEx::selectCompletionEntry()
+{
+    // The first entry in list order whose name begins with the word, case ignored.
+    // Scintilla searches its sorted copy of the list and, with case ignored, may land on a
+    // later entry (VarArrayCreate before VymMode for "v").
+    const QString word = cp1252::toUnicode(wordBeforeCaret());
+    qsizetype index = -1;
+    for (qsizetype i = 0; !word.isEmpty() && i < m_completionNames.size(); ++i) {
+        if (cp1252::toUnicode(m_completionNames[i]).startsWith(word, Qt::CaseInsensitive)) {
+            index = i;
+            break;
+        }
+    }
+    QListWidget *list = completionListWidget();
+    if (index < 0 || !list) {
+        // A text that no entry begins with: Scintilla selects none.
         SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");
+        return;
+    }
+    // The rows are the entries in list order (SC_ORDER_CUSTOM).
+    list->setCurrentRow(static_cast<int>(index));
 }
 
 void MemoEx::onCompletionSelected(const char *text, int position)
@@ -751,10 +788,11 @@ void MemoEx::handleKey(QKeyEvent *event)
         // Tab is a typed character like any other: it accepts the entry, then goes in.
         if (key == Qt::Key_Tab && mods == Qt::NoModifier)
             SendScintilla(SCI_AUTOCCOMPLETE);
+        const QByteArray word = wordBeforeCaret();
         QsciScintilla::keyPressEvent(event);
-        // A word emptied by Backspace selects no entry, as a list opened without a word.
-        if (key == Qt::Key_Backspace && completionActive() && wordStartAtCaret() == caretPosition())
-            SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");
+        // A longer or shorter word selects anew; an emptied one selects nothing.
+        if (completionActive() && wordBeforeCaret() != word)
+            selectCompletionEntry();
         return;
     }
     if (key == Qt::Key_Backspace && mods == Qt::NoModifier && m_backspaceUnindents && selLength() == 0

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class QListWidget;
 class QMenu;
 
 // The multi-line edit control of the editor windows, over QsciScintilla. Scintilla runs in
@@ -151,6 +152,9 @@ private:
     void onUpdateUi(int updated);
     void handleKey(QKeyEvent *event);
     int wordStartAtCaret() const;
+    QByteArray wordBeforeCaret() const;
+    QListWidget *completionListWidget() const;
+    void selectCompletionEntry();
     void reportStatus();
     void expandEnteredTabs();
     bool backspaceUnindent();

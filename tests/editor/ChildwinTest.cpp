@@ -1,6 +1,7 @@
 #include "EditorFormsFixture.h"
 
 #include "common/DescriptionDlgs.h"
+#include "editor/CompletionList.h"
 #include "editor/ScriptFile.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QtTest/QTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -165,9 +167,10 @@ TEST_F(ChildwinTest, GotoLineStaysInsideTheText)
     struct Case {
         int line;
         int caretLine;
-    } cases[] = {{2, 1}, {4, 3}, {99, 3}, {0, 0}, {-5, 0}};
+    } cases[] = {{INT_MIN, 0}, {-5, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 1}, {4, 3}, {5, 3}, {99, 3}, {INT_MAX, 3}};
     for (const auto &c : cases) {
-        memo->setCaret(1, 2);
+        // Start away from the line the case expects, so that each case moves the caret.
+        memo->setCaret(1, c.caretLine == 0 ? 2 : 0);
         active()->GotoLine(c.line);
         EXPECT_EQ(memo->caretY(), c.caretLine) << c.line;
         EXPECT_EQ(memo->caretX(), 0) << c.line;
@@ -545,6 +548,7 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
         return memo->textBytes();
     };
     EXPECT_EQ(choose("jdr", {Qt::Key_Backspace}), QByteArray("JD0"));        // selected anew with the shorter word
+    EXPECT_EQ(choose("vy", {Qt::Key_Backspace}), QByteArray("VymMode"));     // the first in list order, case ignored
     EXPECT_EQ(choose("jd", {Qt::Key_R}), QByteArray("JDRise"));              // and with the longer one
     EXPECT_EQ(choose("jd", {Qt::Key_Down}), QByteArray("JDBessYear"));       // next entry
     EXPECT_EQ(choose("jdb", {Qt::Key_Up}), QByteArray("JD0"));
@@ -556,6 +560,52 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
     EXPECT_EQ(choose("jdr", {Qt::Key_Semicolon}), QByteArray("JDRise;"));
     EXPECT_EQ(choose("jdr", {Qt::Key_Space}), QByteArray("JDRise "));
     EXPECT_EQ(choose("jdr", {Qt::Key_Tab}), QByteArray("JDRise  "));         // then blanks to the next tab stop
+}
+
+TEST_F(ChildwinTest, CompletionSelectsTheFirstEntryInListOrderForEveryPrefix)
+{
+    MemoEx *memo = openText("");
+    const QStringList names = completion::names();
+    const QStringList shown = completion::shownTexts();
+    // The highlighted row of the open list, as the user sees it; empty for none.
+    auto highlighted = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *list = qobject_cast<QListWidget *>(w);
+            if (list && list->isVisible()) {
+                const QList<QListWidgetItem *> rows = list->selectedItems();
+                return rows.isEmpty() ? QString() : rows.first()->text();
+            }
+        }
+        return QStringLiteral("<no list>");
+    };
+    auto expected = [&](const QString &word) {
+        const int index = completion::selectedEntry(word);
+        return index < 0 ? QString() : shown.at(index);
+    };
+    for (const QString &name : names) {
+        QStringList spellings{name, name.toLower(), name.toUpper()};
+        spellings.removeDuplicates();
+        for (const QString &typed : spellings) {
+            memo->setTextBytes({});
+            type(memo, typed.left(1));
+            QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_TRUE(memo->completionActive()) << typed.toStdString();
+            EXPECT_EQ(highlighted(), expected(typed.left(1))) << typed.left(1).toStdString();
+            // Each further letter selects anew with the longer word.
+            for (qsizetype n = 2; n <= typed.size(); ++n) {
+                type(memo, typed.mid(n - 1, 1));
+                EXPECT_EQ(highlighted(), expected(typed.left(n))) << typed.left(n).toStdString();
+            }
+            QTest::keyClick(memo, Qt::Key_Return);
+            EXPECT_EQ(memo->textBytes(), names.at(completion::selectedEntry(typed)).toLatin1()) << typed.toStdString();
+        }
+    }
+    // The case that the user met: v, Ctrl+Space, Enter.
+    memo->setTextBytes({});
+    type(memo, "v");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->textBytes(), QByteArray("VymMode"));
 }
 
 TEST_F(ChildwinTest, KeysOfDisabledCommandsInsertNothing)
