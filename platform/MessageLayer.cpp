@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <fcntl.h>
 #include <ftw.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,21 +84,78 @@ bool fillSocketAddress(const QString &path, sockaddr_un &addr)
     return true;
 }
 
-// Takes the flock within the time limit, trying again while another holder has it, so
-// that a peer keeping a lock makes the call fail instead of freezing the caller.
+// A blocking flock is woken by a real-time signal of the layer's own, sent to the
+// waiting thread every few milliseconds until the time limit; its handler does nothing,
+// so the wait returns EINTR. Waiting in the kernel rather than polling keeps the turns
+// fair: a blocked waiter gets the lock as soon as it is free, even from a peer that
+// takes it again at once.
+const int kWakeSignal = SIGRTMIN + 5;
+constexpr long kWakeIntervalNs = 5'000'000;
+
+extern "C" void ignoreWakeSignal(int) {}
+
+bool wakeSignalInstalled()
+{
+    static const bool installed = [] {
+        struct sigaction current {};
+        if (::sigaction(kWakeSignal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            return false;
+        struct sigaction action {};
+        action.sa_handler = ignoreWakeSignal;
+        ::sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: the wait must return
+        return ::sigaction(kWakeSignal, &action, nullptr) == 0;
+    }();
+    return installed;
+}
+
+// Takes the flock within the time limit, so that a peer keeping a lock makes the call
+// fail instead of freezing the caller.
 bool lockWithin(int fd, int operation, std::chrono::milliseconds limit)
 {
+    if (::flock(fd, operation | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return false;
     const QDeadlineTimer deadline(limit);
-    useconds_t pause = 50;
+
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = kWakeSignal;
+    event._sigev_un._tid = ::gettid();
+    timer_t timer{};
+    sigset_t wake, previous;
+    ::sigemptyset(&wake);
+    ::sigaddset(&wake, kWakeSignal);
+    if (wakeSignalInstalled() && ::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+        // Repeating, so that a tick that comes before the wait begins is followed by another.
+        const itimerspec ticks{{0, kWakeIntervalNs}, {0, kWakeIntervalNs}};
+        ::pthread_sigmask(SIG_UNBLOCK, &wake, &previous);
+        bool locked = false;
+        if (::timer_settime(timer, 0, &ticks, nullptr) == 0) {
+            for (;;) {
+                if (::flock(fd, operation) == 0) {
+                    locked = true;
+                    break;
+                }
+                if (errno != EINTR || deadline.hasExpired())
+                    break;
+            }
+        }
+        ::timer_delete(timer);
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return locked;
+    }
+
+    // Without the signal: tries again now and then.
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK || deadline.hasExpired())
+        if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        ::usleep(pause);
-        pause = std::min<useconds_t>(pause * 2, 2000);
+        if (deadline.hasExpired())
+            return false;
+        ::usleep(1000);
     }
 }
 

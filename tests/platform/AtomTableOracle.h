@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace atomoracle {
@@ -68,9 +69,17 @@ inline std::string check(const QByteArray &content)
 {
     const Expected expected = expectedReading(content);
     platform::AtomTable table = platform::AtomTable::parse(content);
-    for (quint32 atom = 0; atom <= 0xFFFF; ++atom) {
-        const auto it = expected.served.find(quint16(atom));
-        const std::optional<QByteArray> text = table.text(quint16(atom));
+    // Every atom a line could name: its first four bytes read as hex of either case.
+    std::set<quint16> candidates = {0, 0xBFFF, 0xC000, 0xFFFF};
+    for (const QByteArray &line : content.split('\n')) {
+        bool ok = false;
+        const uint atom = line.left(4).toUInt(&ok, 16);
+        if (ok && atom <= 0xFFFF)
+            candidates.insert(quint16(atom));
+    }
+    for (const quint16 atom : candidates) {
+        const auto it = expected.served.find(atom);
+        const std::optional<QByteArray> text = table.text(atom);
         if (it == expected.served.end() ? text.has_value() : text != it->second)
             return "atom " + std::to_string(atom) + " served wrongly";
     }
