@@ -10,7 +10,7 @@ class ChildSearchText : public SearchableText {
 public:
     explicit ChildSearchText(MemoEx &memo) : m_memo(memo) {}
 
-    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textBytes()); }
+    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textView()); }
     QByteArray selectedText() const override { return m_memo.selectedBytes(); }
     qsizetype selStart() const override { return m_memo.selStart() + 1; }
     qsizetype selLength() const override { return m_memo.selLength(); }

@@ -155,17 +155,26 @@ QByteArray MemoEx::expandTabs(const QByteArray &bytes)
 
 QByteArray MemoEx::textBytes() const
 {
+    return textView().toByteArray();
+}
+
+QByteArrayView MemoEx::textView() const
+{
     const long length = SendScintilla(SCI_GETLENGTH);
     const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, length);
+    return QByteArrayView(data, length);
 }
 
 void MemoEx::setTextBytes(const QByteArray &bytes)
 {
     // APPENDTEXT takes a length, so NUL bytes survive.
     const QByteArray text = expandTabs(bytes);
+    // Not recorded for undo: the history would hold a second copy of the whole text.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0UL, 0L);
     m_tabStart = m_tabEnd = -1;
 }

@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QKeySequence>
 #include <QList>
@@ -27,8 +28,11 @@ class MemoEx : public QsciScintilla {
 public:
     explicit MemoEx(QWidget *parent = nullptr);
 
-    // Text as bytes (Windows-1252), lines separated by CR LF.
+    // Text as bytes (Windows-1252), lines separated by CR LF. Setting it replaces the whole
+    // text and leaves nothing to undo.
     QByteArray textBytes() const;
+    // The text where the control keeps it, without a copy; valid until the text changes.
+    QByteArrayView textView() const;
     void setTextBytes(const QByteArray &bytes);
     void clearText();
 
