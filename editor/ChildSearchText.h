@@ -19,11 +19,14 @@ public:
         m_memo.setSelStart(static_cast<int>(start - 1));
         if (length > 0)
             m_memo.setSelLength(static_cast<int>(length));
-        m_memo.ensureCursorVisible();
+        if (!m_memo.isViewHeld())
+            m_memo.ensureCursorVisible();
     }
     void replaceSelection(const QByteArray &text) override { m_memo.replaceSelection(text); }
     void beginUndoGroup() override { m_memo.beginUndoAction(); }
     void endUndoGroup() override { m_memo.endUndoAction(); }
+    void holdView() override { m_memo.holdView(); }
+    void releaseView() override { m_memo.releaseView(); }
 
 private:
     MemoEx &m_memo;

@@ -279,7 +279,11 @@ int MemoEx::selLength() const
 void MemoEx::setSelStart(int position)
 {
     const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(qBound(0, position, length)));
+    const int pos = qBound(0, position, length);
+    if (m_viewHeld > 0)
+        select(pos, pos);
+    else
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
 }
 
 void MemoEx::setSelLength(int length)
@@ -287,7 +291,29 @@ void MemoEx::setSelLength(int length)
     const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
     const int start = selStart();
     const int end = qBound(start, start + length, total);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    select(start, end);
+}
+
+void MemoEx::select(int anchor, int caret)
+{
+    // Scintilla's SETSEL scrolls the caret into view, which lays out its line; SETSELECTION
+    // leaves the view alone.
+    if (m_viewHeld > 0)
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caret), static_cast<long>(anchor));
+    else
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+}
+
+void MemoEx::holdView()
+{
+    ++m_viewHeld;
+}
+
+void MemoEx::releaseView()
+{
+    if (m_viewHeld == 0 || --m_viewHeld > 0)
+        return;
+    select(static_cast<int>(SendScintilla(SCI_GETANCHOR)), caretPosition());
 }
 
 QByteArray MemoEx::selectedBytes() const
@@ -308,7 +334,7 @@ void MemoEx::replaceSelection(const QByteArray &bytes)
     SendScintilla(SCI_TARGETFROMSELECTION);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
     SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + text.size()));
+    select(start, start + static_cast<int>(text.size()));
 }
 
 void MemoEx::insertBytes(const QByteArray &bytes)
