@@ -217,7 +217,7 @@ bool TMDIChild::LoadFile(const QString &path)
 bool TMDIChild::writeTo(const QString &path)
 {
     QString error;
-    if (!scriptfile::write(path, Memo->textBytes(), error)) {
+    if (!scriptfile::write(path, Memo->textView(), error)) {
         m_saveFailed = true;
         platform::dialogs().error(this, error);
         return false;

@@ -177,17 +177,26 @@ QByteArray MemoEx::expandTabs(const QByteArray &bytes)
 
 QByteArray MemoEx::textBytes() const
 {
+    return textView().toByteArray();
+}
+
+QByteArrayView MemoEx::textView() const
+{
     const long length = SendScintilla(SCI_GETLENGTH);
     const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, length);
+    return QByteArrayView(data, length);
 }
 
 void MemoEx::setTextBytes(const QByteArray &bytes)
 {
     // APPENDTEXT takes a length, so NUL bytes survive.
     const QByteArray text = expandTabs(bytes);
+    // Not recorded for undo: the history would hold a second copy of the whole text.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0UL, 0L);
     m_tabStart = m_tabEnd = -1;
 }
@@ -292,7 +301,11 @@ int MemoEx::selLength() const
 void MemoEx::setSelStart(int position)
 {
     const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(qBound(0, position, length)));
+    const int pos = qBound(0, position, length);
+    if (m_viewHeld > 0)
+        select(pos, pos);
+    else
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
 }
 
 void MemoEx::setSelLength(int length)
@@ -300,7 +313,29 @@ void MemoEx::setSelLength(int length)
     const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
     const int start = selStart();
     const int end = qBound(start, start + length, total);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    select(start, end);
+}
+
+void MemoEx::select(int anchor, int caret)
+{
+    // Scintilla's SETSEL scrolls the caret into view, which lays out its line; SETSELECTION
+    // leaves the view alone.
+    if (m_viewHeld > 0)
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caret), static_cast<long>(anchor));
+    else
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+}
+
+void MemoEx::holdView()
+{
+    ++m_viewHeld;
+}
+
+void MemoEx::releaseView()
+{
+    if (m_viewHeld == 0 || --m_viewHeld > 0)
+        return;
+    select(static_cast<int>(SendScintilla(SCI_GETANCHOR)), caretPosition());
 }
 
 QByteArray MemoEx::selectedBytes() const
@@ -321,7 +356,7 @@ void MemoEx::replaceSelection(const QByteArray &bytes)
     SendScintilla(SCI_TARGETFROMSELECTION);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
     SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + text.size()));
+    select(start, start + static_cast<int>(text.size()));
 }
 
 void MemoEx::insertBytes(const QByteArray &bytes)

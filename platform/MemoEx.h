@@ -5,6 +5,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QKeySequence>
 #include <QList>
@@ -34,8 +35,11 @@ class MemoEx : public QsciScintilla {
 public:
     explicit MemoEx(QWidget *parent = nullptr);
 
-    // Text as bytes (Windows-1252), lines separated by CR LF.
+    // Text as bytes (Windows-1252), lines separated by CR LF. Setting it replaces the whole
+    // text and leaves nothing to undo.
     QByteArray textBytes() const;
+    // The text where the control keeps it, without a copy; valid until the text changes.
+    QByteArrayView textView() const;
     void setTextBytes(const QByteArray &bytes);
     void clearText();
 
@@ -65,6 +69,12 @@ public:
     QString selectedString() const;
     // One undo step: the selection is replaced and the new text becomes the selection.
     void replaceSelection(const QByteArray &bytes);
+    // While the view is held (holds nest), setting the selection and replacing it do not
+    // scroll, so a long run of them costs no layout; the last release scrolls the caret
+    // into view.
+    void holdView();
+    void releaseView();
+    bool isViewHeld() const { return m_viewHeld > 0; }
     // Replaces the selection (removal and insertion are undone one at a time), TABs and
     // line ends converted; the caret goes behind the inserted text.
     void insertBytes(const QByteArray &bytes);
@@ -160,12 +170,14 @@ private:
     bool backspaceUnindent();
     void autoIndentNewLine();
     void indentLines(bool indent);
+    void select(int anchor, int caret);
 
     bool m_modified = false;
     bool m_autoIndent = true;
     bool m_backspaceUnindents = true;
     bool m_simpleBeginLine = false;
     bool m_completionEnabled = true;
+    int m_viewHeld = 0;
     int m_bookmarkLine = -1;
     int m_bookmarkColumn = 0;
     int m_pointSize = 9;

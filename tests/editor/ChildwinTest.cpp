@@ -3,12 +3,18 @@
 #include "common/DescriptionDlgs.h"
 #include "editor/CompletionList.h"
 #include "editor/ScriptFile.h"
+#include "editor/ScriptSearch.h"
+#include "editor/SearchReplaceDlgs.h"
+#include "MemoryText.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
@@ -625,4 +631,131 @@ TEST_F(ChildwinTest, KeysOfDisabledCommandsInsertNothing)
     QTest::keyClick(memo, Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(asked);
     EXPECT_EQ(memo->textBytes(), QByteArray("abc"));
+}
+
+namespace {
+
+struct ReplaceRequest {
+    QString find, put;
+    bool prompt;
+};
+
+void fillReplacePage(TSearchReplaceDlg &d, const ReplaceRequest &r)
+{
+    d.CBReplaceText->setEditText(r.find);
+    d.CBReplacement->setEditText(r.put);
+    d.CBReplaceAll->setChecked(true);
+    d.CBPromptReplace->setChecked(r.prompt);
+    d.CBWholeWordsR->setChecked(true);
+    d.CBCaseSensitiveR->setChecked(false);
+}
+
+} // namespace
+
+// Replace all on the window's own control gives the text, selection, questions and
+// messages that the same search gives on the text in memory.
+TEST_F(ChildwinTest, ReplaceAllOnTheControlAgreesWithTheTextInMemory)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        int caret;  // 1-based position
+        ReplaceRequest request;
+        std::deque<Answer> answers;
+    } cases[] = {
+        {"without prompt", "x a x\r\nxx x\r\n\r\nx", 1, {"x", "yy", false}, {}},
+        {"from the caret on", "x a x\r\nx", 4, {"X", "y", false}, {}},
+        {"deleting", "ab ab\r\nab", 1, {"ab", "", false}, {}},
+        {"holding the text looked for", "a a", 1, {"a", "a a", false}, {}},
+        {"prompted", "x x x x", 1, {"x", "y", true}, {Answer::Yes, Answer::No, Answer::Yes, Answer::Cancel}},
+        {"not found", "abc", 1, {"x", "y", false}, {}},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSearchReplaceDlg memoryDialog;
+        MemoryText memory(scriptfile::fileBytesFromEditorText(scriptfile::editorTextFromFile(c.text)));
+        memory.setSelection(c.caret, 0);
+        ScriptSearch memorySearch(memory, memoryDialog);
+        dialogs.answers = c.answers;
+        auto fillAndPressOk = [&](QDialog &d) {
+            auto &dialog = static_cast<TSearchReplaceDlg &>(d);
+            fillReplacePage(dialog, c.request);
+            dialog.OKBtn->click();
+            return dialog.result();
+        };
+        dialogs.dialogHandlers.push_back(fillAndPressOk);
+        memorySearch.ActEditReplaceExecute();
+        const QStringList memoryQuestions = dialogs.questions;
+        const QStringList memoryMessages = dialogs.messages;
+        dialogs.questions.clear();
+        dialogs.messages.clear();
+
+        frame->OpenFile(writeFile(QStringLiteral("r/%1.qvs").arg(QString::fromLatin1(c.name)), c.text));
+        MemoEx *memo = active()->Memo;
+        memo->setSelStart(c.caret - 1);
+        dialogs.answers = c.answers;
+        dialogs.dialogHandlers.push_back(fillAndPressOk);
+        active()->ActEditReplace->trigger();
+
+        EXPECT_EQ(scriptfile::fileBytesFromEditorText(memo->textBytes()), memory.text());
+        EXPECT_EQ(memo->selStart() + 1, memory.selStart());
+        EXPECT_EQ(memo->selLength(), memory.selLength());
+        EXPECT_EQ(dialogs.questions, memoryQuestions);
+        EXPECT_EQ(dialogs.messages, memoryMessages);
+        EXPECT_FALSE(memo->isViewHeld());
+        dialogs.questions.clear();
+        dialogs.messages.clear();
+        memo->setModifiedEx(false);
+    }
+}
+
+TEST_F(ChildwinTest, ReplaceAllWithoutPromptIsOneUndoStepAndEndsInView)
+{
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += i % 3 ? "plain line\r\n" : "x marks the line\r\n";
+    MemoEx *memo = openText(text);
+    const QByteArray original = memo->textBytes();
+    dialogs.dialogHandlers.push_back([](QDialog &d) {
+        auto &dialog = static_cast<TSearchReplaceDlg &>(d);
+        fillReplacePage(dialog, {"x", "\ty", false});
+        dialog.OKBtn->click();
+        return dialog.result();
+    });
+    active()->ActEditReplace->trigger();
+    QApplication::processEvents();
+    const QByteArray replaced = memo->textBytes();
+    EXPECT_EQ(replaced.count("    y marks"), 100);  // the TAB entered as four blanks
+    EXPECT_FALSE(replaced.contains('\t'));
+    EXPECT_EQ(memo->caretY(), 297);  // behind the last replacement, which is selected
+    EXPECT_EQ(memo->selectedBytes(), QByteArray("    y"));
+    const int first = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+    const int shown = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    EXPECT_LE(first, 297);
+    EXPECT_GT(first + shown, 297);
+
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), original);
+    EXPECT_FALSE(memo->canUndo());
+    memo->setModifiedEx(false);
+}
+
+TEST_F(ChildwinTest, PromptedReplaceAllIsUndoneOneReplacementAtATime)
+{
+    MemoEx *memo = openText("x x");
+    dialogs.answers = {Answer::Yes, Answer::Yes};
+    dialogs.dialogHandlers.push_back([](QDialog &d) {
+        auto &dialog = static_cast<TSearchReplaceDlg &>(d);
+        fillReplacePage(dialog, {"x", "y", true});
+        dialog.OKBtn->click();
+        return dialog.result();
+    });
+    active()->ActEditReplace->trigger();
+    EXPECT_EQ(memo->textBytes(), QByteArray("y y"));
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), QByteArray("y x"));
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), QByteArray("x x"));
+    memo->setModifiedEx(false);
 }

@@ -227,7 +227,22 @@ TEST_F(ScriptSearchTest, ReplaceAllWithoutPromptStartsAtTheCaret)
     EXPECT_EQ(window->text(), QByteArray("x y zz\r\nzz\r\n"));
     EXPECT_TRUE(dialogs.messages.isEmpty());  // the loop ends silently
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(window->replacementsOutsideGroup, 0);  // one undo step each
+    EXPECT_EQ(window->replacementsOutsideGroup, 0);
+    EXPECT_EQ(window->undoSteps, 1);  // the whole run is one undo step
+    EXPECT_EQ(window->replacementsWithViewHeld, 2);  // the view follows only at the end
+    EXPECT_EQ(window->viewHolds, 0);
+    EXPECT_EQ(window->undoDepth, 0);
+}
+
+TEST_F(ScriptSearchTest, PromptedReplaceAllIsAnUndoStepPerReplacementInView)
+{
+    open("x x x\r\n");
+    dialogs.answers = {Answer::Yes, Answer::No, Answer::Yes};
+    replaceWith("x", "y", true, true);
+    EXPECT_EQ(window->text(), QByteArray("y x y\r\n"));
+    EXPECT_EQ(window->undoSteps, 2);
+    EXPECT_EQ(window->replacementsOutsideGroup, 0);
+    EXPECT_EQ(window->replacementsWithViewHeld, 0);  // every occurrence is shown as asked about
 }
 
 TEST_F(ScriptSearchTest, ReplacementThatHoldsTheTextLookedForEnds)
