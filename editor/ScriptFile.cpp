@@ -2,9 +2,9 @@
 
 #include "platform/Dialogs.h"
 #include "platform/TextLines.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace scriptfile {
 
@@ -60,16 +60,10 @@ bool read(const QString &path, QByteArray &editorText, QString &error)
 
 bool write(const QString &path, const QByteArray &editorText, QString &error)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = platform::fileErrorText(QStringLiteral("create"), path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = fileBytesFromEditorText(editorText);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = platform::fileErrorText(QStringLiteral("create"), path, file.errorString());
-        file.cancelWriting();
+    QString reason;
+    if (!platform::writeWholeFile(path, fileBytesFromEditorText(editorText), platform::DirectWrite::Fallback,
+                                  &reason)) {
+        error = platform::fileErrorText(QStringLiteral("create"), path, reason);
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "platform/MessageLayer.h"
 
 #include "platform/TextLines.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -326,11 +326,7 @@ void WindowEndpoint::setTitle(const QString &title)
     if (!isRegistered())
         return;
     // Written whole under a temporary name and renamed, so that a reader never sees half.
-    QSaveFile file(classFile(m_dir, m_class, ".title"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(title.toUtf8());
-        file.commit();
-    }
+    writeWholeFile(classFile(m_dir, m_class, ".title"), title.toUtf8(), DirectWrite::Off);
 }
 
 void WindowEndpoint::unregisterWindow()

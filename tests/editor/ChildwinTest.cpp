@@ -2,6 +2,7 @@
 
 #include "common/DescriptionDlgs.h"
 #include "editor/ScriptFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -11,8 +12,7 @@
 #include <QScrollBar>
 #include <QtTest/QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <cerrno>
 
 using platform::Answer;
 
@@ -97,15 +97,12 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     frame->UpdateStatusBar();
     frame->RefreshTimer->stop();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = active()->Save();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool saved = true;
+    {
+        const FileSizeLimit small(64);
+        ASSERT_TRUE(small.active());
+        saved = active()->Save();
+    }
 
     EXPECT_FALSE(saved);
     ASSERT_EQ(dialogs.errors.size(), 1);
@@ -113,6 +110,28 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     EXPECT_EQ(readFile(path), QByteArray("old\r\n"));
     EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_EQ(memo->textBytes().size(), 100000 + 3);
+    EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
+    EXPECT_FALSE(frame->RefreshTimer->isActive());
+}
+
+// Ctrl+S on a full disk: the error box, the old file, the text still modified.
+TEST_F(ChildwinTest, CtrlSOnAFullDiskKeepsTheOldScript)
+{
+    const QByteArray old(2320, 'o');
+    MemoEx *memo = openText(old);
+    const QString path = active()->filePath();
+    type(memo, QStringLiteral("x"));
+    frame->RefreshTimer->stop();
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0], "Cannot create file \"" + path + "\". " + qt_error_string(EFBIG));
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(QDir(app).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("t.")), QStringList{"t.qvs"});
+    EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
     EXPECT_FALSE(frame->RefreshTimer->isActive());
 }

@@ -1,4 +1,5 @@
 #include "editor/ScriptFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <cerrno>
 
 namespace {
 
@@ -66,31 +66,34 @@ TEST(ScriptFileTest, UnreadableFileGivesTheErrorText)
 
 TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/a.qvs";
-    {
+    // Nothing fits (a small text fails only when QSaveFile's buffer goes out), or part fits.
+    const struct {
+        rlim_t limit;
+        qsizetype size;
+    } cases[] = {{0, 2320}, {64, 2320}, {64, 100000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << " " << c.size);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/a.qvs";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old contents\r\n");
+        }
+        QString error;
+        bool written = true;
+        {
+            const FileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.active());
+            written = scriptfile::write(path, QByteArray(c.size, 'x'), error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, QStringLiteral("Cannot create file \"") + path + "\". " + qt_error_string(EFBIG));
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old contents\r\n");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old contents\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.qvs"}));
     }
-    // A file-size limit makes the write fail part way, whoever runs the test.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const bool written = scriptfile::write(path, QByteArray(100000, 'x'), error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
-
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"") + path + "\"")) << error.toStdString();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("old contents\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.qvs"}));
 }
 
 TEST(ScriptFileTest, MissingFolderIsAWriteError)

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,6 +208,26 @@ TEST_F(IniFileTest, FailedWriteThrowsWithThePathAndChangesNothing)
     }
     EXPECT_EQ(ini.readInteger(QStringLiteral("Position"), QStringLiteral("Left"), 7), 7);
     EXPECT_EQ(readAll(blocker), QByteArray("[A]\r\nk=1\r\n"));
+}
+
+TEST_F(IniFileTest, WriteToAFullDiskThrowsAndKeepsTheFile)
+{
+    const QByteArray content = "[Position]\r\nLeft=10\r\nTop=20\r\n";
+    const QString path = file(content);
+    IniFile ini(path);
+    bool thrown = false;
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        try {
+            ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Left"), 11);
+        } catch (const platform::IniWriteError &) {
+            thrown = true;
+        }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(readAll(path), content);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"test.ini"});
 }
 
 TEST_F(IniFileTest, HugeLinesAndBinaryContentSurviveAWrite)
