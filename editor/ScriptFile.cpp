@@ -34,15 +34,15 @@ QByteArray editorTextFromFile(const QByteArray &fileBytes)
     return text;
 }
 
-QByteArray fileBytesFromEditorText(const QByteArray &editorText)
+QByteArray fileBytesFromEditorText(const QByteArray &editorText, bool emptyLine)
 {
     if (editorText.isEmpty())
-        return {};
+        return emptyLine ? QByteArray("\r\n") : QByteArray();
     // The appended line end keeps an empty last line of the editor as a line of the file.
     return platform::joinLinesCrLf(platform::splitLines(editorText + "\r\n"));
 }
 
-bool read(const QString &path, QByteArray &editorText, QString &error)
+bool read(const QString &path, QByteArray &editorText, QString &error, bool *emptyLine)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -55,13 +55,15 @@ bool read(const QString &path, QByteArray &editorText, QString &error)
         return false;
     }
     editorText = editorTextFromFile(bytes);
+    if (emptyLine)
+        *emptyLine = editorText.isEmpty() && !bytes.isEmpty();
     return true;
 }
 
-bool write(const QString &path, const QByteArray &editorText, QString &error)
+bool write(const QString &path, const QByteArray &editorText, QString &error, bool emptyLine)
 {
     QString reason;
-    if (!platform::writeWholeFile(path, fileBytesFromEditorText(editorText), platform::DirectWrite::Fallback,
+    if (!platform::writeWholeFile(path, fileBytesFromEditorText(editorText, emptyLine), platform::DirectWrite::Fallback,
                                   &reason)) {
         error = platform::fileErrorText(QStringLiteral("create"), path, reason);
         return false;

@@ -53,6 +53,9 @@ TEST_F(ChildwinTest, FilesRoundTripThroughAWindow)
         {"tab", "a\tb", "a    b\r\n"},
         {"no final line break", "x\r\ny", "x\r\ny\r\n"},
         {"empty", "", ""},
+        {"one empty line", "\r\n", "\r\n"},
+        {"one empty line, lf", "\n", "\r\n"},
+        {"one empty line, cr", "\r", "\r\n"},
         {"nul bytes", QByteArray("a\0b", 3), QByteArray("a\0b\r\n", 5)},
         {"bytes 128 to 255", allBytesFrom128() + "\r\n" + allBytesFrom128(),
          allBytesFrom128() + "\r\n" + allBytesFrom128() + "\r\n"},
@@ -112,6 +115,22 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     EXPECT_EQ(memo->textBytes().size(), 100000 + 3);
     EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
     EXPECT_FALSE(frame->RefreshTimer->isActive());
+}
+
+TEST_F(ChildwinTest, EmptiedTextKeepsTheLineCountItWasLoadedWith)
+{
+    MemoEx *memo = openText("\r\n");
+    type(memo, QStringLiteral("x"));
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    ASSERT_TRUE(memo->textBytes().isEmpty());
+    EXPECT_TRUE(active()->Save());
+    EXPECT_EQ(readFile(active()->filePath()), QByteArray("\r\n"));
+    // A window that never had a line stays an empty file.
+    frame->OpenFile(writeFile("empty.qvs", ""));
+    type(active()->Memo, QStringLiteral("x"));
+    QTest::keyClick(active()->Memo, Qt::Key_Backspace);
+    EXPECT_TRUE(active()->Save());
+    EXPECT_EQ(readFile(app + "empty.qvs"), QByteArray());
 }
 
 // Ctrl+S on a full disk: the error box, the old file, the text still modified.

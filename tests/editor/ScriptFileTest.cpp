@@ -64,6 +64,41 @@ TEST(ScriptFileTest, UnreadableFileGivesTheErrorText)
     EXPECT_EQ(text, QByteArray("kept"));
 }
 
+TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray file;
+        bool emptyLine;
+        QByteArray written;
+    } cases[] = {
+        {"\r\n", true, "\r\n"},
+        {"\n", true, "\r\n"},
+        {"\r", true, "\r\n"},
+        {"", false, ""},
+        {"a\r\n", false, "a\r\n"},
+        {"\r\n\r\n", false, "\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toHex().toStdString());
+        const QString path = dir.filePath(QStringLiteral("e.qvs"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        QByteArray text;
+        QString error;
+        bool emptyLine = !c.emptyLine;
+        ASSERT_TRUE(scriptfile::read(path, text, error, &emptyLine));
+        EXPECT_EQ(emptyLine, c.emptyLine);
+        ASSERT_TRUE(scriptfile::write(path, text, error, emptyLine));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.written);
+    }
+}
+
 TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
 {
     // Nothing fits (a small text fails only when QSaveFile's buffer goes out), or part fits.
