@@ -11,16 +11,18 @@
 namespace platform {
 namespace {
 
-// QSaveFile writes in place exactly when it may not create its temporary file in the folder.
-bool folderTakesNoNewFile(const QString &path)
+// QSaveFile writes in place exactly when it may not create its temporary file in the folder
+// of the file (of a link's target).
+bool folderTakesNoNewFile(const QFileInfo &file)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(file.canonicalFilePath()).absolutePath());
     return ::access(folder.constData(), W_OK | X_OK) != 0;
 }
 
 std::optional<QByteArray> bytesToPutBack(const QString &path, DirectWrite direct)
 {
-    if (direct != DirectWrite::Fallback || !QFileInfo(path).isFile() || !folderTakesNoNewFile(path))
+    const QFileInfo info(path);
+    if (direct != DirectWrite::Fallback || !info.isFile() || !folderTakesNoNewFile(info))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

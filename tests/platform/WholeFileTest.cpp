@@ -127,7 +127,7 @@ TEST_F(WholeFileTest, InPlaceWriteInAClosedFolderPutsTheOldBytesBack)
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
 
-    auto asNobody = [&](rlim_t limit, const QByteArray &bytes) {
+    auto asNobody = [](const QString &file, rlim_t limit, const QByteArray &bytes) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
@@ -139,9 +139,16 @@ TEST_F(WholeFileTest, InPlaceWriteInAClosedFolderPutsTheOldBytesBack)
         ::waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    EXPECT_EQ(asNobody(2000, QByteArray(5000, 'n')), 1);
+    EXPECT_EQ(asNobody(file, 2000, QByteArray(5000, 'n')), 1);
     EXPECT_EQ(readAll(file), old);
-    EXPECT_EQ(asNobody(RLIM_INFINITY, "in place"), 0);
+    // Through a link in an open folder: the closed folder of its target decides.
+    ASSERT_TRUE(QDir().mkdir(path("open")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("open")).constData(), 0777), 0);
+    const QString link = path("open/link.qvs");
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_EQ(asNobody(link, 2000, QByteArray(5000, 'n')), 1);
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(asNobody(file, RLIM_INFINITY, "in place"), 0);
     EXPECT_EQ(readAll(file), QByteArray("in place"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.qvs")});
     ::chmod(QFile::encodeName(folder).constData(), 0755);
