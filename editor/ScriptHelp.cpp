@@ -1,7 +1,10 @@
 #include "editor/ScriptHelp.h"
 
 #include "platform/AppDir.h"
+#include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
+
+#include <QFileInfo>
 
 ScriptHelp::ScriptHelp(const QString &helpFile)
     : m_helpFile(helpFile.isEmpty() ? platform::appDir() + QStringLiteral("reference.chm") : helpFile)
@@ -13,7 +16,8 @@ ScriptHelp::~ScriptHelp() = default;
 platform::HelpViewer &ScriptHelp::ensureViewer()
 {
     if (!m_viewer)
-        m_viewer = std::make_unique<platform::HelpViewer>();
+        m_viewer = std::make_unique<platform::HelpViewer>(QFileInfo(m_helpFile).absolutePath() + QLatin1Char('/')
+                                                          + QString::fromLatin1(platform::kChmReaderProgram));
     return *m_viewer;
 }
 

@@ -13,7 +13,8 @@ class HelpViewer;
 // never closed by the editor.
 class ScriptHelp {
 public:
-    // helpFile: the reference; the program folder's "reference.chm" when empty.
+    // helpFile: the reference; the program folder's "reference.chm" when empty. The help
+    // file reader is taken from the help file's folder, the program folder.
     explicit ScriptHelp(const QString &helpFile = QString());
     ~ScriptHelp();
     ScriptHelp(const ScriptHelp &) = delete;

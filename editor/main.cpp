@@ -1,14 +1,20 @@
 #include "common/QvMessages.h"
 #include "editor/EditorForms.h"
 #include "platform/AppDir.h"
+#include "platform/CommandLine.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Every argument is the program's own: Qt is given none of them.
+    const QStringList args = platform::programArguments(argc, argv);
+    int qtArgc = std::min(argc, 1);
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("qvse"));
     // The title comes first: a second instance finds the first by it.
     QApplication::setApplicationDisplayName(qv::kEditorTitle);
@@ -22,7 +28,7 @@ int main(int argc, char **argv)
     QObject::connect(&frame, &TQVEditorForm::frameClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     frame.CreateDialogs();
     frame.ReopenLastOpenedFiles();
-    frame.OpenCommandLineFile(QApplication::arguments().mid(1));
+    frame.OpenCommandLineFile(args);
     frame.CreateSearchDialog();
     // The main window shows once start-up is done, as the message loop begins.
     frame.show();

@@ -6,8 +6,10 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
+#include "platform/Trash.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -101,9 +103,13 @@ TQVExplorerForm::~TQVExplorerForm()
     // reach handlers that use those members.
     for (QObject *sender : std::initializer_list<QObject *>{
              TreeModel, ListModel, ShellTree, ShellTree->selectionModel(), ShellTree->verticalScrollBar(),
-             ShellList->selectionModel(), ShellList, Splitter, Endpoint})
+             ShellList->selectionModel(), ShellList, Splitter, Endpoint, m_followTree})
         QObject::disconnect(sender, nullptr, this, nullptr);
     ShellList->removeEventFilter(this);
+    // The model's own thread asks the icon provider, a member that goes before the children.
+    ShellTree->setModel(nullptr);
+    delete TreeModel;
+    TreeModel = nullptr;
 }
 
 QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint,
@@ -131,7 +137,7 @@ void TQVExplorerForm::createActions()
     ActRun = makeAction(QStringLiteral("Run script"), QStringLiteral("Run script"),
                         QKeySequence(Qt::Key_F9), false, QStyle::SP_MediaPlay);
     ActEdit = makeAction(QStringLiteral("Edit script"), QStringLiteral("Edit script"),
-                         QKeySequence(Qt::CTRL | Qt::Key_E), false, QStyle::SP_FileIcon);
+                         QKeySequence(Qt::CTRL | Qt::Key_E), false, QStyle::SP_FileDialogContentsView);
     ActClose = makeAction(QStringLiteral("Close"), QStringLiteral("Close"), {}, true,
                           QStyle::SP_DialogCloseButton);
     ActRefresh = makeAction(QStringLiteral("Refresh"), QStringLiteral("Refresh"),
@@ -218,6 +224,7 @@ void TQVExplorerForm::createPanels()
     leftLayout->setContentsMargins(0, 0, 0, 0);
 
     TreeModel = new QFileSystemModel(this);
+    TreeModel->setIconProvider(&m_iconProvider);
     TreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     // The tree renames the new folder in place.
     TreeModel->setReadOnly(false);
@@ -234,7 +241,7 @@ void TQVExplorerForm::createPanels()
             });
     TreeModel->setRootPath(QStringLiteral("/"));
 
-    ShellTree = new QTreeView(LeftPanel);
+    ShellTree = new explorer::FolderTreeView(LeftPanel);
     ShellTree->setObjectName(QStringLiteral("ShellTree"));
     ShellTree->setModel(TreeModel);
     ShellTree->setHeaderHidden(true);
@@ -271,12 +278,23 @@ void TQVExplorerForm::createPanels()
             [this] { m_revealNode = false; });
     connect(ShellTree, &QTreeView::expanded, this, [this] { m_revealNode = false; });
     connect(ShellTree, &QTreeView::collapsed, this, [this] { m_revealNode = false; });
+    // A node the keys move to is listed only once the keys rest for a double-click interval,
+    // so that walking the tree fills the list and the history once; a click follows at once.
+    m_followTree = new QTimer(this);
+    m_followTree->setSingleShot(true);
+    m_followTree->setInterval(QApplication::doubleClickInterval());
+    connect(m_followTree, &QTimer::timeout, this, [this] { treeNodeChanged(m_treeNode); });
     connect(ShellTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = ShellTree->selectionModel()->selectedRows();
         const QModelIndex node = selected.isEmpty() ? QModelIndex() : selected.constFirst();
         if (node == m_treeNode)
             return;
         m_treeNode = node;
+        if (ShellTree->movingByKey()) {
+            m_followTree->start();
+            return;
+        }
+        m_followTree->stop();
         treeNodeChanged(node);
     });
 
@@ -457,9 +475,19 @@ void TQVExplorerForm::goToFolder(const QString &path)
 {
     const QString folder = resolveFolder(path);
     const QModelIndex node = folder.isEmpty() ? QModelIndex() : TreeModel->index(folder);
-    if (node == treeNode())
+    if (node == treeNode()) {
+        followTreeNow();
         return;
+    }
     selectTreeNode(node);
+}
+
+void TQVExplorerForm::followTreeNow()
+{
+    if (!m_followTree->isActive())
+        return;
+    m_followTree->stop();
+    treeNodeChanged(m_treeNode);
 }
 
 void TQVExplorerForm::selectTreeNode(const QModelIndex &node)
@@ -550,7 +578,9 @@ void TQVExplorerForm::ShellListOpen()
 {
     const QList<int> rows = selectedRows();
     if (rows.size() < 2 && !rows.isEmpty() && ListModel->item(rows.constFirst()).isDir) {
-        goToFolder(ListModel->item(rows.constFirst()).path);
+        // A copy: going there refills the list.
+        const QString folder = ListModel->item(rows.constFirst()).path;
+        goToFolder(folder);
         return;
     }
     bool handled = false;
@@ -599,6 +629,12 @@ void TQVExplorerForm::SetPath(const QString &path)
 {
     CurrentPath = path;
     goToFolder(path);
+    // The folder shown already has no folder change: its path still becomes the shell's
+    // (absolute, without a trailing "/"), not the text given.
+    if (!resolveFolder(path).isEmpty() && treeNode().isValid()) {
+        CurrentPath = treeFolderPath();
+        StatusPanel->setText(CurrentPath);
+    }
 }
 
 void TQVExplorerForm::AddToHistory(const QString &path)
@@ -694,7 +730,7 @@ void TQVExplorerForm::ActDescriptionExecute()
         EditFileDescription(ListModel->item(row).path);
 }
 
-void TQVExplorerForm::EditFileDescription(const QString &path)
+void TQVExplorerForm::EditFileDescription(const QString path)
 {
     bool failed = true;
     if (const auto lines = explorer::readScriptLines(path); lines && DescriptionDlg) {
@@ -769,10 +805,9 @@ void TQVExplorerForm::ActDeleteExecute()
     if (platform::dialogs().confirm(this, question) != platform::Answer::Yes)
         return;
     for (const QString &path : std::as_const(paths)) {
-        QFile file(path);
-        if (!file.moveToTrash()) {
-            platform::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path,
-                                                                    file.errorString()));
+        QString reason;
+        if (!platform::moveToTrash(path, &reason)) {
+            platform::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path, reason));
             break;
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "explorer/ExplorerLogic.h"
+#include "explorer/FolderTreeView.h"
+#include "explorer/ShellIconProvider.h"
 #include "platform/Starter.h"
 
 #include <QList>
@@ -14,6 +16,7 @@ class QAction;
 class QFileSystemModel;
 class QLabel;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QTreeView;
 class TDescriptionDlg;
@@ -47,7 +50,7 @@ public:
     QSplitter *Splitter = nullptr;
     QToolBar *ToolBar = nullptr;
     QWidget *LeftPanel = nullptr;
-    QTreeView *ShellTree = nullptr;
+    explorer::FolderTreeView *ShellTree = nullptr;
     QWidget *RightPanel = nullptr;
     QTreeView *ShellList = nullptr;
     QLabel *StatusPanel = nullptr;
@@ -82,7 +85,8 @@ public:
     void AddToHistory(const QString &path);
     void HistoryBack();
     void HistoryForward();
-    void EditFileDescription(const QString &path);
+    // By value: the dialog's event loop may refill the list, which frees its rows.
+    void EditFileDescription(QString path);
 
     void ActNewFolderExecute();
     void ActRunExecute();
@@ -138,15 +142,19 @@ private:
     void goToFolder(const QString &path);
     void selectTreeNode(const QModelIndex &node);
     void treeNodeChanged(const QModelIndex &node);
+    // The list follows a node the keys moved to once the keys rest; this catches up at once.
+    void followTreeNow();
     void openParentInList();
     void setTreeWidth(int width);
     void applyTreeWidth();
     void fillList(const QString &folder);
 
+    explorer::ShellIconProvider m_iconProvider;  // outlives TreeModel, which the destructor ends
     QFileSystemModel *TreeModel = nullptr;
     explorer::ScriptListModel *ListModel = nullptr;
     platform::WindowEndpoint *Endpoint = nullptr;
     QPersistentModelIndex m_treeNode;  // the tree's selected node; invalid for the top node
+    QTimer *m_followTree = nullptr;    // runs while the list waits for the keys to rest
     bool m_revealNode = false;         // keep the selected node in view until the user scrolls
     int m_treeWidth = 185;
     bool m_shown = false;

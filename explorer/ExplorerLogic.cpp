@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace explorer {
 
 void FolderHistory::add(const QString &path)
@@ -117,11 +119,21 @@ QString readFileDescription(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray head = file.read(kDescriptionReadLimit);
-    qsizetype end = 0;
-    while (end < head.size() && head.at(end) != '\r' && head.at(end) != '\n')
-        ++end;
-    return header::descriptionOf(cp1252::toUnicode(head.left(end)));
+    // Read in small pieces: the first line is short in nearly every script.
+    constexpr qint64 kPiece = 4096;
+    QByteArray line;
+    while (line.size() < kDescriptionReadLimit) {
+        const QByteArray piece = file.read(std::min(kPiece, kDescriptionReadLimit - line.size()));
+        if (piece.isEmpty())
+            break;
+        qsizetype end = 0;
+        while (end < piece.size() && piece.at(end) != '\r' && piece.at(end) != '\n')
+            ++end;
+        line += piece.left(end);
+        if (end < piece.size())
+            break;
+    }
+    return header::descriptionOf(cp1252::toUnicode(line));
 }
 
 std::optional<QList<QByteArray>> readScriptLines(const QString &path)

@@ -64,12 +64,13 @@ ItemActions itemActionsFor(const QString &fileName);
 // True for a script by its name (".qvs", case ignored).
 bool isScriptName(const QString &fileName);
 
-// Most bytes read from a script to find its description: the header is one line, and a
-// longer first line (or a binary file) must not cost a full read.
-constexpr qint64 kDescriptionReadLimit = 4096;
+// Most bytes of a script's first line read to find its description: more than any real
+// script's header, while a binary file without line ends does not cost a full read.
+constexpr qint64 kDescriptionReadLimit = 1 << 20;
 
-// The description of a script file by the header rule, from its first line only; empty
-// when the file cannot be read, is empty or has no header.
+// The description of a regular script file by the header rule, from its whole first line
+// (up to kDescriptionReadLimit bytes); empty when the file cannot be read, is empty or has
+// no header.
 QString readFileDescription(const QString &path);
 
 // A script read whole as 8-bit lines; none when the file cannot be read.

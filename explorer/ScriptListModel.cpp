@@ -1,9 +1,9 @@
 #include "explorer/ScriptListModel.h"
 
 #include "explorer/ExplorerLogic.h"
+#include "explorer/ShellIconProvider.h"
 
 #include <QDir>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLocale>
@@ -15,6 +15,10 @@ namespace {
 // Changes on disk come in bursts (a copy of many files); one update per burst.
 constexpr int kDiskChangeDelayMs = 150;
 
+// Numeric date and time, short enough for the Changed column's 100 pixels: the locale's
+// formats spell out the month or need more room, which hides the time of day.
+const QString kChangedFormat = QStringLiteral("dd.MM.yy hh:mm");
+
 QString sizeText(const ScriptListModel::Item &item)
 {
     if (item.isDir)
@@ -24,12 +28,7 @@ QString sizeText(const ScriptListModel::Item &item)
 
 QString typeText(const ScriptListModel::Item &item)
 {
-    if (item.path == QLatin1String("/"))
-        return QStringLiteral("Drive");
-    if (item.isDir)
-        return QStringLiteral("File Folder");
-    const QString ext = QFileInfo(item.name).suffix();
-    return ext.isEmpty() ? QStringLiteral("File") : ext.toUpper() + QStringLiteral(" File");
+    return shellTypeName(item.name, item.isDir, item.path == QLatin1String("/"));
 }
 
 } // namespace
@@ -39,7 +38,7 @@ ScriptListModel::ScriptListModel(QObject *parent)
     , m_watcher(new QFileSystemWatcher(this))
     , m_diskChange(new QTimer(this))
 {
-    const QFileIconProvider icons;
+    const ShellIconProvider icons;
     m_folderIcon = icons.icon(QAbstractFileIconProvider::Folder);
     m_fileIcon = icons.icon(QAbstractFileIconProvider::File);
     m_driveIcon = icons.icon(QAbstractFileIconProvider::Drive);
@@ -147,7 +146,7 @@ QVariant ScriptListModel::data(const QModelIndex &index, int role) const
     case TypeColumn:
         return typeText(item);
     case ChangedColumn:
-        return QLocale().toString(item.changed, QLocale::ShortFormat);
+        return item.changed.toString(kChangedFormat);
     case DescriptionColumn: {
         if (item.isDir || !isScriptName(item.name))
             return QString();

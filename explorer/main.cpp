@@ -2,14 +2,20 @@
 #include "common/QvMessages.h"
 #include "explorer/ExplorerForms.h"
 #include "platform/AppDir.h"
+#include "platform/CommandLine.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Every argument is the program's own: Qt is given none of them.
+    const QStringList args = platform::programArguments(argc, argv);
+    int qtArgc = std::min(argc, 1);
+    QApplication app(qtArgc, argv);
     // The title first: a second start finds this instance by it.
     QApplication::setApplicationDisplayName(qv::kExplorerTitle);
     if (!platform::acquireInstanceLock(QFileInfo(QCoreApplication::applicationFilePath()).fileName())) {
@@ -17,9 +23,6 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QStringList args = QCoreApplication::arguments();
-    if (!args.isEmpty())
-        args.removeFirst();
     TQVExplorerForm form(platform::appDir(), args);
     form.DescriptionDlg = new TDescriptionDlg(&form);
     form.show();

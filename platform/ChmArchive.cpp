@@ -1,18 +1,65 @@
 #include "platform/ChmArchive.h"
 
+#include "platform/AppDir.h"
 #include "platform/Cp1252.h"
 
-#include <QFile>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
-
-#include <chm_lib.h>
 
 namespace platform {
 namespace {
 
-// Objects larger than this are not read: no help page comes near it.
-constexpr LONGUINT64 kMaxObjectSize = 64 * 1024 * 1024;
+const QByteArray kReaderMagic = QByteArrayLiteral("QVCHMRD1");
+// The reader writes at most 64 MB of data, plus the paths; more is no reader's output.
+constexpr qsizetype kMaxReaderOutput = 96 * 1024 * 1024;
+constexpr qsizetype kMaxPath = 512;
+
+enum class ReaderResult { Done, NotStarted, Failed };
+
+// Runs the reader on the file and collects its output; Failed when it does not end by
+// itself with exit code 0 within the time, or writes what cannot be its output.
+ReaderResult runReader(const QString &program, const QString &file, int timeoutMs, QByteArray &output)
+{
+    QProcess reader;
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    const QDeadlineTimer deadline(timeoutMs);
+    reader.start(program, {file}, QIODevice::ReadOnly);
+    if (!reader.waitForStarted(timeoutMs))
+        return ReaderResult::NotStarted;
+    bool failed = false;
+    while (reader.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            failed = true;
+            break;
+        }
+        if (!reader.waitForReadyRead(static_cast<int>(deadline.remainingTime()))
+            && reader.state() != QProcess::NotRunning) {
+            // Its output is closed (or the time is up): nothing more comes before its end.
+            if (!reader.waitForFinished(static_cast<int>(deadline.remainingTime()))) {
+                failed = true;
+                break;
+            }
+        }
+        output += reader.readAllStandardOutput();
+        if (output.size() > kMaxReaderOutput
+            || !kReaderMagic.startsWith(output.left(kReaderMagic.size()))) {
+            failed = true;
+            break;
+        }
+    }
+    if (failed) {
+        reader.kill();
+        reader.waitForFinished(timeoutMs);
+        return ReaderResult::Failed;
+    }
+    output += reader.readAllStandardOutput();
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return ReaderResult::Failed;
+    return ReaderResult::Done;
+}
 
 QString fromArchiveText(const QByteArray &bytes)
 {
@@ -97,11 +144,9 @@ QString attribute(const QList<Attribute> &list, const QString &name)
 
 } // namespace
 
-ChmArchive::ChmArchive() = default;
-
-ChmArchive::~ChmArchive()
+ChmArchive::ChmArchive(const QString &readerProgram)
+    : m_reader(readerProgram.isEmpty() ? appDir() + QString::fromLatin1(kChmReaderProgram) : readerProgram)
 {
-    close();
 }
 
 bool ChmArchive::open(const QString &path)
@@ -116,11 +161,30 @@ bool ChmArchive::open(const QString &path)
         m_error = QStringLiteral("The help file \"%1\" cannot be read.").arg(path);
         return false;
     }
-    m_file = chm_open(QFile::encodeName(path).constData());
-    if (!m_file) {
+    QByteArray output;
+    switch (runReader(m_reader, info.absoluteFilePath(), m_timeoutMs, output)) {
+    case ReaderResult::NotStarted:
+        m_error = QStringLiteral("The help file \"%1\" cannot be read: the help reader \"%2\" cannot be started.")
+                      .arg(path, m_reader);
+        return false;
+    case ReaderResult::Failed:
+        m_error = QStringLiteral("The file \"%1\" is no help file or is damaged.").arg(path);
+        return false;
+    case ReaderResult::Done:
+        break;
+    }
+    auto objects = parseChmReaderOutput(output);
+    if (!objects) {
         m_error = QStringLiteral("The file \"%1\" is no help file or is damaged.").arg(path);
         return false;
     }
+    m_objects = std::move(*objects);
+    for (qsizetype i = 0; i < m_objects.size(); ++i) {
+        const QByteArray key = m_objects[i].path.toLower();
+        if (!m_byPath.contains(key))
+            m_byPath.insert(key, i);
+    }
+    m_open = true;
     readSystem();
     findSitemaps();
     return true;
@@ -128,9 +192,9 @@ bool ChmArchive::open(const QString &path)
 
 void ChmArchive::close()
 {
-    if (m_file)
-        chm_close(m_file);
-    m_file = nullptr;
+    m_open = false;
+    m_objects.clear();
+    m_byPath.clear();
     m_error.clear();
     m_contentsFile.clear();
     m_indexFile.clear();
@@ -150,42 +214,27 @@ QString ChmArchive::archivePath(const QString &local)
     return path;
 }
 
+const ChmObject *ChmArchive::find(const QString &path) const
+{
+    const auto it = m_byPath.constFind(cp1252::fromUnicode(archivePath(path)).toLower());
+    return it == m_byPath.cend() ? nullptr : &m_objects[*it];
+}
+
 std::optional<QByteArray> ChmArchive::read(const QString &path) const
 {
-    if (!m_file)
-        return std::nullopt;
     QString objectPath = archivePath(path);
     const qsizetype hash = objectPath.indexOf(QLatin1Char('#'), 1);
     if (hash > 0 && !contains(objectPath))
         objectPath.truncate(hash);
-    const QByteArray name = cp1252::fromUnicode(objectPath);
-    // chmlib copies object paths into buffers of this size.
-    if (name.isEmpty() || name.size() > CHM_MAX_PATHLEN)
+    const ChmObject *object = find(objectPath);
+    if (!object)
         return std::nullopt;
-    chmUnitInfo ui{};
-    if (chm_resolve_object(m_file, name.constData(), &ui) != CHM_RESOLVE_SUCCESS)
-        return std::nullopt;
-    if (ui.length > kMaxObjectSize)
-        return std::nullopt;
-    QByteArray data(static_cast<qsizetype>(ui.length), Qt::Uninitialized);
-    if (ui.length == 0)
-        return data;
-    const LONGINT64 got = chm_retrieve_object(m_file, &ui, reinterpret_cast<unsigned char *>(data.data()),
-                                              0, static_cast<LONGINT64>(ui.length));
-    if (got != static_cast<LONGINT64>(ui.length))
-        return std::nullopt;
-    return data;
+    return object->data;
 }
 
 bool ChmArchive::contains(const QString &path) const
 {
-    if (!m_file)
-        return false;
-    const QByteArray name = cp1252::fromUnicode(archivePath(path));
-    if (name.size() > CHM_MAX_PATHLEN)
-        return false;
-    chmUnitInfo ui{};
-    return chm_resolve_object(m_file, name.constData(), &ui) == CHM_RESOLVE_SUCCESS;
+    return find(path) != nullptr;
 }
 
 void ChmArchive::readSystem()
@@ -227,26 +276,58 @@ void ChmArchive::findSitemaps()
     if (!m_contentsFile.isEmpty() && !m_indexFile.isEmpty())
         return;
 
-    struct Found {
-        QString hhc;
-        QString hhk;
-    } found;
-    auto visit = [](chmFile *, chmUnitInfo *ui, void *context) -> int {
-        auto *f = static_cast<Found *>(context);
-        const QString path = cp1252::toUnicode(QByteArray(ui->path));
-        if (path.count(QLatin1Char('/')) != 1)
-            return CHM_ENUMERATOR_CONTINUE;
-        if (f->hhc.isEmpty() && path.endsWith(QLatin1String(".hhc"), Qt::CaseInsensitive))
-            f->hhc = path;
-        else if (f->hhk.isEmpty() && path.endsWith(QLatin1String(".hhk"), Qt::CaseInsensitive))
-            f->hhk = path;
-        return CHM_ENUMERATOR_CONTINUE;
+    // Else the first of each at the archive's top.
+    for (const ChmObject &object : m_objects) {
+        if (object.path.count('/') != 1)
+            continue;
+        const QString path = cp1252::toUnicode(object.path);
+        if (m_contentsFile.isEmpty() && path.endsWith(QLatin1String(".hhc"), Qt::CaseInsensitive))
+            m_contentsFile = path;
+        else if (m_indexFile.isEmpty() && path.endsWith(QLatin1String(".hhk"), Qt::CaseInsensitive))
+            m_indexFile = path;
+    }
+}
+
+std::optional<QList<ChmObject>> parseChmReaderOutput(const QByteArray &output)
+{
+    if (!output.startsWith(kReaderMagic))
+        return std::nullopt;
+    qsizetype at = kReaderMagic.size();
+    auto take = [&](qsizetype n, quint32 &value) {
+        if (output.size() - at < n)
+            return false;
+        value = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            value |= static_cast<quint32>(static_cast<unsigned char>(output[at + i])) << (8 * i);
+        at += n;
+        return true;
     };
-    chm_enumerate_dir(m_file, "/", CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, visit, &found);
-    if (m_contentsFile.isEmpty())
-        m_contentsFile = found.hhc;
-    if (m_indexFile.isEmpty())
-        m_indexFile = found.hhk;
+    QList<ChmObject> objects;
+    while (at < output.size()) {
+        const char kind = output[at++];
+        quint32 value = 0;
+        if (kind == 'E') {
+            if (!take(4, value) || value != static_cast<quint32>(objects.size()) || at != output.size())
+                return std::nullopt;
+            return objects;
+        }
+        if (kind != 'F' && kind != 'X')
+            return std::nullopt;
+        if (!take(2, value) || value == 0 || value > kMaxPath || output.size() - at < value)
+            return std::nullopt;
+        ChmObject object{output.mid(at, value), std::nullopt};
+        at += value;
+        if (object.path.contains('\0'))
+            return std::nullopt;
+        if (kind == 'F') {
+            if (!take(4, value) || static_cast<quint64>(output.size() - at) < value)
+                return std::nullopt;
+            object.data = output.mid(at, value);
+            at += value;
+        }
+        objects.append(std::move(object));
+    }
+    return std::nullopt;
 }
 
 QString decodeHtml(const QByteArray &html)
@@ -261,7 +342,7 @@ QString decodeHtml(const QByteArray &html)
     return cp1252::toUnicode(html);
 }
 
-QList<SitemapItem> parseSitemap(const QByteArray &html)
+std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html)
 {
     static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*([A-Za-z]+)([^>]*)>"));
     const QString text = decodeHtml(html);
@@ -279,6 +360,8 @@ QList<SitemapItem> parseSitemap(const QByteArray &html)
         const QString name = m.captured(2).toLower();
         if (name == QLatin1String("ul")) {
             if (!closing) {
+                if (lists.size() > kMaxSitemapDepth)
+                    return std::nullopt;
                 QList<SitemapItem> *current = lists.last();
                 lists.append(current->isEmpty() ? current : &current->last().children);
             } else if (lists.size() > 1) {

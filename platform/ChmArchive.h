@@ -1,28 +1,47 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <optional>
-
-struct chmFile;
 
 namespace platform {
 
-// Read access to a compiled HTML help file (.chm) through chmlib.
+// The program that reads a help file for the viewer, in the program folder.
+inline constexpr const char *kChmReaderProgram = "qvchmread";
+
+// One file of a help archive as the reader hands it over: its path inside the archive and
+// its bytes, or nothing when the archive lists it but it cannot be read whole.
+struct ChmObject {
+    QByteArray path;
+    std::optional<QByteArray> data;
+};
+
+// The files in the reader's output; nothing unless the output is exactly the reader's
+// format, up to its end record.
+std::optional<QList<ChmObject>> parseChmReaderOutput(const QByteArray &output);
+
+// A compiled HTML help file (.chm). chmlib does not survive every damaged file, so it runs
+// only in the reader program: open() starts the reader, which hands over the whole archive,
+// and keeps the files. A reader that crashes, overruns its time or hands over anything but
+// its format makes the file one that cannot be read.
 class ChmArchive {
 public:
-    ChmArchive();
-    ~ChmArchive();
-    ChmArchive(const ChmArchive &) = delete;
-    ChmArchive &operator=(const ChmArchive &) = delete;
+    // readerProgram: the program folder's reader when empty.
+    explicit ChmArchive(const QString &readerProgram = QString());
 
-    // False when the file is missing or no help file; errorText() then says why.
+    void setReaderProgram(const QString &program) { m_reader = program; }
+    const QString &readerProgram() const { return m_reader; }
+    // Wall-clock bound of one reading; the reader also bounds its own CPU time and memory.
+    void setReaderTimeout(int ms) { m_timeoutMs = ms; }
+    static constexpr int kReaderTimeoutMs = 10000;
+
+    // False when the file is missing or cannot be read as a help file; errorText() then says why.
     bool open(const QString &path);
     void close();
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_open; }
     const QString &errorText() const { return m_error; }
 
     // An object by its path inside the archive ("/page.html"; a leading "/" is added when
@@ -44,8 +63,13 @@ public:
 private:
     void readSystem();
     void findSitemaps();
+    const ChmObject *find(const QString &path) const;
 
-    chmFile *m_file = nullptr;
+    QString m_reader;
+    int m_timeoutMs = kReaderTimeoutMs;
+    bool m_open = false;
+    QList<ChmObject> m_objects;           // in the archive's directory order
+    QHash<QByteArray, qsizetype> m_byPath;  // lower-case path to its first object
     QString m_error;
     QString m_contentsFile;
     QString m_indexFile;
@@ -60,9 +84,13 @@ struct SitemapItem {
     QList<SitemapItem> children;
 };
 
+// Lists nested deeper than this are refused: the items are kept, and shown, recursively.
+inline constexpr int kMaxSitemapDepth = 256;
+
 // Parses the <UL>/<LI>/<OBJECT type="text/sitemap"> structure of a sitemap file. Text is
-// decoded as the page's declared charset, Windows-1252 when it declares none.
-QList<SitemapItem> parseSitemap(const QByteArray &html);
+// decoded as the page's declared charset, Windows-1252 when it declares none. Nothing when
+// its lists nest deeper than kMaxSitemapDepth.
+std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html);
 
 // Decodes an HTML page: its declared charset, or Windows-1252.
 QString decodeHtml(const QByteArray &html);

@@ -1,12 +1,16 @@
 #include "platform/HelpViewer.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +42,38 @@ constexpr int kLocalRole = Qt::UserRole;
 
 } // namespace
 
+void HelpHistory::visit(const QString &page)
+{
+    if (m_onPage && m_pages.at(m_at) == page)
+        return;
+    m_pages.resize(m_at + 1);
+    m_pages.append(page);
+    m_at = m_pages.size() - 1;
+    m_onPage = true;
+}
+
+void HelpHistory::clear()
+{
+    m_pages.clear();
+    m_at = -1;
+    m_onPage = false;
+}
+
+QString HelpHistory::back()
+{
+    if (m_onPage)
+        --m_at;
+    m_onPage = true;
+    return m_pages.at(m_at);
+}
+
+QString HelpHistory::forward()
+{
+    ++m_at;
+    m_onPage = true;
+    return m_pages.at(m_at);
+}
+
 ChmBrowser::ChmBrowser(const ChmArchive &archive, QWidget *parent)
     : QTextBrowser(parent)
     , m_archive(archive)
@@ -60,11 +96,37 @@ QVariant ChmBrowser::loadResource(int type, const QUrl &name)
     return *data;
 }
 
-HelpViewer::HelpViewer(QWidget *parent)
+void ChmBrowser::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->modifiers() & Qt::AltModifier) && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Forward) {
+        event->ignore();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+HelpViewer::HelpViewer(const QString &readerProgram, QWidget *parent)
     : QWidget(parent, Qt::Window)
+    , m_archive(readerProgram)
 {
     setWindowTitle(QStringLiteral("Help"));
     resize(900, 640);
+
+    auto *tools = new QToolBar(this);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_back = tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"), this,
+                              &HelpViewer::goBack);
+    m_back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_back->setToolTip(QStringLiteral("Back (Alt+Left)"));
+    m_forward = tools->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Forward"), this,
+                                 &HelpViewer::goForward);
+    m_forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_forward->setToolTip(QStringLiteral("Forward (Alt+Right)"));
+    updateHistoryActions();
 
     auto *splitter = new QSplitter(this);
     m_tabs = new QTabWidget(splitter);
@@ -90,6 +152,8 @@ HelpViewer::HelpViewer(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools);
     layout->addWidget(splitter);
 
     connect(m_contents, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
@@ -113,14 +177,19 @@ bool HelpViewer::ensureLoaded(const QString &chmPath)
 {
     const QFileInfo info(chmPath);
     const QString path = info.absoluteFilePath();
-    if (m_archive.isOpen() && path == m_loadedPath && info.exists()
-        && info.lastModified() == m_loadedModified && info.size() == m_loadedSize)
-        return true;
+    if (path == m_loadedPath && info.exists() && info.lastModified() == m_loadedModified
+        && info.size() == m_loadedSize) {
+        if (m_archive.isOpen())
+            return true;
+        showMessage(m_archive.errorText());
+        return false;
+    }
 
     m_loadedPath = path;
     m_loadedModified = info.lastModified();
     m_loadedSize = info.size();
     m_pageShown = false;
+    m_history.clear();
     const bool opened = m_archive.open(chmPath);
     fillContents();
     fillIndex();
@@ -135,11 +204,19 @@ bool HelpViewer::ensureLoaded(const QString &chmPath)
 void HelpViewer::fillContents()
 {
     m_contents->clear();
+    m_contentsProblem.clear();
     if (!m_archive.isOpen() || m_archive.contentsFile().isEmpty())
         return;
     const auto data = m_archive.read(m_archive.contentsFile());
     if (!data)
         return;
+    const auto items = parseSitemap(*data);
+    if (!items) {
+        m_contentsProblem = QStringLiteral("The table of contents of this help file is nested more than %1 levels "
+                                           "deep and is not shown.")
+                                .arg(kMaxSitemapDepth);
+        return;
+    }
     const std::function<void(QTreeWidgetItem *, const QList<SitemapItem> &)> add =
         [&](QTreeWidgetItem *parent, const QList<SitemapItem> &items) {
             for (const SitemapItem &it : items) {
@@ -149,7 +226,7 @@ void HelpViewer::fillContents()
                 add(node, it.children);
             }
         };
-    add(nullptr, parseSitemap(*data));
+    add(nullptr, *items);
     m_contents->expandAll();
 }
 
@@ -158,11 +235,19 @@ void HelpViewer::fillIndex()
     m_index->clear();
     m_keywords.clear();
     m_filter->clear();
+    m_indexProblem.clear();
     if (!m_archive.isOpen() || m_archive.indexFile().isEmpty())
         return;
     const auto data = m_archive.read(m_archive.indexFile());
     if (!data)
         return;
+    const auto items = parseSitemap(*data);
+    if (!items) {
+        m_indexProblem = QStringLiteral("The index of this help file is nested more than %1 levels deep and is "
+                                        "not shown.")
+                             .arg(kMaxSitemapDepth);
+        return;
+    }
     const std::function<void(const QList<SitemapItem> &, int)> add =
         [&](const QList<SitemapItem> &items, int depth) {
             for (const SitemapItem &it : items) {
@@ -172,7 +257,7 @@ void HelpViewer::fillIndex()
                 add(it.children, depth + 1);
             }
         };
-    add(parseSitemap(*data), 0);
+    add(*items, 0);
 }
 
 void HelpViewer::presentWindow()
@@ -201,9 +286,14 @@ void HelpViewer::showDefaultTopic()
 void HelpViewer::displayContents(const QString &chmPath)
 {
     presentWindow();
+    // The tab asked for is shown, also under a message about the file.
+    m_tabs->setCurrentWidget(m_contents);
     if (!ensureLoaded(chmPath))
         return;
-    m_tabs->setCurrentWidget(m_contents);
+    if (!m_contentsProblem.isEmpty()) {
+        showMessage(m_contentsProblem);
+        return;
+    }
     if (m_contents->topLevelItemCount() == 0 && !m_pageShown) {
         showMessage(QStringLiteral("This help file has no table of contents."));
         return;
@@ -214,10 +304,14 @@ void HelpViewer::displayContents(const QString &chmPath)
 void HelpViewer::displayIndex(const QString &chmPath)
 {
     presentWindow();
-    if (!ensureLoaded(chmPath))
-        return;
     m_tabs->setCurrentWidget(m_indexPane);
     m_filter->setFocus();
+    if (!ensureLoaded(chmPath))
+        return;
+    if (!m_indexProblem.isEmpty()) {
+        showMessage(m_indexProblem);
+        return;
+    }
     if (m_keywords.isEmpty() && !m_pageShown) {
         showMessage(QStringLiteral("This help file has no index."));
         return;
@@ -228,12 +322,17 @@ void HelpViewer::displayIndex(const QString &chmPath)
 void HelpViewer::keywordLookup(const QString &chmPath, const QString &keyword, const QString &fallbackPage)
 {
     presentWindow();
-    if (!ensureLoaded(chmPath))
+    const bool loaded = ensureLoaded(chmPath);
+    // The index field shows the word looked up, as if typed there.
+    m_filter->setText(keyword);
+    if (!loaded)
         return;
+    filterIndex(keyword);
     if (!keyword.isEmpty()) {
         for (qsizetype i = 0; i < m_keywords.size(); ++i) {
             const Keyword &k = m_keywords[i];
             if (!k.local.isEmpty() && k.name.compare(keyword, Qt::CaseInsensitive) == 0) {
+                m_tabs->setCurrentWidget(m_indexPane);
                 m_index->setCurrentRow(static_cast<int>(i));
                 showPage(k.local);
                 return;
@@ -243,7 +342,7 @@ void HelpViewer::keywordLookup(const QString &chmPath, const QString &keyword, c
     showPage(fallbackPage);
 }
 
-void HelpViewer::showPage(const QString &local)
+void HelpViewer::showPage(const QString &local, bool record)
 {
     if (local.isEmpty())
         return;
@@ -260,6 +359,9 @@ void HelpViewer::showPage(const QString &local)
     m_showsMessage = false;
     m_pageShown = true;
     m_browser->setSource(pageUrl(path), QTextDocument::HtmlResource);
+    if (record)
+        m_history.visit(path);
+    updateHistoryActions();
 }
 
 void HelpViewer::showMessage(const QString &text)
@@ -267,6 +369,26 @@ void HelpViewer::showMessage(const QString &text)
     m_showsMessage = true;
     m_browser->setSource(QUrl());
     m_browser->setHtml(messagePage(text));
+    m_history.leavePage();
+    updateHistoryActions();
+}
+
+void HelpViewer::goBack()
+{
+    if (m_history.canGoBack())
+        showPage(m_history.back(), false);
+}
+
+void HelpViewer::goForward()
+{
+    if (m_history.canGoForward())
+        showPage(m_history.forward(), false);
+}
+
+void HelpViewer::updateHistoryActions()
+{
+    m_back->setEnabled(m_history.canGoBack());
+    m_forward->setEnabled(m_history.canGoForward());
 }
 
 void HelpViewer::followLink(const QUrl &url)

@@ -1,17 +1,21 @@
 #include "platform/MessageLayer.h"
 
-#include "platform/TextLines.h"
+#include "platform/MessageLayerAtomTable.h"
 #include "platform/WholeFile.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,8 +27,16 @@ namespace {
 
 constexpr char kMagic[4] = {'Q', 'V', 'M', '1'};
 constexpr int kRecordSize = 16;
-constexpr quint16 kFirstAtom = 0xC000;
-constexpr int kMaxAtomLength = 255;
+// Connections held open at most.
+constexpr int kMaxConnections = 256;
+constexpr std::chrono::milliseconds kIdleSweepInterval{500};
+// How long accepting rests when the process is out of file descriptors.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+// The longest wait on a lock of the session folder.
+constexpr std::chrono::milliseconds kLockWait{1000};
+// A window lookup holds a shared lock on CLASS.lock for an instant; registration tries
+// again for this long, so that a lookup racing it cannot leave the window unfindable.
+constexpr std::chrono::milliseconds kClassLockWait{100};
 
 QByteArray encodePath(const QString &path)
 {
@@ -69,19 +81,72 @@ bool fillSocketAddress(const QString &path, sockaddr_un &addr)
     return true;
 }
 
-// A window lookup holds a shared lock on CLASS.lock for an instant; an exclusive lock that
-// meets one is tried again for a short while, so that a lookup racing the registration
-// cannot leave the window unfindable. A live window keeps its lock and still refuses.
-bool lockExclusiveSoon(int fd)
+// Takes the flock within the time limit, trying again while another holder has it, so
+// that a peer keeping a lock makes the call fail instead of freezing the caller.
+bool lockWithin(int fd, int operation, std::chrono::milliseconds limit)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    const QDeadlineTimer deadline(limit);
+    useconds_t pause = 50;
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
             return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || deadline.hasExpired())
             return false;
-        ::usleep(2000);
+        ::usleep(pause);
+        pause = std::min<useconds_t>(pause * 2, 2000);
     }
-    return false;
+}
+
+// Removes what stands at path when it is the user's own, of any type: a folder with its
+// contents, a link itself and never what it points to.
+bool removeEntry(const QString &path)
+{
+    const QByteArray encoded = encodePath(path);
+    struct stat st;
+    if (::lstat(encoded.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (st.st_uid != ::getuid())
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(encoded.constData()) == 0 || errno == ENOENT;
+    const auto removeOne = [](const char *entry, const struct stat *, int, FTW *) {
+        return ::remove(entry) == 0 || errno == ENOENT ? 0 : -1;
+    };
+    return ::nftw(encoded.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(encodePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens CLASS.lock, first replacing an entry of another type left in its place. The
+// replacement holds the session folder's own lock, so that two registrations at once
+// cannot each remove the lock file the other has just made.
+int openClassLock(const QString &dir, const QString &path)
+{
+    const QByteArray encoded = encodePath(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct stat st;
+        if (::lstat(encoded.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            const int dirFd = ::open(encodePath(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd < 0)
+                return -1;
+            const bool removed = lockWithin(dirFd, LOCK_EX, kLockWait) && (isRegularFile(path) || removeEntry(path));
+            ::close(dirFd);
+            if (!removed)
+                return -1;
+        }
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return -1;
 }
 
 // Runs an operation on the atom table while holding its lock; the file descriptor closes
@@ -94,15 +159,10 @@ public:
         if (m_dir.isEmpty())
             return;
         m_fd = ::open(encodePath(m_dir + QStringLiteral("/atoms.lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0)
-            return;
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(m_fd);
-                m_fd = -1;
-                return;
-            }
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (m_fd >= 0 && !lockWithin(m_fd, LOCK_EX, kLockWait)) {
+            ::close(m_fd);
+            m_fd = -1;
         }
     }
     ~AtomTableLock()
@@ -114,96 +174,63 @@ public:
     AtomTableLock &operator=(const AtomTableLock &) = delete;
 
     bool held() const { return m_fd >= 0; }
-    QString tablePath() const { return m_dir + QStringLiteral("/atoms"); }
-    QString tempPath() const { return m_dir + QStringLiteral("/atoms.tmp"); }
+
+    // The table as it stands; nothing when it cannot be read (a missing file is an empty table).
+    std::optional<AtomTable> read() const
+    {
+        const int fd = ::open(encodePath(tablePath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return errno == ENOENT ? std::optional<AtomTable>(AtomTable()) : std::nullopt;
+        QByteArray content;
+        struct stat st;
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        char buffer[65536];
+        while (ok) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n > 0)
+                content.append(buffer, n);
+            else
+                ok = errno == EINTR;
+        }
+        ::close(fd);
+        return ok ? std::optional<AtomTable>(AtomTable::parse(content)) : std::nullopt;
+    }
+
+    // Written whole to atoms.tmp, then renamed over the table.
+    bool write(const AtomTable &table) const
+    {
+        const QByteArray content = table.serialize();
+        const QByteArray temp = encodePath(m_dir + QStringLiteral("/atoms.tmp"));
+        // Whatever a dead writer left there goes first; a link in its place is never followed.
+        if (!removeEntry(m_dir + QStringLiteral("/atoms.tmp")))
+            return false;
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        for (qsizetype done = 0; ok && done < content.size();) {
+            const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+            if (n > 0)
+                done += n;
+            else
+                ok = n < 0 && errno == EINTR;
+        }
+        ok = ::close(fd) == 0 && ok;
+        if (!ok || ::rename(temp.constData(), encodePath(tablePath()).constData()) != 0) {
+            ::unlink(temp.constData());
+            return false;
+        }
+        return true;
+    }
 
 private:
+    QString tablePath() const { return m_dir + QStringLiteral("/atoms"); }
+
     QString m_dir;
     int m_fd = -1;
 };
-
-struct AtomEntry {
-    int count = 0;
-    QByteArray text;
-};
-using AtomTable = std::map<quint16, AtomEntry>;
-
-bool parseHexNumber(const QByteArray &digits, quint32 &out)
-{
-    bool ok = false;
-    out = digits.toUInt(&ok, 16);
-    return ok;
-}
-
-// Lines that do not follow the format are left out; of two lines for one atom the first counts.
-AtomTable readAtomTable(const QString &path)
-{
-    AtomTable table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    for (const QByteArray &line : splitLines(file.readAll())) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() != 3 || parts[0].size() != 4)
-            continue;
-        quint32 atom = 0;
-        if (!parseHexNumber(parts[0], atom) || atom < kFirstAtom || atom > 0xFFFF)
-            continue;
-        bool ok = false;
-        const int count = parts[1].toInt(&ok, 10);
-        if (!ok || count < 1 || parts[1].startsWith('+'))
-            continue;
-        const QByteArray &hex = parts[2];
-        if (hex.isEmpty() || hex.size() % 2 != 0 || hex.size() > 2 * kMaxAtomLength)
-            continue;
-        bool valid = true;
-        for (const char c : hex)
-            valid = valid && std::isxdigit(static_cast<unsigned char>(c));
-        if (!valid)
-            continue;
-        table.try_emplace(quint16(atom), AtomEntry{count, QByteArray::fromHex(hex)});
-    }
-    return table;
-}
-
-bool writeAtomTable(const AtomTableLock &lock, const AtomTable &table)
-{
-    QByteArray content;
-    for (const auto &[atom, entry] : table) {
-        content += QByteArray::number(atom, 16).toUpper().rightJustified(4, '0') + ' '
-            + QByteArray::number(entry.count) + ' ' + entry.text.toHex() + '\n';
-    }
-    const QByteArray temp = encodePath(lock.tempPath());
-    QFile file(lock.tempPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(content) != content.size() || !file.flush()) {
-        file.close();
-        ::unlink(temp.constData());
-        return false;
-    }
-    file.close();
-    if (::rename(temp.constData(), encodePath(lock.tablePath()).constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
-}
-
-bool sameTextIgnoringAsciiCase(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = char(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = char(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -230,7 +257,7 @@ bool findWindow(const QString &windowClass)
     if (dir.isEmpty() || !validClassName(windowClass))
         return false;
     const int fd = ::open(encodePath(classFile(dir, windowClass, ".lock")).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -261,17 +288,28 @@ bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32
     return true;
 }
 
-// One accepted connection: its socket, its notifier and the bytes of a record not yet whole.
+// One accepted connection: its socket, its notifier, the bytes of a record not yet whole,
+// and when it last brought a whole record (or was accepted).
 struct WindowEndpoint::Connection {
     int fd = -1;
     QSocketNotifier *notifier = nullptr;
     QByteArray pending;
+    QDeadlineTimer idleDeadline;
+    quint64 lastProgress = 0;  // order of progress among the connections
 };
 
 WindowEndpoint::WindowEndpoint(QWidget *window, QObject *parent)
     : QObject(parent)
     , m_window(window)
 {
+    m_idleTimer.setInterval(kIdleSweepInterval);
+    connect(&m_idleTimer, &QTimer::timeout, this, &WindowEndpoint::dropIdleConnections);
+    m_acceptPause.setSingleShot(true);
+    m_acceptPause.setInterval(kAcceptPause);
+    connect(&m_acceptPause, &QTimer::timeout, this, [this] {
+        if (m_listenNotifier)
+            m_listenNotifier->setEnabled(true);
+    });
 }
 
 WindowEndpoint::~WindowEndpoint()
@@ -286,27 +324,27 @@ bool WindowEndpoint::registerWindow(const QString &windowClass, const QString &t
     if (dir.isEmpty() || !validClassName(windowClass))
         return false;
 
-    const int lockFd = ::open(encodePath(classFile(dir, windowClass, ".lock")).constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int lockFd = openClassLock(dir, classFile(dir, windowClass, ".lock"));
     if (lockFd < 0)
         return false;
-    if (!lockExclusiveSoon(lockFd)) {
+    if (!lockWithin(lockFd, LOCK_EX, kClassLockWait)) {
         ::close(lockFd);
         return false;
     }
 
-    // Holding the lock, any socket file of the class is a dead window's.
+    // Holding the lock, whatever stands under the class's other names is a dead window's.
     const QString socketPath = classFile(dir, windowClass, ".sock");
-    const QByteArray encodedSocket = encodePath(socketPath);
-    ::unlink(encodedSocket.constData());
     sockaddr_un addr;
     const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listenFd < 0 || !fillSocketAddress(socketPath, addr)
-        || ::bind(listenFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(listenFd, SOMAXCONN) != 0) {
+    const bool bound = listenFd >= 0 && removeEntry(socketPath) && removeEntry(classFile(dir, windowClass, ".title"))
+        && fillSocketAddress(socketPath, addr)
+        && ::bind(listenFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    if (!bound || ::listen(listenFd, SOMAXCONN) != 0) {
         if (listenFd >= 0)
             ::close(listenFd);
-        ::unlink(encodedSocket.constData());
+        // Only a socket file of its own is removed: another user's entry stays.
+        if (bound)
+            ::unlink(encodePath(socketPath).constData());
         ::close(lockFd);
         return false;
     }
@@ -329,6 +367,12 @@ void WindowEndpoint::setTitle(const QString &title)
     writeWholeFile(classFile(m_dir, m_class, ".title"), title.toUtf8(), DirectWrite::Off);
 }
 
+void WindowEndpoint::setIdleTimeout(std::chrono::milliseconds timeout)
+{
+    m_idleTimeout = timeout;
+    m_idleTimer.setInterval(std::min(kIdleSweepInterval, timeout));
+}
+
 void WindowEndpoint::unregisterWindow()
 {
     // Notifiers go by deleteLater: this may run inside one of their own signals.
@@ -339,6 +383,8 @@ void WindowEndpoint::unregisterWindow()
         ::close(fd);
     }
     m_connections.clear();
+    m_idleTimer.stop();
+    m_acceptPause.stop();
     if (m_listenFd >= 0) {
         m_listenNotifier->setEnabled(false);
         m_listenNotifier->deleteLater();
@@ -358,11 +404,19 @@ void WindowEndpoint::unregisterWindow()
 void WindowEndpoint::acceptConnections()
 {
     bool queued = false;
-    for (;;) {
+    // Bounded, so that a stream of new connections cannot hold the thread; the notifier
+    // fires again for the rest.
+    for (int accepted = 0; accepted < kMaxConnections && m_listenFd >= 0; ++accepted) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // Out of file descriptors or memory, the waiting peer stays queued: wait a
+            // moment instead of being woken for it again at once.
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                m_listenNotifier->setEnabled(false);
+                m_acceptPause.start();
+            }
             break;
         }
         ucred peer{};
@@ -371,20 +425,45 @@ void WindowEndpoint::acceptConnections()
             ::close(fd);
             continue;
         }
+        // At the limit the connection that has waited longest for a record gives way:
+        // peers that post write at once and close, so it is an idle one.
+        if (m_connections.size() >= size_t(kMaxConnections)) {
+            const auto oldest = std::min_element(m_connections.begin(), m_connections.end(), [](const auto &a, const auto &b) {
+                return a.second->lastProgress < b.second->lastProgress;
+            });
+            closeConnection(oldest->first);
+        }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->idleDeadline.setRemainingTime(m_idleTimeout);
+        connection->lastProgress = ++m_progress;
         connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(connection->notifier, &QSocketNotifier::activated, this, [this, fd] {
             if (readConnection(fd))
                 deliver();
         });
         m_connections.emplace(fd, std::move(connection));
+        if (!m_idleTimer.isActive())
+            m_idleTimer.start();
         // Data may already be waiting; it is delivered once every waiting peer is accepted.
         if (readConnection(fd))
             queued = true;
     }
     if (queued)
         deliver();
+}
+
+void WindowEndpoint::dropIdleConnections()
+{
+    std::vector<int> idle;
+    for (const auto &[fd, connection] : m_connections) {
+        if (connection->idleDeadline.hasExpired())
+            idle.push_back(fd);
+    }
+    for (const int fd : idle)
+        closeConnection(fd);
+    if (m_connections.empty())
+        m_idleTimer.stop();
 }
 
 void WindowEndpoint::closeConnection(int fd)
@@ -405,32 +484,34 @@ bool WindowEndpoint::readConnection(int fd)
     if (it == m_connections.end())
         return false;
     Connection &connection = *it->second;
+    const size_t queuedBefore = m_queue.size();
     bool closed = false;
     char buffer[4096];
-    for (;;) {
+    while (!closed) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            connection.pending.append(buffer, n);
-            continue;
-        }
         if (n < 0 && errno == EINTR)
             continue;
-        // End of stream or a real error ends the connection; EAGAIN waits for more.
-        closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-        break;
-    }
-    const size_t queuedBefore = m_queue.size();
-    qsizetype at = 0;
-    while (connection.pending.size() - at >= kRecordSize) {
-        const char *record = connection.pending.constData() + at;
-        if (std::memcmp(record, kMagic, 4) != 0) {
-            closed = true;
+        if (n <= 0) {
+            // End of stream or a real error ends the connection; EAGAIN waits for more.
+            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        m_queue.push_back({getLe32(record + 4), qint32(getLe32(record + 8)), qint32(getLe32(record + 12))});
-        at += kRecordSize;
+        connection.pending.append(buffer, n);
+        qsizetype at = 0;
+        for (; connection.pending.size() - at >= kRecordSize; at += kRecordSize) {
+            const char *record = connection.pending.constData() + at;
+            if (std::memcmp(record, kMagic, 4) != 0) {
+                closed = true;
+                break;
+            }
+            m_queue.push_back({getLe32(record + 4), qint32(getLe32(record + 8)), qint32(getLe32(record + 12))});
+        }
+        connection.pending.remove(0, at);
     }
-    connection.pending.remove(0, at);
+    if (m_queue.size() > queuedBefore) {
+        connection.idleDeadline.setRemainingTime(m_idleTimeout);
+        connection.lastProgress = ++m_progress;
+    }
     // A record cut short by the end of the connection is dropped with it.
     if (closed)
         closeConnection(fd);
@@ -467,34 +548,14 @@ void WindowEndpoint::handleRecord(unsigned msg, qint32 wParam, qint32 lParam)
 
 quint16 globalAddAtom(const QByteArray &text)
 {
-    if (text.isEmpty() || text.size() > kMaxAtomLength)
+    if (text.isEmpty() || text.size() > AtomTable::kMaxTextLength)
         return 0;
     const AtomTableLock lock;
-    if (!lock.held())
+    std::optional<AtomTable> table = lock.held() ? lock.read() : std::nullopt;
+    if (!table)
         return 0;
-    AtomTable table = readAtomTable(lock.tablePath());
-    quint16 atom = 0;
-    for (auto &[key, entry] : table) {
-        if (sameTextIgnoringAsciiCase(entry.text, text)) {
-            if (entry.count == INT32_MAX)
-                return key;
-            ++entry.count;
-            atom = key;
-            break;
-        }
-    }
-    if (atom == 0) {
-        for (quint32 candidate = kFirstAtom; candidate <= 0xFFFF; ++candidate) {
-            if (table.find(quint16(candidate)) == table.end()) {
-                atom = quint16(candidate);
-                table.emplace(atom, AtomEntry{1, text});
-                break;
-            }
-        }
-        if (atom == 0)
-            return 0;
-    }
-    return writeAtomTable(lock, table) ? atom : 0;
+    const quint16 atom = table->add(text);
+    return atom != 0 && lock.write(*table) ? atom : 0;
 }
 
 QByteArray globalGetAtomName(quint16 atom, int bufferSize)
@@ -502,25 +563,17 @@ QByteArray globalGetAtomName(quint16 atom, int bufferSize)
     if (bufferSize <= 1)
         return QByteArray();
     const AtomTableLock lock;
-    if (!lock.held())
-        return QByteArray();
-    const AtomTable table = readAtomTable(lock.tablePath());
-    const auto it = table.find(atom);
-    return it == table.end() ? QByteArray() : it->second.text.left(bufferSize - 1);
+    const std::optional<AtomTable> table = lock.held() ? lock.read() : std::nullopt;
+    const std::optional<QByteArray> text = table ? table->text(atom) : std::nullopt;
+    return text ? text->left(bufferSize - 1) : QByteArray();
 }
 
 void globalDeleteAtom(quint16 atom)
 {
     const AtomTableLock lock;
-    if (!lock.held())
-        return;
-    AtomTable table = readAtomTable(lock.tablePath());
-    const auto it = table.find(atom);
-    if (it == table.end())
-        return;
-    if (--it->second.count <= 0)
-        table.erase(it);
-    writeAtomTable(lock, table);
+    std::optional<AtomTable> table = lock.held() ? lock.read() : std::nullopt;
+    if (table && table->release(atom))
+        lock.write(*table);
 }
 
 } // namespace platform

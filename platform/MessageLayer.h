@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -34,10 +36,14 @@ bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32
 // thread that owns the object, in arrival order. A handler that runs a nested event loop
 // (a modal dialog) gets the messages arriving meanwhile inside it, as on Windows.
 // kActivateMessage is handled here: the window is restored when minimised, raised and
-// activated.
+// activated. A peer cannot starve the window: a connection that brings no whole record
+// for a few seconds is dropped, at most a few hundred are held open (the longest waiting
+// gives way to a new one), and when file descriptors run out accepting rests a moment.
 class WindowEndpoint : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kDefaultIdleTimeout{3000};
+
     explicit WindowEndpoint(QWidget *window, QObject *parent = nullptr);
     ~WindowEndpoint() override;
 
@@ -48,6 +54,8 @@ public:
     const QString &windowClass() const { return m_class; }
     // Replaces the registered title (the one the single-instance guard looks for).
     void setTitle(const QString &title);
+    // A connection that brings no whole record for this long is dropped.
+    void setIdleTimeout(std::chrono::milliseconds timeout);
 
 signals:
     // Every message other than kActivateMessage; the receiver ignores numbers it does not handle.
@@ -65,6 +73,7 @@ private:
     // Reads what the peer sent and queues its whole records; true when records were queued.
     bool readConnection(int fd);
     void closeConnection(int fd);
+    void dropIdleConnections();
     void deliver();
     void handleRecord(unsigned msg, qint32 wParam, qint32 lParam);
 
@@ -76,6 +85,10 @@ private:
     QSocketNotifier *m_listenNotifier = nullptr;
     std::map<int, std::unique_ptr<Connection>> m_connections;
     std::deque<Record> m_queue;
+    std::chrono::milliseconds m_idleTimeout = kDefaultIdleTimeout;
+    quint64 m_progress = 0;
+    QTimer m_idleTimer;
+    QTimer m_acceptPause;
 };
 
 // Global atoms: texts of 1 to 255 bytes shared by handle (0xC000..0xFFFF).

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -152,6 +153,25 @@ TEST_F(EditorStartTest, SecondStartBringsTheRunningEditorForward)
         EXPECT_FALSE(QDir(app + "templates").exists());
     }
     ::close(fd);
+}
+
+TEST_F(EditorStartTest, FolderLeftUnderTheEditorsSocketNameDoesNotStopItsRegistration)
+{
+    const QString stale = platform::sessionDir() + "/" + qv::kEditorFormClass + ".sock";
+    ASSERT_TRUE(QDir().mkpath(stale + "/left"));
+    QProcess *editor = startEditor({});
+    // The title is written once the window listens.
+    ASSERT_TRUE(waitFor([] {
+        return platform::findWindow(qv::kEditorFormClass)
+            && QFileInfo::exists(platform::sessionDir() + "/" + qv::kEditorFormClass + ".title");
+    }));
+
+    // A file handed over through the message layer reaches it: it reads and deletes the atom.
+    const quint16 atom = platform::globalAddAtom(QFile::encodeName(app + "other.qvs"));
+    ASSERT_NE(atom, 0);
+    ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0));
+    EXPECT_TRUE(waitFor([atom] { return platform::globalGetAtomName(atom, 1024).isEmpty(); }));
+    EXPECT_EQ(editor->state(), QProcess::Running);
 }
 
 } // namespace

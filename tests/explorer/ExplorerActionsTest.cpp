@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
+
+#include <sys/time.h>
 
 namespace {
 
@@ -123,6 +127,27 @@ TEST_F(ExplorerListTest, DescriptionCellsOfAMixedFolder)
     // The user's widths stay from one fill to the next, and Description gets 350 again.
     EXPECT_EQ(form->ShellList->columnWidth(0), 150);
     EXPECT_EQ(form->ShellList->columnWidth(4), 350);
+}
+
+TEST_F(ExplorerListTest, ChangedColumnShowsDateAndTimeWithinItsWidth)
+{
+    writeFile(work + "/a.qvs", "x\r\n");
+    writeFile(work + "/b.tpl", "x\r\n");
+    ASSERT_TRUE(QDir().mkpath(work + "/sub"));
+    const QDateTime when(QDate(2026, 12, 16), QTime(9, 41, 59));
+    for (const char *name : {"a.qvs", "b.tpl", "sub"}) {
+        const struct timeval times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(work + "/" + name).constData(), times), 0);
+    }
+    auto form = makeForm();
+    showActive(*form);
+    paintList(*form);
+    for (const char *name : {"a.qvs", "b.tpl", "sub"})
+        EXPECT_EQ(cell(*form, name, explorer::ScriptListModel::ChangedColumn), "16.12.26 09:41") << name;
+    // Nothing is cut off at the column's first width.
+    EXPECT_EQ(form->ShellList->columnWidth(explorer::ScriptListModel::ChangedColumn), 100);
+    const QAbstractItemView *view = form->ShellList;
+    EXPECT_LE(view->sizeHintForColumn(explorer::ScriptListModel::ChangedColumn), 100);
 }
 
 TEST_F(ExplorerListTest, OnlyTheRowsInViewAreRead)
@@ -310,6 +335,39 @@ TEST_F(ExplorerListTest, EditScriptDescriptionOnAFullDiskKeepsTheScript)
     EXPECT_EQ(cell(*form, "full.qvs", explorer::ScriptListModel::DescriptionColumn), "old");
 }
 
+TEST_F(ExplorerListTest, EditScriptDescriptionWhileTheListRefillsWritesTheScriptShown)
+{
+    writeFile(work + "/a.qvs", "x\r\n");
+    writeFile(work + "/b.qvs", "y\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    selectNames(*form, {"b.qvs"});
+    bool refilled = false;
+    dialogs.dialogHandlers.push_back([&](QDialog &dialog) {
+        auto &dlg = static_cast<TDescriptionDlg &>(dialog);
+        // The real dialog: while it is open, the editor's refresh arrives and a file comes.
+        QTimer::singleShot(0, &dlg, [&] {
+            QSignalSpy fills(form->listModel(), &explorer::ScriptListModel::filled);
+            platform::postMessage(qv::kExplorerFormClass, qv::WM_QVREFRESH, 0, 0);
+            writeFile(work + "/0.qvs", "");
+            refilled = QTest::qWaitFor([&] {
+                return !fills.isEmpty() && rowOf(*form, "0.qvs") >= 0;
+            }, kLongWaitMs);
+            QTest::keyClicks(dlg.EditDescription, "Moon");
+            QTest::keyClick(dlg.EditDescription, Qt::Key_Return);
+        });
+        return dlg.exec();
+    });
+    QTest::keyClick(form->ShellList, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.dialogHandlers.empty());
+    EXPECT_TRUE(refilled);
+    EXPECT_EQ(readFile(work + "/b.qvs"), QByteArray("//* Moon\r\ny\r\n"));
+    EXPECT_EQ(readFile(work + "/a.qvs"), QByteArray("x\r\n"));
+    EXPECT_EQ(readFile(work + "/0.qvs"), QByteArray());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(cell(*form, "b.qvs", explorer::ScriptListModel::DescriptionColumn), "Moon");
+}
+
 TEST_F(ExplorerListTest, RefreshKeepsTheSelectionByPosition)
 {
     for (const char *name : {"a.qvs", "b.qvs", "c.qvs"})
@@ -404,6 +462,63 @@ TEST_F(ExplorerListTest, DeleteMovesTheSelectedRowsToTheTrashAfterOneQuestion)
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->CurrentPath == tmp.path(); }, kLongWaitMs));
     EXPECT_TRUE(dialogs.errors.isEmpty());
     qunsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
+{
+    // Started from another folder, as the editor starts the explorer from its program folder.
+    const QString startedIn = tmp.path() + "/cwd";
+    ASSERT_TRUE(QDir().mkpath(startedIn));
+    // Put back however the test ends.
+    struct Restore {
+        QString current = QDir::currentPath();
+        ~Restore()
+        {
+            QDir::setCurrent(current);
+            qunsetenv("XDG_DATA_HOME");
+        }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(startedIn));
+    const auto strayFolders = [&] {
+        QStringList stray;
+        for (const QString &folder : {startedIn, work, QDir::cleanPath(appDir), tmp.path()}) {
+            for (const char *name : {"files", "info"}) {
+                if (QFileInfo::exists(folder + "/" + name))
+                    stray << folder + "/" + name;
+            }
+        }
+        return stray;
+    };
+    writeFile(work + "/a.qvs", "x\r\n");
+    writeFile(work + "/b.qvs", "y\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    form->ShellList->setFocus();
+
+    // No data folder yet: the trash is made as the trash specification says.
+    const QString dataHome = tmp.path() + "/home/.local/share";
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    selectNames(*form, {"a.qvs"});
+    dialogs.answers.push_back(platform::Answer::Yes);
+    QTest::keyClick(form->ShellList, Qt::Key_Delete);
+    EXPECT_FALSE(QFile::exists(work + "/a.qvs"));
+    EXPECT_EQ(readFile(dataHome + "/Trash/files/a.qvs"), QByteArray("x\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(dataHome + "/Trash/info/a.qvs.trashinfo"));
+    EXPECT_EQ(QFileInfo(dataHome + "/Trash").permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    // A trash that cannot be made: a box, and the item stays where it is.
+    writeFile(tmp.path() + "/blocker", "");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/blocker/share"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(*form, "a.qvs") < 0; }, kLongWaitMs));
+    selectNames(*form, {"b.qvs"});
+    dialogs.answers.push_back(platform::Answer::Yes);
+    QTest::keyClick(form->ShellList, Qt::Key_Delete);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.constFirst().startsWith("Cannot delete file \"" + work + "/b.qvs\". "))
+        << dialogs.errors.constFirst().toStdString();
+    EXPECT_EQ(readFile(work + "/b.qvs"), QByteArray("y\r\n"));
+    EXPECT_EQ(strayFolders(), QStringList());
 }
 
 TEST_F(ExplorerListTest, NewFolderTakesTheFirstFreeNameAndIsRenamedInPlace)

@@ -166,11 +166,18 @@ TEST(ReadFileDescription, FirstLineByTheHeaderRule)
 TEST(ReadFileDescription, HugeFirstLineBinaryAndUnreadableAreSafe)
 {
     QTemporaryDir dir;
-    // A header line of 1 MB: only the first bytes are read, and they still form a header.
+    // The whole first line counts, however far the marker or the line's end lies.
+    writeBytes(dir.filePath("far.qvs"), QByteArray(5000, ' ') + "//* after blanks\r\nx\r\n");
+    EXPECT_EQ(readFileDescription(dir.filePath("far.qvs")), "after blanks");
+    const QByteArray longText = QByteArray(9000, 'd') + " end";
+    writeBytes(dir.filePath("long.qvs"), "//* " + longText + "\nx\n");
+    const QString longDescription = readFileDescription(dir.filePath("long.qvs"));
+    EXPECT_TRUE(longDescription == QString::fromLatin1(longText)) << longDescription.size() << " characters";
+    // A first line above the bound is cut there, and still forms a header.
     writeBytes(dir.filePath("huge.qvs"), "//* " + QByteArray(1 << 20, 'a') + "\r\nx\r\n");
     const QString huge = readFileDescription(dir.filePath("huge.qvs"));
     EXPECT_TRUE(huge.startsWith("aaaa"));
-    EXPECT_LE(huge.size(), kDescriptionReadLimit);
+    EXPECT_EQ(huge.size(), kDescriptionReadLimit - 4);
 
     QByteArray binary;
     for (int i = 0; i < 300000; ++i)

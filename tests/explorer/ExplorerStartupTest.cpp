@@ -1,12 +1,18 @@
 // Start-up, settings file, command line, folder history and navigation of the explorer.
 #include "ExplorerFixture.h"
 
+#include <QApplication>
 #include <QSplitter>
 #include <QFileSystemModel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <cmath>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +26,28 @@ QStringList iniLines(const QByteArray &bytes)
             lines << text;
     }
     return lines;
+}
+
+// How far a tool button's look changes from enabled to disabled: the summed colour change
+// of its pixels as the user sees them.
+double disabledChange(QToolButton &button)
+{
+    QAction *action = button.defaultAction();
+    const bool was = action->isEnabled();
+    action->setEnabled(true);
+    const QImage enabled = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    action->setEnabled(false);
+    const QImage disabled = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    action->setEnabled(was);
+    double change = 0;
+    for (int y = 0; y < enabled.height(); ++y) {
+        for (int x = 0; x < enabled.width(); ++x) {
+            const QRgb a = enabled.pixel(x, y);
+            const QRgb b = disabled.pixel(x, y);
+            change += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return change;
 }
 
 } // namespace
@@ -122,6 +150,41 @@ TEST_F(ExplorerTest, CommandLineSwitchesAndFolder)
         }
         EXPECT_TRUE(iniLines(readFile(appDir + "qvsc.ini")).contains(c.showTreeWritten)) << label;
         writeIni("qvsc.ini", "[Position]\r\nShowTree=0\r\n[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+    }
+}
+
+TEST_F(ExplorerTest, TheFolderIsKeptAsTheShellReportsIt)
+{
+    // Started in the folder itself, as a shell would start "qvsc .".
+    struct Restore {
+        QString current = QDir::currentPath();
+        ~Restore() { QDir::setCurrent(current); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(work));
+    ASSERT_TRUE(QDir().mkpath(work + "/sub"));
+    struct Case {
+        QByteArray stored;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {work.toUtf8(), {work + "/"}},
+        {work.toUtf8(), {"."}},
+        {work.toUtf8(), {"sub/.."}},
+        {work.toUtf8() + "/", {}},
+        {work.toUtf8() + "//sub/../", {"-st"}},
+        {(work + "/sub").toUtf8(), {"./"}},
+    };
+    for (const Case &c : cases) {
+        const std::string label = c.stored.toStdString() + " " + c.args.join('|').toStdString();
+        writeIni("qvsc.ini", "[Settings]\r\nPath=" + c.stored + "\r\n");
+        {
+            auto form = makeForm(c.args);
+            EXPECT_EQ(form->CurrentPath, work) << label;
+            EXPECT_EQ(statusText(*form), work) << label;
+            showActive(*form);
+            EXPECT_EQ(form->History.entries(), QStringList{work}) << label;
+        }
+        EXPECT_TRUE(iniLines(readFile(appDir + "qvsc.ini")).contains("Path=" + work)) << label;
     }
 }
 
@@ -375,4 +438,119 @@ TEST_F(ExplorerTest, TheTreeShowsTheFolderShownInView)
         EXPECT_FALSE(button->icon().isNull()) << action->text().toStdString();
         EXPECT_EQ(button->toolTip(), action->toolTip());
     }
+}
+
+TEST_F(ExplorerTest, TheTreeReadsNoFileOfTheFoldersItLists)
+{
+    // Files whose names say nothing of their content: a MIME sniff would open them. A file
+    // that blocks when read (in /proc, say) would then hang the window.
+    ASSERT_TRUE(QDir().mkpath(work + "/sub"));
+    writeFile(work + "/data", "#!/bin/sh\nexit 0\n");
+    writeFile(work + "/README", "%PDF-1.4\n");
+    writeFile(work + "/notes.txt", "plain\n");
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(work).constData(), IN_OPEN), 0);
+
+    auto form = makeForm();
+    QSignalSpy loaded(form->treeModel(), &QFileSystemModel::directoryLoaded);
+    showActive(*form);
+    const QModelIndex node = form->treeModel()->index(work);
+    form->ShellTree->expand(node);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const QList<QVariant> &args : std::as_const(loaded)) {
+            if (args.constFirst().toString() == work)
+                return form->treeModel()->rowCount(node) == 1;
+        }
+        return false;
+    }, 10000));
+    form->ShellTree->viewport()->grab();
+    form->ShellList->viewport()->grab();
+    QCoreApplication::processEvents();
+
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            if (!(event->mask & IN_ISDIR) && event->len > 0)
+                opened << QString::fromLocal8Bit(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(opened, QStringList());
+    // The list's rows keep the shell's type names.
+    EXPECT_EQ(form->treeModel()->type(node), "File Folder");
+}
+
+TEST_F(ExplorerTest, WalkingTheTreeByKeysListsOnlyTheFolderStoppedOn)
+{
+    for (const char *name : {"a", "b", "c", "d", "e", "f", "g"})
+        ASSERT_TRUE(QDir().mkpath(work + "/" + name));
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "/a\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    ASSERT_EQ(form->CurrentPath, work + "/a");
+    // The tree lists its folders on a thread of its own: wait for a to g in order.
+    const auto nodeBelow = [&](int steps) {
+        QModelIndex node = form->treeNode();
+        for (int i = 0; i < steps && node.isValid(); ++i)
+            node = form->ShellTree->indexBelow(node);
+        return node.isValid() ? form->treeModel()->filePath(node) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nodeBelow(6) == work + "/g"; }, 10000));
+
+    QSignalSpy fills(form->listModel(), &explorer::ScriptListModel::filled);
+    form->ShellTree->setFocus();
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(form->ShellTree, Qt::Key_Down);
+    EXPECT_EQ(form->treeModel()->filePath(form->treeNode()), work + "/g");
+    EXPECT_EQ(fills.count(), 0);
+    EXPECT_EQ(form->CurrentPath, work + "/a");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->CurrentPath == work + "/g"; }, 10000));
+    EXPECT_EQ(fills.count(), 1);
+    EXPECT_EQ(form->listModel()->folder(), work + "/g");
+    EXPECT_EQ(statusText(*form), work + "/g");
+    EXPECT_EQ(form->History.entries(), QStringList({work + "/a", work + "/g"}));
+
+    // Keys, then Back before they rest: Back wins, and the folder walked to is not listed.
+    QTest::keyClick(form->ShellTree, Qt::Key_Up);
+    form->ActHistoryBack->trigger();
+    EXPECT_EQ(form->CurrentPath, work + "/a");
+    EXPECT_EQ(fills.count(), 2);
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_EQ(form->CurrentPath, work + "/a");
+    EXPECT_EQ(fills.count(), 2);
+
+    // A click follows at once.
+    const QModelIndex c = form->treeModel()->index(work + "/c");
+    form->ShellTree->scrollTo(c);
+    QTest::mouseClick(form->ShellTree->viewport(), Qt::LeftButton, {}, form->ShellTree->visualRect(c).center());
+    EXPECT_EQ(form->CurrentPath, work + "/c");
+    EXPECT_EQ(fills.count(), 3);
+    EXPECT_EQ(form->History.entries(), QStringList({work + "/a", work + "/c"}));
+}
+
+TEST_F(ExplorerTest, EachButtonLooksPlainlyDifferentWhenDisabled)
+{
+    auto form = makeForm();
+    showActive(*form);
+    double weakestOther = -1;
+    double edit = 0;
+    for (QAction *action : form->ToolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        auto *button = qobject_cast<QToolButton *>(form->ToolBar->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        const double change = disabledChange(*button);
+        if (action == form->ActEdit)
+            edit = change;
+        else if (weakestOther < 0 || change < weakestOther)
+            weakestOther = change;
+    }
+    ASSERT_GT(weakestOther, 0);
+    // Greyed as plainly as the others: at least half the change of the least changing one.
+    EXPECT_GE(edit, weakestOther / 2) << "edit " << edit << ", weakest other " << weakestOther;
 }

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using platform::globalAddAtom;
 using platform::globalDeleteAtom;
 using platform::globalGetAtomName;
@@ -76,7 +82,7 @@ TEST_F(AtomTest, LengthLimitsAndBuffer)
     EXPECT_EQ(globalGetAtomName(binary, 256), all);
 }
 
-TEST_F(AtomTest, TableWrittenByOthersIsReadTolerantly)
+TEST_F(AtomTest, TableWrittenByOthersIsReadExactlyAndItsOtherLinesKept)
 {
     static const char content[] =
              "C005 2 616263\r\n"      // CR LF lines
@@ -84,23 +90,96 @@ TEST_F(AtomTest, TableWrittenByOthersIsReadTolerantly)
              "C005 1 787878\n"        // second line for one atom: the first counts
              "BFFF 1 6161\n"          // below C000
              "C007 0 6262\n"          // count 0
-             "C008 x 6363\n"          // count not a number
-             "C009 1 6\n"             // odd hex
-             "C00A 1 zz\n"            // not hex
-             "C00B 1\n"               // no text
-             "garbage \xff\x00\n"
+             "C008 1\0junk 6363\n"    // count with a NUL
+             "C009\t1 6464\n"         // tab
+             "C00A 1 6565\rC00B 1 6666\n"  // lone CR
              "C00C 1 6868 extra\n"
+             "C00E 2147483648 6969\n"  // count of 2^31
              "C00D 1 646566";         // no final line end
     setTable(QByteArray(content, sizeof content - 1));
     EXPECT_EQ(globalGetAtomName(0xC005, 256), QByteArray("abc"));
-    EXPECT_EQ(globalGetAtomName(0xC006, 256), QByteArray("def"));
     EXPECT_EQ(globalGetAtomName(0xC00D, 256), QByteArray("def"));
-    for (const quint16 atom : {0xBFFF, 0xC007, 0xC008, 0xC009, 0xC00A, 0xC00B, 0xC00C})
+    EXPECT_EQ(globalGetAtomName(0xC00E, 256), QByteArray("ii"));
+    for (const quint16 atom : {0xBFFF, 0xC006, 0xC007, 0xC008, 0xC009, 0xC00A, 0xC00B, 0xC00C})
         EXPECT_TRUE(globalGetAtomName(atom, 256).isEmpty()) << std::hex << atom;
+    globalDeleteAtom(0xC006);  // not served: nothing changes
+    EXPECT_EQ(table(), QByteArray(content, sizeof content - 1));
+
     EXPECT_EQ(globalAddAtom("ABC"), 0xC005);
+    EXPECT_EQ(globalAddAtom("II"), 0xC00E);
     EXPECT_EQ(globalAddAtom("new"), 0xC000);
-    // The rewritten table holds the valid entries only, in the exact format.
-    EXPECT_EQ(table(), QByteArray("C000 1 6e6577\nC005 3 616263\nC006 1 646566\nC00D 1 646566\n"));
+    // Only the changed entries are written anew; every other line stands as it was.
+    static const char rewritten[] =
+             "C005 3 616263\n"
+             "c006 1 646566\n"
+             "C005 1 787878\n"
+             "BFFF 1 6161\n"
+             "C007 0 6262\n"
+             "C008 1\0junk 6363\n"
+             "C009\t1 6464\n"
+             "C00A 1 6565\rC00B 1 6666\n"
+             "C00C 1 6868 extra\n"
+             "C00E 2147483649 6969\n"
+             "C000 1 6e6577\n"
+             "C00D 1 646566";
+    EXPECT_EQ(table(), QByteArray(rewritten, sizeof rewritten - 1));
+}
+
+TEST_F(AtomTest, HeldTableLockMakesEveryCallFailInsteadOfWaiting)
+{
+    setTable("C000 1 6f6c64\n");
+    // A peer that keeps the lock: flock locks belong to the open file, so another open of
+    // the file in this process meets this one as a peer's would.
+    const QByteArray lockPath = QFile::encodeName(platform::sessionDir() + QStringLiteral("/atoms.lock"));
+    const int peerFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(peerFd, 0);
+    ASSERT_EQ(::flock(peerFd, LOCK_EX), 0);
+
+    // Each call runs on a thread of its own, so that a call that would wait for ever fails
+    // the test instead of hanging it; releasing the lock at the end lets it finish.
+    auto added = std::async(std::launch::async, [] { return globalAddAtom("text"); });
+    auto name = std::async(std::launch::async, [] { return globalGetAtomName(0xC000, 256); });
+    auto deleted = std::async(std::launch::async, [] { globalDeleteAtom(0xC000); });
+    const auto limit = std::chrono::seconds(15);
+    const bool addReturned = added.wait_for(limit) == std::future_status::ready;
+    const bool nameReturned = name.wait_for(limit) == std::future_status::ready;
+    const bool deleteReturned = deleted.wait_for(limit) == std::future_status::ready;
+    ::close(peerFd);
+    EXPECT_TRUE(addReturned);
+    EXPECT_TRUE(nameReturned);
+    EXPECT_TRUE(deleteReturned);
+    const quint16 atom = added.get();
+    const QByteArray text = name.get();
+    deleted.wait();
+    if (addReturned && nameReturned && deleteReturned) {
+        EXPECT_EQ(atom, 0) << "a failed add";
+        EXPECT_TRUE(text.isEmpty()) << "an unreadable atom";
+        EXPECT_EQ(table(), QByteArray("C000 1 6f6c64\n")) << "nothing was written meanwhile";
+    }
+
+    // Once the lock is free again, every call works.
+    EXPECT_EQ(globalGetAtomName(0xC000, 256), QByteArray("old"));
+    EXPECT_EQ(globalAddAtom("text"), 0xC001);
+}
+
+TEST_F(AtomTest, WindowReadingAnAtomUnderAHeldLockGoesOnWithTheNextMessage)
+{
+    Peer window({QStringLiteral("window"), QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")});
+    ASSERT_TRUE(window.waitForLine(QStringLiteral("ready")));
+    const quint16 atom = globalAddAtom("report");
+    ASSERT_NE(atom, 0);
+    const QByteArray lockPath = QFile::encodeName(platform::sessionDir() + QStringLiteral("/atoms.lock"));
+    const int peerFd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(peerFd, 0);
+    ASSERT_EQ(::flock(peerFd, LOCK_EX), 0);
+    ASSERT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 3129, atom, 0));
+    ASSERT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 3133, 1, 2));
+    const bool answered = window.waitForLine(QStringLiteral("msg 3133 1 2"), 15000);
+    ::close(peerFd);
+    EXPECT_TRUE(answered) << window.lines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window.lines().contains(QStringLiteral("atom "))) << "the atom read as an empty text";
+    ASSERT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 9999, 0, 0));
+    EXPECT_TRUE(window.finish());
 }
 
 TEST_F(AtomTest, FullTableRefusesNewTexts)

@@ -1,5 +1,6 @@
 #include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
+#include "support/DamagedHelpFiles.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -9,8 +10,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +26,35 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Contents nested that many levels deep, one entry on each.
+QByteArray nestedSitemap(int levels)
+{
+    const QByteArray level = "<UL><LI><OBJECT type=text/sitemap><param name=Name value=a><param name=Local value=a.html></OBJECT>\n";
+    QByteArray html;
+    html.reserve(level.size() * levels + 32);
+    html += "<HTML><BODY>";
+    for (int i = 0; i < levels; ++i)
+        html += level;
+    return html += "</BODY></HTML>";
+}
+
+// What the reader hands over for an archive of these files.
+QByteArray readerOutput(const QList<std::pair<QByteArray, QByteArray>> &files)
+{
+    auto le = [](quint32 v, int size) {
+        QByteArray b;
+        for (int i = 0; i < size; ++i)
+            b += char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray out = "QVCHMRD1";
+    for (const auto &[path, data] : files) {
+        out += "F" + le(quint32(path.size()), 2) + path + le(quint32(data.size()), 4);
+        out += data;
+    }
+    return out += "E" + le(quint32(files.size()), 4);
 }
 
 QByteArray sitemap(const QByteArray &items)
@@ -77,7 +112,7 @@ protected:
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
-    platform::HelpViewer viewer;
+    platform::HelpViewer viewer{binDir() + QString::fromLatin1(platform::kChmReaderProgram)};
 };
 
 TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
@@ -159,6 +194,11 @@ TEST_F(HelpViewerTest, MissingOrDamagedFilesShowTheViewersMessage)
             damaged[i] = char(0xA5);
         writeFile(path("damaged.chm"), damaged);
         files << path("damaged.chm");
+        // Damaged where chmlib crashes or never ends.
+        writeFile(path("fpe.chm"), damagedhelp::zeroBlockLength(bytes));
+        writeFile(path("segv.chm"), damagedhelp::hugeBlockLength(bytes));
+        writeFile(path("loop.chm"), damagedhelp::selfLinkedIndex(bytes));
+        files << path("fpe.chm") << path("segv.chm") << path("loop.chm");
     }
 
     for (const QString &file : files) {
@@ -175,6 +215,43 @@ TEST_F(HelpViewerTest, MissingOrDamagedFilesShowTheViewersMessage)
     viewer.displayContents(path("random.chm"));
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("no help file")));
+    for (const char *name : {"fpe.chm", "segv.chm", "loop.chm"}) {
+        if (!QFile::exists(path(name)))
+            continue;
+        viewer.keywordLookup(path(name), QStringLiteral("JDRise"), QStringLiteral("error.html"));
+        EXPECT_TRUE(viewer.showsMessage()) << name;
+        EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("is no help file or is damaged"))) << name;
+        EXPECT_EQ(viewer.contentsTree()->topLevelItemCount(), 0);
+        EXPECT_EQ(viewer.indexList()->count(), 0);
+    }
+}
+
+TEST_F(HelpViewerTest, FileThatCannotBeReadIsReadAgainOnlyWhenChanged)
+{
+    // A reader that logs each start and fails.
+    const QString log = path("starts.log");
+    const QString reader = path("reader");
+    writeFile(reader, "#!/bin/sh\necho start >> '" + log.toLocal8Bit() + "'\nkill -SEGV $$\n");
+    QFile(reader).setPermissions(QFile(reader).permissions() | QFileDevice::ExeOwner);
+    platform::HelpViewer failing(reader);
+    const QString chm = path("bad.chm");
+    writeFile(chm, "ITSF one");
+    auto starts = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("start") : 0;
+    };
+
+    failing.displayContents(chm);
+    failing.displayIndex(chm);
+    failing.keywordLookup(chm, QStringLiteral("x"), QStringLiteral("error.html"));
+    EXPECT_EQ(starts(), 1);
+    EXPECT_TRUE(failing.showsMessage());
+    EXPECT_TRUE(failing.pageText().contains(QStringLiteral("is no help file or is damaged")));
+
+    writeFile(chm, "ITSF and two");
+    failing.displayContents(chm);
+    EXPECT_EQ(starts(), 2);
+    EXPECT_TRUE(failing.showsMessage());
 }
 
 TEST_F(HelpViewerTest, FileReplacedIsReadAnew)
@@ -192,6 +269,147 @@ TEST_F(HelpViewerTest, FileReplacedIsReadAnew)
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
 }
 
+TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
+{
+    const QString chm = buildChm(dir.path(), true);
+    if (chm.isEmpty())
+        GTEST_SKIP() << "chmcmd not available";
+    // What the user sees: the tool buttons of the two actions.
+    auto button = [this](QAction *action) -> QToolButton * {
+        for (QToolButton *b : viewer.findChildren<QToolButton *>()) {
+            if (b->defaultAction() == action)
+                return b;
+        }
+        return nullptr;
+    };
+    QToolButton *back = button(viewer.backAction());
+    QToolButton *forward = button(viewer.forwardAction());
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(forward, nullptr);
+    EXPECT_EQ(viewer.backAction()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Left));
+    EXPECT_EQ(viewer.forwardAction()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Right));
+    auto state = [&] { return std::pair(back->isEnabled(), forward->isEnabled()); };
+    using State = std::pair<bool, bool>;
+
+    viewer.displayContents(chm);
+    EXPECT_EQ(state(), State(false, false));
+    emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("sub/moon.html#rise")));
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
+    EXPECT_EQ(state(), State(true, false));
+
+    back->click();
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
+    EXPECT_EQ(state(), State(false, true));
+    QApplication::setActiveWindow(&viewer);
+    viewer.browser()->setFocus();
+    QTest::keyClick(viewer.browser(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
+    EXPECT_EQ(state(), State(true, false));
+    QTest::keyClick(viewer.browser(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
+    QTest::keyClick(viewer.browser(), Qt::Key_Left, Qt::AltModifier);  // nothing before it
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
+
+    // A new page drops the pages ahead; a message is no page: Back leaves it for the page
+    // shown before it.
+    viewer.keywordLookup(chm, QStringLiteral("Start"), QStringLiteral("error.html"));
+    EXPECT_EQ(state(), State(false, true));  // the same page again
+    viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
+    EXPECT_EQ(state(), State(true, false));
+    emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("nothing.html")));
+    EXPECT_TRUE(viewer.showsMessage());
+    EXPECT_EQ(state(), State(true, false));
+    back->click();
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
+    back->click();
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
+    EXPECT_EQ(state(), State(false, true));
+
+    // Another file: its pages start a history of their own.
+    viewer.displayContents(path("missing.chm"));
+    EXPECT_EQ(state(), State(false, false));
+    viewer.displayContents(chm);
+    EXPECT_EQ(state(), State(false, false));
+}
+
+TEST_F(HelpViewerTest, KeywordLookupShowsTheWordInTheIndexField)
+{
+    const QString chm = buildChm(dir.path(), true);
+    if (chm.isEmpty())
+        GTEST_SKIP() << "chmcmd not available";
+    viewer.displayContents(chm);
+    viewer.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
+    EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("moon"));
+    EXPECT_TRUE(viewer.indexTabShown());
+    ASSERT_NE(viewer.indexList()->currentItem(), nullptr);
+    EXPECT_EQ(viewer.indexList()->currentItem()->text(), QStringLiteral("Moon"));
+
+    viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("Mars"));
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
+    viewer.keywordLookup(chm, QString(), QStringLiteral("error.html"));
+    EXPECT_EQ(viewer.indexFilter()->text(), QString());
+
+    viewer.keywordLookup(path("missing.chm"), QStringLiteral("Moon"), QStringLiteral("error.html"));
+    EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("Moon"));
+    EXPECT_TRUE(viewer.showsMessage());
+}
+
+TEST_F(HelpViewerTest, MissingFileShowsTheTabAskedForUnderTheMessage)
+{
+    viewer.displayIndex(path("missing.chm"));
+    EXPECT_TRUE(viewer.indexTabShown());
+    viewer.displayContents(path("missing.chm"));
+    EXPECT_TRUE(viewer.contentsTabShown());
+    EXPECT_TRUE(viewer.showsMessage());
+    EXPECT_TRUE(viewer.pageText().contains(path("missing.chm")));
+    viewer.displayIndex(path("missing.chm"));
+    EXPECT_TRUE(viewer.indexTabShown());
+    EXPECT_TRUE(viewer.showsMessage());
+}
+
+TEST_F(HelpViewerTest, ContentsAndIndexNestedTooDeepAreRefusedWithTheMessage)
+{
+    // The archive comes from a reader of the test's own, which hands over a prepared output.
+    const QString output = path("output");
+    ASSERT_TRUE(writeFile(output, readerOutput({{"/toc.hhc", nestedSitemap(1000000)},
+                                                {"/idx.hhk", nestedSitemap(300)},
+                                                {"/a.html", "<html><body>Page A</body></html>"}})));
+    const QString reader = path("reader");
+    writeFile(reader, "#!/bin/sh\nexec cat '" + output.toLocal8Bit() + "'\n");
+    QFile(reader).setPermissions(QFile(reader).permissions() | QFileDevice::ExeOwner);
+    const QString chm = path("deep.chm");
+    writeFile(chm, "ITSF");
+
+    platform::HelpViewer deep(reader);
+    deep.displayContents(chm);
+    EXPECT_TRUE(deep.showsMessage());
+    EXPECT_TRUE(deep.pageText().contains(QStringLiteral("more than 256 levels"))) << deep.pageText().toStdString();
+    EXPECT_EQ(deep.contentsTree()->topLevelItemCount(), 0);
+    deep.displayIndex(chm);
+    EXPECT_TRUE(deep.showsMessage());
+    EXPECT_TRUE(deep.pageText().contains(QStringLiteral("index")));
+    EXPECT_EQ(deep.indexList()->count(), 0);
+    // The pages themselves are still there.
+    emit deep.browser()->anchorClicked(QUrl(QStringLiteral("chm:/a.html")));
+    EXPECT_EQ(deep.currentPage(), QStringLiteral("/a.html"));
+}
+
+TEST(ChmSitemap, NestingIsBoundedAt256Levels)
+{
+    const auto deepest = platform::parseSitemap(nestedSitemap(platform::kMaxSitemapDepth));
+    ASSERT_TRUE(deepest.has_value());
+    int levels = 0;
+    for (const QList<platform::SitemapItem> *items = &*deepest; !items->isEmpty(); items = &items->first().children)
+        ++levels;
+    EXPECT_EQ(levels, platform::kMaxSitemapDepth);
+    EXPECT_FALSE(platform::parseSitemap(nestedSitemap(platform::kMaxSitemapDepth + 1)).has_value());
+    // Lists opened without entries count as well.
+    EXPECT_FALSE(platform::parseSitemap(QByteArray("<ul>").repeated(100000)).has_value());
+    EXPECT_TRUE(platform::parseSitemap(QByteArray("<ul></ul>").repeated(100000)).has_value());
+}
+
 TEST(ChmSitemap, ParsesNestedListsAndEntities)
 {
     const QByteArray html =
@@ -200,7 +418,9 @@ TEST(ChmSitemap, ParsesNestedListsAndEntities)
         "<UL><LI><OBJECT type='text/sitemap'><PARAM NAME=name VALUE='c&#233;'><param name=\"Local\" value=\"mk:@MSITStore:x.chm::/c.htm\"></OBJECT>"
         "</UL><li><object type=\"text/site properties\"><param name=\"Name\" value=\"skip\"></object>"
         "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"D\"></object></ul>";
-    const auto items = platform::parseSitemap(html);
+    const auto parsed = platform::parseSitemap(html);
+    ASSERT_TRUE(parsed.has_value());
+    const auto &items = *parsed;
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].name, QStringLiteral("A & B"));
     EXPECT_EQ(items[0].local, QStringLiteral("a.htm"));
@@ -210,5 +430,5 @@ TEST(ChmSitemap, ParsesNestedListsAndEntities)
     EXPECT_EQ(items[1].name, QStringLiteral("D"));
     EXPECT_TRUE(items[1].local.isEmpty());
 
-    EXPECT_TRUE(platform::parseSitemap("</ul></ul><ul><ul><li>").isEmpty());
+    EXPECT_TRUE(platform::parseSitemap("</ul></ul><ul><ul><li>")->isEmpty());
 }

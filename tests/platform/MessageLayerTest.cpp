@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -12,8 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <thread>
+#include <vector>
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -62,7 +68,19 @@ public:
     }
     ~RawConnection() { close(); }
     bool connected() const { return m_connected; }
-    void write(const QByteArray &bytes) { ASSERT_EQ(::write(m_fd, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    // True once the window has closed its end.
+    bool closedByWindow() const
+    {
+        char byte;
+        const ssize_t n = ::recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+    void write(const QByteArray &bytes) { ASSERT_EQ(tryWrite(bytes), bytes.size()); }
+    // For a connection the window may have closed meanwhile.
+    ssize_t tryWrite(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    }
     void close()
     {
         if (m_fd >= 0)
@@ -420,4 +438,208 @@ TEST_F(MessageLayerTest, TwoProcessesExchangeMessagesAndAtoms)
     QFile table(platform::sessionDir() + QStringLiteral("/atoms"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(), QByteArray());
+}
+
+namespace {
+
+int closedCount(const std::vector<std::unique_ptr<RawConnection>> &connections, size_t from = 0)
+{
+    int closed = 0;
+    for (size_t i = from; i < connections.size(); ++i)
+        closed += connections[i]->closedByWindow();
+    return closed;
+}
+
+// CPU time the process has used, in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which stands in parentheses: utime is the 12th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+TEST_F(MessageLayerTest, ConnectionsWithoutAWholeRecordAreDroppedWithinAFewSeconds)
+{
+    Window window;
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+    RawConnection silent(QStringLiteral("TQVEditorForm"));
+    RawConnection half(QStringLiteral("TQVEditorForm"));
+    RawConnection sender(QStringLiteral("TQVEditorForm"));
+    ASSERT_TRUE(silent.connected() && half.connected() && sender.connected());
+    half.write(record("QVM1", 3132, 1, 1).left(10));
+    sender.write(record("QVM1", 3133, 1, 1));
+    EXPECT_TRUE(waitFor([&] { return !window.received.isEmpty(); }));
+    EXPECT_FALSE(silent.closedByWindow()) << "not at once";
+
+    EXPECT_TRUE(waitFor([&] { return silent.closedByWindow() && half.closedByWindow() && sender.closedByWindow(); }, 15000));
+    // The window goes on hearing others.
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 3133, 2, 2));
+    EXPECT_TRUE(waitFor([&] { return window.received.size() == 2; }));
+    EXPECT_EQ(window.received, (QList<Received>{{3133, 1, 1}, {3133, 2, 2}}));
+}
+
+TEST_F(MessageLayerTest, ConnectionThatKeepsSendingRecordsStaysOpen)
+{
+    Window window;
+    window.endpoint.setIdleTimeout(std::chrono::milliseconds(600));
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+    RawConnection steady(QStringLiteral("TQVEditorForm"));
+    RawConnection trickle(QStringLiteral("TQVEditorForm"));
+    const QByteArray bytes = record("QVM1", 3133, 0, 0);
+    // A byte now and then is no whole record: the trickle goes, the steady sender stays.
+    for (int i = 0; i < 10; ++i) {
+        steady.write(record("QVM1", 3133, i, 0));
+        if (i < bytes.size())
+            trickle.tryWrite(bytes.mid(i, 1));
+        EXPECT_TRUE(waitFor([&] { return window.received.size() == i + 1; }));
+        waitFor([] { return false; }, 150);
+    }
+    EXPECT_FALSE(steady.closedByWindow());
+    EXPECT_TRUE(trickle.closedByWindow());
+    EXPECT_TRUE(waitFor([&] { return steady.closedByWindow(); }));
+    EXPECT_EQ(window.received.size(), 10);
+}
+
+TEST_F(MessageLayerTest, ConnectionsBeyondTheLimitGiveWayLongestWaitingFirst)
+{
+    Window window;
+    window.endpoint.setIdleTimeout(std::chrono::minutes(1));
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
+    constexpr size_t kOpened = 300, kLimit = 256;
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (size_t i = 0; i < kOpened; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(QStringLiteral("TQVMainForm")));
+        ASSERT_TRUE(idle.back()->connected()) << i;
+    }
+    EXPECT_TRUE(waitFor([&] { return closedCount(idle) >= int(kOpened - kLimit); }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(closedCount(idle), int(kOpened - kLimit));
+    EXPECT_EQ(closedCount(idle, kOpened - kLimit), 0) << "the first ones opened went";
+
+    // A post still gets through, and a peer writing records is heard.
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 1, 2));
+    idle.back()->write(record("QVM1", 3128, 3, 4));
+    EXPECT_TRUE(waitFor([&] { return window.received.size() == 2; }));
+    EXPECT_EQ(window.received, (QList<Received>{{3128, 1, 2}, {3128, 3, 4}}));
+}
+
+TEST_F(MessageLayerTest, WindowOutOfFileDescriptorsRestsAndHearsPostsLater)
+{
+    // The window may open only a few more files than it has at its start.
+    Peer peer({QStringLiteral("limitedwindow"), QStringLiteral("12"), QStringLiteral("TQVMainForm"), QStringLiteral("Main")});
+    ASSERT_TRUE(peer.waitForLine(QStringLiteral("ready")));
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 30; ++i)
+        idle.push_back(std::make_unique<RawConnection>(QStringLiteral("TQVMainForm")));
+    waitFor([] { return false; }, 300);
+
+    const qint64 pid = peer.process().processId();
+    const double cpuBefore = cpuSeconds(pid);
+    QElapsedTimer wall;
+    wall.start();
+    waitFor([] { return false; }, 2000);
+    const double share = (cpuSeconds(pid) - cpuBefore) / (double(wall.elapsed()) / 1000.0);
+    EXPECT_LT(share, 0.2) << "the window spins on the connections it cannot accept";
+
+    // Idle connections go in time, and a post waiting behind them arrives.
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 7, 8));
+    EXPECT_TRUE(peer.waitForLine(QStringLiteral("msg 3128 7 8"), 30000));
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 9999, 0, 0));
+    EXPECT_TRUE(peer.finish(30000));
+}
+
+TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirType)
+{
+    const QString dir = platform::sessionDir();
+    const QString outside = runtimeDir() + QStringLiteral("/outside");
+    const auto encoded = [](const QString &path) { return QFile::encodeName(path); };
+    struct Kind {
+        const char *name;
+        std::function<void(const QString &path)> make;
+    };
+    const Kind kinds[] = {
+        {"folder with files", [](const QString &path) {
+             ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/sub")));
+             QFile file(path + QStringLiteral("/sub/f"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+        {"fifo", [&](const QString &path) { ASSERT_EQ(::mkfifo(encoded(path).constData(), 0600), 0); }},
+        {"link to a file outside", [&](const QString &path) { ASSERT_TRUE(QFile::link(outside, path)); }},
+        {"link to a folder outside", [&](const QString &path) { ASSERT_TRUE(QFile::link(runtimeDir(), path)); }},
+        {"dangling link", [&](const QString &path) { ASSERT_TRUE(QFile::link(runtimeDir() + QStringLiteral("/none"), path)); }},
+        {"socket", [&](const QString &path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::memcpy(addr.sun_path, encoded(path).constData(), size_t(encoded(path).size()));
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+             ::close(fd);
+         }},
+        {"plain file", [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("stale");
+         }},
+    };
+    for (const char *suffix : {".lock", ".sock", ".title"}) {
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(std::string(suffix) + ": " + kind.name);
+            {
+                QFile file(outside);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("keep me");
+            }
+            for (const char *name : {".lock", ".sock", ".title"})
+                QFile::remove(dir + QStringLiteral("/TQVEditorForm") + QLatin1String(name));
+            const QString path = dir + QStringLiteral("/TQVEditorForm") + QLatin1String(suffix);
+            kind.make(path);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            // A lookup meanwhile neither hangs on a fifo nor finds a window.
+            auto found = std::async(std::launch::async, [] { return platform::findWindow(QStringLiteral("TQVEditorForm")); });
+            if (found.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << "the lookup waits";
+                ::close(::open(encoded(path).constData(), O_WRONLY | O_NONBLOCK));
+            }
+            EXPECT_FALSE(found.get());
+
+            {
+                Window window;
+                ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+                EXPECT_TRUE(platform::findWindow(QStringLiteral("TQVEditorForm")));
+                Window second;
+                EXPECT_FALSE(second.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Other")));
+                EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 3133, 1, 2));
+                EXPECT_TRUE(waitFor([&] { return !window.received.isEmpty(); }));
+                QFile title(dir + QStringLiteral("/TQVEditorForm.title"));
+                ASSERT_TRUE(title.open(QIODevice::ReadOnly));
+                EXPECT_EQ(title.readAll(), QByteArray("Editor"));
+            }
+            // A link was removed, never followed.
+            QFile target(outside);
+            ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+            EXPECT_EQ(target.readAll(), QByteArray("keep me"));
+            EXPECT_TRUE(QFileInfo(runtimeDir()).isDir());
+            EXPECT_TRUE(QFileInfo::exists(dir));
+        }
+    }
+}
+
+TEST_F(MessageLayerTest, EntryOfAnotherUserUnderAClassNameIsLeftAlone)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    const QString path = platform::sessionDir() + QStringLiteral("/TQVEditorForm.sock");
+    ASSERT_TRUE(QDir().mkdir(path));
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 12345, 12345), 0);
+    Window window;
+    EXPECT_FALSE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_FALSE(platform::findWindow(QStringLiteral("TQVEditorForm")));
 }

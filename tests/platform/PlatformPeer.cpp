@@ -9,7 +9,14 @@
 #include <QThread>
 #include <QWidget>
 
+#include <QDir>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +82,24 @@ void runPeer(const QStringList &all)
     const QStringList args = all.mid(1);
     if (mode == QLatin1String("window")) {
         runWindow(args);
+    } else if (mode == QLatin1String("limitedwindow")) {
+        // The open files are limited, and every free number below the limit taken but SPARE.
+        int highest = 0;
+        for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+            highest = std::max(highest, entry.toInt());
+        const int spare = args[0].toInt();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = rlim_t(highest + 1 + spare);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        std::vector<int> filler;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            filler.push_back(fd);
+        for (int i = 0; i < spare && !filler.empty(); ++i) {
+            ::close(filler.back());
+            filler.pop_back();
+        }
+        runWindow(args.mid(1));
     } else if (mode == QLatin1String("post")) {
         for (qsizetype i = 1; i + 2 < args.size(); i += 3)
             platform::postMessage(args[0], args[i].toUInt(), args[i + 1].toInt(), args[i + 2].toInt());

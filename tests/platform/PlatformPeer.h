@@ -35,6 +35,8 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 //                                  per message: "msg N W L", or "atom TEXT" for message
 //                                  3129 whose atom it reads and deletes; "restored" when
 //                                  a minimised window is restored. Ends on message 9999.
+//   limitedwindow SPARE CLASS TITLE  as window, able to open only SPARE more files than
+//                                  it has open at its start
 //   post CLASS N W L [N W L ...]   posts the messages, then ends
 //   atompost CLASS TEXT            adds an atom holding TEXT and posts 3129 with it
 //   instance NAME                  prints "locked 1" or "locked 0", then waits to be killed
