@@ -184,11 +184,12 @@ void TMDIChild::FormCreate()
 bool TMDIChild::LoadFile(const QString &path)
 {
     bool ok = true;
+    m_emptyLine = false;
     const QFileInfo info(path);
     if (!path.isEmpty() && info.isFile()) {
         QByteArray text;
         QString error;
-        if (scriptfile::read(path, text, error)) {
+        if (scriptfile::read(path, text, error, &m_emptyLine)) {
             Memo->setTextBytes(text);
             FileDir = platform::folderPart(path);
             FileName = path.mid(FileDir.size());
@@ -217,7 +218,7 @@ bool TMDIChild::LoadFile(const QString &path)
 bool TMDIChild::writeTo(const QString &path)
 {
     QString error;
-    if (!scriptfile::write(path, Memo->textView(), error)) {
+    if (!scriptfile::write(path, Memo->textView(), error, m_emptyLine)) {
         m_saveFailed = true;
         platform::dialogs().error(this, error);
         return false;

@@ -105,6 +105,8 @@ private:
     TQVEditorForm *m_frame;
     QString m_appDir;
     bool m_saveFailed = false;
+    // The text was loaded from a file of one empty line: an empty text is saved as that line.
+    bool m_emptyLine = false;
     bool m_closing = false;
     std::unique_ptr<ChildSearchText> m_searchText;
 };

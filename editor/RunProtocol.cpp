@@ -3,11 +3,11 @@
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/TextLines.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -60,14 +60,9 @@ QByteArray handOverText(int editorId, const QString &fileName, const QString &fi
 
 bool writeHandOverFile(const QString &path, const QByteArray &text, QString &errorText)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        errorText = platform::fileErrorText(QStringLiteral("create"), path, file.errorString());
-        return false;
-    }
-    if (file.write(text) != text.size() || !file.commit()) {
-        errorText = platform::fileErrorText(QStringLiteral("write"), path, file.errorString());
-        file.cancelWriting();
+    QString reason;
+    if (!platform::writeWholeFile(path, text, platform::DirectWrite::Off, &reason)) {
+        errorText = platform::fileErrorText(QStringLiteral("create"), path, reason);
         return false;
     }
     errorText.clear();

@@ -1,9 +1,9 @@
 #include "editor/ScriptFile.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdint>
 #include <cstring>
@@ -94,10 +94,10 @@ QByteArray editorTextFromFile(QByteArray fileBytes)
     return text;
 }
 
-QByteArray fileBytesFromEditorText(QByteArrayView editorText)
+QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine)
 {
     if (editorText.isEmpty())
-        return {};
+        return emptyLine ? QByteArray("\r\n") : QByteArray();
     // The line end after the last line keeps an empty last line of the editor a line of the file.
     QByteArray bytes;
     if (isConverted(editorText, false)) {
@@ -110,7 +110,7 @@ QByteArray fileBytesFromEditorText(QByteArrayView editorText)
     return bytes;
 }
 
-bool read(const QString &path, QByteArray &editorText, QString &error)
+bool read(const QString &path, QByteArray &editorText, QString &error, bool *emptyLine)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -122,32 +122,19 @@ bool read(const QString &path, QByteArray &editorText, QString &error)
         error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
         return false;
     }
+    const bool hadBytes = !bytes.isEmpty();
     editorText = editorTextFromFile(std::move(bytes));
+    if (emptyLine)
+        *emptyLine = editorText.isEmpty() && hadBytes;
     return true;
 }
 
-bool write(const QString &path, QByteArrayView editorText, QString &error)
+bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = platform::fileErrorText(QStringLiteral("create"), path, file.errorString());
-        return false;
-    }
-    // Text that needs no conversion is written as it stands, followed by the last line end.
-    bool written = false;
-    if (editorText.isEmpty()) {
-        written = true;
-    } else if (isConverted(editorText, false)) {
-        written = file.write(editorText.data(), editorText.size()) == editorText.size()
-                  && file.write("\r\n", 2) == 2;
-    } else {
-        const QByteArray bytes = fileBytesFromEditorText(editorText);
-        written = file.write(bytes) == bytes.size();
-    }
-    if (!written || !file.commit()) {
-        error = platform::fileErrorText(QStringLiteral("create"), path, file.errorString());
-        file.cancelWriting();
+    QString reason;
+    if (!platform::writeWholeFile(path, fileBytesFromEditorText(editorText, emptyLine), platform::DirectWrite::Fallback,
+                                  &reason)) {
+        error = platform::fileErrorText(QStringLiteral("create"), path, reason);
         return false;
     }
     return true;

@@ -18,14 +18,16 @@ inline const QStringList kDialogFilters = {
     QStringLiteral("All Files (*.*)"),
 };
 
-// File contents -> editor text (lines separated by CR LF, no final line end).
+// File contents -> editor text (lines separated by CR LF, no final line end). A file of one
+// empty line and an empty file both give an empty text.
 QByteArray editorTextFromFile(QByteArray fileBytes);
-// Editor text -> file contents.
-QByteArray fileBytesFromEditorText(QByteArrayView editorText);
+// Editor text -> file contents. An empty text has no lines, or one empty line with emptyLine.
+QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine = false);
 
 // Reads the whole file; on failure returns false and sets error to the error box's text.
-bool read(const QString &path, QByteArray &editorText, QString &error);
+// emptyLine (when given) tells whether an empty text came from a file of one empty line.
+bool read(const QString &path, QByteArray &editorText, QString &error, bool *emptyLine = nullptr);
 // Replaces the file through a temporary file, so that a failed write leaves the old file whole.
-bool write(const QString &path, QByteArrayView editorText, QString &error);
+bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine = false);
 
 } // namespace scriptfile

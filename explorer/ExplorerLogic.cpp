@@ -3,11 +3,11 @@
 #include "common/DescriptionHeader.h"
 #include "platform/Cp1252.h"
 #include "platform/TextLines.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -174,17 +174,8 @@ bool writeScriptLines(const QString &path, const QList<QByteArray> &lines)
     const QFileInfo info(path);
     if (!info.isFile() || !(info.permissions() & anyWrite))
         return false;
-    QSaveFile file(path);
     // In a folder the user cannot write to, the script is still saved in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = platform::joinLinesCrLf(lines);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::writeWholeFile(path, platform::joinLinesCrLf(lines), platform::DirectWrite::Fallback);
 }
 
 } // namespace explorer

@@ -1,11 +1,11 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace platform {
@@ -348,9 +348,7 @@ void IniFile::save() const
         content += line.raw + line.eol;
     // A folder the user cannot write to may still hold a file they can write: then the
     // file is written in place.
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!writeWholeFile(m_path, content, DirectWrite::Fallback))
         throw IniWriteError(m_path);
 }
 

@@ -1,11 +1,11 @@
 #include "platform/MessageLayer.h"
 
 #include "platform/MessageLayerAtomTable.h"
+#include "platform/WholeFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -424,11 +424,7 @@ void WindowEndpoint::setTitle(const QString &title)
     if (!isRegistered())
         return;
     // Written whole under a temporary name and renamed, so that a reader never sees half.
-    QSaveFile file(classFile(m_dir, m_class, ".title"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(title.toUtf8());
-        file.commit();
-    }
+    writeWholeFile(classFile(m_dir, m_class, ".title"), title.toUtf8(), DirectWrite::Off);
 }
 
 void WindowEndpoint::setIdleTimeout(std::chrono::milliseconds timeout)

@@ -6,6 +6,7 @@
 #include "editor/ScriptSearch.h"
 #include "editor/SearchReplaceDlgs.h"
 #include "MemoryText.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <climits>
 #include <csignal>
 #include <sys/resource.h>
+#include <cerrno>
 
 using platform::Answer;
 
@@ -61,6 +63,9 @@ TEST_F(ChildwinTest, FilesRoundTripThroughAWindow)
         {"tab", "a\tb", "a    b\r\n"},
         {"no final line break", "x\r\ny", "x\r\ny\r\n"},
         {"empty", "", ""},
+        {"one empty line", "\r\n", "\r\n"},
+        {"one empty line, lf", "\n", "\r\n"},
+        {"one empty line, cr", "\r", "\r\n"},
         {"nul bytes", QByteArray("a\0b", 3), QByteArray("a\0b\r\n", 5)},
         {"bytes 128 to 255", allBytesFrom128() + "\r\n" + allBytesFrom128(),
          allBytesFrom128() + "\r\n" + allBytesFrom128() + "\r\n"},
@@ -105,15 +110,12 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     frame->UpdateStatusBar();
     frame->RefreshTimer->stop();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = active()->Save();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+    bool saved = true;
+    {
+        const FileSizeLimit small(64);
+        ASSERT_TRUE(small.active());
+        saved = active()->Save();
+    }
 
     EXPECT_FALSE(saved);
     ASSERT_EQ(dialogs.errors.size(), 1);
@@ -121,6 +123,44 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     EXPECT_EQ(readFile(path), QByteArray("old\r\n"));
     EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_EQ(memo->textBytes().size(), 100000 + 3);
+    EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
+    EXPECT_FALSE(frame->RefreshTimer->isActive());
+}
+
+TEST_F(ChildwinTest, EmptiedTextKeepsTheLineCountItWasLoadedWith)
+{
+    MemoEx *memo = openText("\r\n");
+    type(memo, QStringLiteral("x"));
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    ASSERT_TRUE(memo->textBytes().isEmpty());
+    EXPECT_TRUE(active()->Save());
+    EXPECT_EQ(readFile(active()->filePath()), QByteArray("\r\n"));
+    // A window that never had a line stays an empty file.
+    frame->OpenFile(writeFile("empty.qvs", ""));
+    type(active()->Memo, QStringLiteral("x"));
+    QTest::keyClick(active()->Memo, Qt::Key_Backspace);
+    EXPECT_TRUE(active()->Save());
+    EXPECT_EQ(readFile(app + "empty.qvs"), QByteArray());
+}
+
+// Ctrl+S on a full disk: the error box, the old file, the text still modified.
+TEST_F(ChildwinTest, CtrlSOnAFullDiskKeepsTheOldScript)
+{
+    const QByteArray old(2320, 'o');
+    MemoEx *memo = openText(old);
+    const QString path = active()->filePath();
+    type(memo, QStringLiteral("x"));
+    frame->RefreshTimer->stop();
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    }
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0], "Cannot create file \"" + path + "\". " + qt_error_string(EFBIG));
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(QDir(app).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("t.")), QStringList{"t.qvs"});
+    EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
     EXPECT_FALSE(frame->RefreshTimer->isActive());
 }

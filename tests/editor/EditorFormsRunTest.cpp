@@ -1,7 +1,10 @@
 // The frame's side of a run: hand-over file, error report, refresh notice.
 #include "EditorFormsFixture.h"
 
+#include "PeerWindow.h"
+#include "common/QvMessages.h"
 #include "editor/RunProtocol.h"
+#include "support/FileSizeLimit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -43,6 +46,28 @@ TEST_F(EditorFormsRunTest, RunWritesTheHandOverFileAndAnErrorReportPutsTheCaretO
     f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "2", "Other"});
     EXPECT_EQ(active()->filePath(), script);
     EXPECT_EQ(active()->Memo->caretY(), 1);
+}
+
+// F9 on a full disk: the error box, no hand-over file, nothing posted to the main program.
+TEST_F(EditorFormsRunTest, RunOnAFullDiskPostsNothing)
+{
+    Peer main(qv::kMainFormClass);
+    ASSERT_TRUE(main.registered);
+    TQVEditorForm &f = start();
+    f.OpenFile(writeFile("s.qvs", QByteArray(2320, 'x')));
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        QTest::keyClick(active()->Memo, Qt::Key_F9);
+    }
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(dialogs.errors[0],
+              "Cannot create file \"" + app + "temp/tmp~~00001.qvs\". " + qt_error_string(EFBIG));
+    EXPECT_TRUE(QDir(app + "temp").entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // Terminate goes the same way: once it has arrived, a run would have arrived before it.
+    f.ActTerminateScriptExecute();
+    ASSERT_TRUE(main.waitFor(1));
+    EXPECT_EQ(main.received, (std::vector<Record>{{qv::WM_QVTERMINATE, 0, 0}}));
 }
 
 TEST_F(EditorFormsRunTest, SaveStartsTheRefreshCountdownOnlyWhenItIsNotRunning)

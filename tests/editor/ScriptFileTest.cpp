@@ -1,5 +1,6 @@
 #include "editor/ScriptFile.h"
 #include "platform/TextLines.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <random>
 #include <sys/resource.h>
+#include <cerrno>
 
 namespace {
 
@@ -108,33 +110,71 @@ TEST(ScriptFileTest, UnreadableFileGivesTheErrorText)
     EXPECT_EQ(text, QByteArray("kept"));
 }
 
-TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
+TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + "/a.qvs";
-    {
+    const struct {
+        QByteArray file;
+        bool emptyLine;
+        QByteArray written;
+    } cases[] = {
+        {"\r\n", true, "\r\n"},
+        {"\n", true, "\r\n"},
+        {"\r", true, "\r\n"},
+        {"", false, ""},
+        {"a\r\n", false, "a\r\n"},
+        {"\r\n\r\n", false, "\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toHex().toStdString());
+        const QString path = dir.filePath(QStringLiteral("e.qvs"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        QByteArray text;
+        QString error;
+        bool emptyLine = !c.emptyLine;
+        ASSERT_TRUE(scriptfile::read(path, text, error, &emptyLine));
+        EXPECT_EQ(emptyLine, c.emptyLine);
+        ASSERT_TRUE(scriptfile::write(path, text, error, emptyLine));
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old contents\r\n");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.written);
     }
-    // A file-size limit makes the write fail part way, whoever runs the test.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString error;
-    const bool written = scriptfile::write(path, QByteArray(100000, 'x'), error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, SIG_DFL);
+}
 
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"") + path + "\"")) << error.toStdString();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("old contents\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.qvs"}));
+TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
+{
+    // Nothing fits (a small text fails only when QSaveFile's buffer goes out), or part fits.
+    const struct {
+        rlim_t limit;
+        qsizetype size;
+    } cases[] = {{0, 2320}, {64, 2320}, {64, 100000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << " " << c.size);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/a.qvs";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old contents\r\n");
+        }
+        QString error;
+        bool written = true;
+        {
+            const FileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.active());
+            written = scriptfile::write(path, QByteArray(c.size, 'x'), error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, QStringLiteral("Cannot create file \"") + path + "\". " + qt_error_string(EFBIG));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old contents\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.qvs"}));
+    }
 }
 
 TEST(ScriptFileTest, MissingFolderIsAWriteError)

@@ -2,6 +2,7 @@
 #include "ExplorerFixture.h"
 
 #include "common/QvMessages.h"
+#include "support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -310,6 +311,29 @@ TEST_F(ExplorerListTest, EditScriptDescriptionOnAReadOnlyOrVanishedFile)
     EXPECT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages.constLast(), "Could not read the file " + work + "/gone.qvs.");
     EXPECT_EQ(rowNames(*form), QStringList{"ro.qvs"});
+}
+
+TEST_F(ExplorerListTest, EditScriptDescriptionOnAFullDiskKeepsTheScript)
+{
+    const QString path = work + "/full.qvs";
+    const QByteArray script = "//* old\r\n" + QByteArray(2310, 'x');
+    writeFile(path, script);
+    auto form = makeForm();
+    showActive(*form);
+    selectNames(*form, {"full.qvs"});
+    dialogs.dialogHandlers.push_back([](QDialog &dialog) {
+        static_cast<TDescriptionDlg &>(dialog).EditDescription->setText("new");
+        return int(QDialog::Accepted);
+    });
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        form->ActDescription->trigger();
+    }
+    EXPECT_EQ(dialogs.messages, QStringList{"Could not read the file " + path + "."});
+    EXPECT_EQ(readFile(path), script);
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList{"full.qvs"});
+    EXPECT_EQ(cell(*form, "full.qvs", explorer::ScriptListModel::DescriptionColumn), "old");
 }
 
 TEST_F(ExplorerListTest, EditScriptDescriptionWhileTheListRefillsWritesTheScriptShown)

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -274,6 +275,26 @@ TEST_F(IniFileTest, SectionReadsKeysAsSingleReadsDo)
     EXPECT_EQ(section.readString(QStringLiteral("File2"), {}), QStringLiteral("\u00e9"));
     EXPECT_EQ(ini.readSection(QStringLiteral("Missing")).readString(QStringLiteral("File0"), QStringLiteral("?")),
               QStringLiteral("?"));
+}
+
+TEST_F(IniFileTest, WriteToAFullDiskThrowsAndKeepsTheFile)
+{
+    const QByteArray content = "[Position]\r\nLeft=10\r\nTop=20\r\n";
+    const QString path = file(content);
+    IniFile ini(path);
+    bool thrown = false;
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        try {
+            ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Left"), 11);
+        } catch (const platform::IniWriteError &) {
+            thrown = true;
+        }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(readAll(path), content);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"test.ini"});
 }
 
 TEST_F(IniFileTest, HugeLinesAndBinaryContentSurviveAWrite)

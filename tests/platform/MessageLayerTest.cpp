@@ -1,6 +1,7 @@
 #include "PlatformPeer.h"
 
 #include "platform/MessageLayer.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,6 +152,23 @@ TEST_F(MessageLayerTest, WindowIsFoundWhileRegistered)
     EXPECT_FALSE(QFileInfo::exists(platform::sessionDir() + QStringLiteral("/TQVMainForm.title")));
     Window again;
     EXPECT_TRUE(again.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
+}
+
+TEST_F(MessageLayerTest, TitleThatCannotBeWrittenKeepsTheOldOne)
+{
+    Window window;
+    ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
+    const QDir dir(platform::sessionDir());
+    const QStringList before = dir.entryList(QDir::Files | QDir::System | QDir::Hidden);
+    {
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(full.active());
+        window.endpoint.setTitle(QStringLiteral("Another title"));
+    }
+    QFile title(dir.filePath(QStringLiteral("TQVMainForm.title")));
+    ASSERT_TRUE(title.open(QIODevice::ReadOnly));
+    EXPECT_EQ(title.readAll(), QByteArray("Main"));
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::System | QDir::Hidden), before);
 }
 
 TEST_F(MessageLayerTest, LookupsMeanwhileDoNotSpoilARegistration)
