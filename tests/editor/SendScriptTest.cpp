@@ -457,10 +457,11 @@ TEST_F(SendScriptCommand, TableCharactersReachTheMailAndTheSettingsFile)
     f.ActSendMail->trigger();
     ASSERT_TRUE(dialogs.dialogHandlers.empty());
     EXPECT_EQ(f.AuthorName, QString::fromUtf8("Zoë – Š"));
-    const QStringList args = mailArgs();
-    ASSERT_EQ(args.size(), 7);
-    EXPECT_TRUE(args[3].contains(QString::fromUtf8("\r\nAuthor     : Zoë – Š\r\n"))) << args[3].toStdString();
-    EXPECT_TRUE(args[3].contains(QString::fromUtf8("\r\nDescription: € “rise”\r\n"))) << args[3].toStdString();
+    const auto sent = mails();
+    ASSERT_EQ(sent.size(), 1);
+    const QString body = QString::fromUtf8(sent[0].body);
+    EXPECT_TRUE(body.contains(QString::fromUtf8("\r\nAuthor     : Zoë – Š\r\n"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QString::fromUtf8("\r\nDescription: € “rise”\r\n"))) << body.toStdString();
     ASSERT_TRUE(exitEditor());
     EXPECT_TRUE(readFile(app + QStringLiteral("qvse.ini")).contains("Name=Zo\xeb \x96 \x8a\r\n"));
 }
