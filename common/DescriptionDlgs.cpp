@@ -1,5 +1,7 @@
 #include "common/DescriptionDlgs.h"
 
+#include "platform/Cp1252Validator.h"
+
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +24,8 @@ TDescriptionDlg::TDescriptionDlg(QWidget *parent)
     EditDescription->setGeometry(8, 8, 473, 21);
     // QLineEdit caps input at 32767 characters by default; the field has no limit.
     EditDescription->setMaxLength(std::numeric_limits<int>::max());
+    // The description is written into the script as 8-bit text.
+    platform::acceptCp1252Only(EditDescription);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

@@ -10,7 +10,7 @@ class ChildSearchText : public SearchableText {
 public:
     explicit ChildSearchText(MemoEx &memo) : m_memo(memo) {}
 
-    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textBytes()); }
+    QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textView()); }
     QByteArray selectedText() const override { return m_memo.selectedBytes(); }
     qsizetype selStart() const override { return m_memo.selStart() + 1; }
     qsizetype selLength() const override { return m_memo.selLength(); }
@@ -19,11 +19,14 @@ public:
         m_memo.setSelStart(static_cast<int>(start - 1));
         if (length > 0)
             m_memo.setSelLength(static_cast<int>(length));
-        m_memo.ensureCursorVisible();
+        if (!m_memo.isViewHeld())
+            m_memo.ensureCursorVisible();
     }
     void replaceSelection(const QByteArray &text) override { m_memo.replaceSelection(text); }
     void beginUndoGroup() override { m_memo.beginUndoAction(); }
     void endUndoGroup() override { m_memo.endUndoAction(); }
+    void holdView() override { m_memo.holdView(); }
+    void releaseView() override { m_memo.releaseView(); }
 
 private:
     MemoEx &m_memo;

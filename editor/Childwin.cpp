@@ -217,7 +217,7 @@ bool TMDIChild::LoadFile(const QString &path)
 bool TMDIChild::writeTo(const QString &path)
 {
     QString error;
-    if (!scriptfile::write(path, Memo->textBytes(), error)) {
+    if (!scriptfile::write(path, Memo->textView(), error)) {
         m_saveFailed = true;
         platform::dialogs().error(this, error);
         return false;
@@ -272,7 +272,8 @@ bool TMDIChild::SaveAs()
 
 void TMDIChild::GotoLine(int line)
 {
-    Memo->setCaret(0, line - 1);
+    // 0 or less is the first line; line - 1 would overflow for the lowest value.
+    Memo->setCaret(0, line > 0 ? line - 1 : 0);
     Memo->ensureCursorVisible();
 }
 

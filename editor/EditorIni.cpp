@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <climits>
+
 namespace editorini {
 
 namespace {
@@ -21,20 +23,47 @@ QString fileKey(int index)
     return QStringLiteral("File%1").arg(index);
 }
 
+// The index of a key "File" + index in decimal (as fileKey writes it), else -1.
+int fileIndex(const QByteArray &upperKey)
+{
+    if (!upperKey.startsWith("FILE") || upperKey.size() == 4 || upperKey.size() > 14)
+        return -1;
+    const QByteArray digits = upperKey.mid(4);
+    if (digits.size() > 1 && digits[0] == '0')
+        return -1;
+    qint64 index = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        index = index * 10 + (c - '0');
+    }
+    return index > INT_MAX ? -1 : int(index);
+}
+
+// Count entries, File0 to File(Count - 1), empty ones included; there is no upper limit.
+// The section's keys are placed into the list, so a huge Count with few keys stays fast.
 QStringList loadList(const platform::IniFile &ini, const QString &section)
 {
-    QStringList list;
-    const int count = qMin(ini.readInteger(section, QStringLiteral("Count"), 0), kMaxListEntries);
-    for (int i = 0; i < count; ++i)
-        list << ini.readString(section, fileKey(i), QString());
+    const int count = ini.readInteger(section, QStringLiteral("Count"), 0);
+    if (count <= 0)
+        return {};
+    QStringList list(count);
+    ini.readSection(section).forEachKey([&](const QByteArray &key, const QString &value) {
+        const int index = fileIndex(key);
+        if (index >= 0 && index < count)
+            list[index] = value;
+    });
     return list;
 }
 
 void saveList(platform::IniFile &ini, const QString &section, const QStringList &list)
 {
     ini.writeInteger(section, QStringLiteral("Count"), static_cast<int>(list.size()));
+    QList<std::pair<QString, QString>> files;
+    files.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
-        ini.writeString(section, fileKey(static_cast<int>(i)), list[i]);
+        files.append({fileKey(static_cast<int>(i)), list[i]});
+    ini.writeStrings(section, files);
 }
 
 } // namespace

@@ -24,10 +24,6 @@ struct EditorIniValues {
 
 namespace editorini {
 
-// A stored Count above this reads this many entries: the lists hold at most 16 windows
-// and 8 recent files, and a damaged Count must not stall the start.
-constexpr int kMaxListEntries = 100;
-
 // Reads every key; a missing or malformed key keeps the value that values holds on entry.
 // InitialDir is taken only when that folder exists.
 void load(const platform::IniFile &ini, EditorIniValues &values);

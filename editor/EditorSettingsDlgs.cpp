@@ -128,7 +128,7 @@ QToolButton *styleButton(QWidget *parent)
 } // namespace
 
 TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
-    : QDialog(parent), m_styleDlg(styleDlg)
+    : platform::ScreenCentredDialog(parent), m_styleDlg(styleDlg)
 {
     setWindowTitle(QStringLiteral("Editor Settings"));
     setFixedSize(281, 232);
@@ -258,13 +258,13 @@ void TEditorSettingsDlg::SEFontSizeChange()
 
 void TEditorSettingsDlg::ShpFontColorMouseDown()
 {
-    if (const auto chosen = chooseSampleColor(*ShpFontColor))
+    if (const auto chosen = chooseSampleColor(*ShpFontColor, ColorDialogColors))
         EditedSettings.FontColor = *chosen;
 }
 
 void TEditorSettingsDlg::ShpBgColorMouseDown()
 {
-    if (const auto chosen = chooseSampleColor(*ShpBgColor))
+    if (const auto chosen = chooseSampleColor(*ShpBgColor, ColorDialogColors))
         EditedSettings.Color = *chosen;
 }
 

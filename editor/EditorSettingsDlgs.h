@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+#include "platform/ScreenCentre.h"
+
 #include "editor/EditorSettings.h"
 
 #include <QDialog>
@@ -48,7 +51,7 @@ private:
 
 // "Editor Settings": the settings record under edit, the minimise-on-run flag and the
 // styles of the four highlight classes, each edited further in the style dialog.
-class TEditorSettingsDlg : public QDialog {
+class TEditorSettingsDlg : public platform::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent = nullptr);
@@ -64,6 +67,8 @@ public:
     TColorShape *ShpFontColor = nullptr;
     QGroupBox *GBBackground = nullptr;
     TColorShape *ShpBgColor = nullptr;
+    // The custom colours of the colour dialog that both samples share, kept until exit.
+    platform::CustomColors ColorDialogColors;
     QGroupBox *GBOptions = nullptr;
     QCheckBox *CBAutoIndent = nullptr;
     QCheckBox *CBBackspaceUnindents = nullptr;

@@ -57,7 +57,7 @@ TemplateListing listTemplates(const QString &dir)
 }
 
 TInsertTemplateDlg::TInsertTemplateDlg(QWidget *parent)
-    : QDialog(parent)
+    : platform::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Insert Template"));
     setFixedSize(295, 367);
@@ -133,7 +133,7 @@ void TInsertTemplateDlg::FormShow()
 
 void TInsertTemplateDlg::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    platform::ScreenCentredDialog::showEvent(event);
     FormShow();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenCentre.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ TemplateListing listTemplates(const QString &dir);
 // "Insert Template": the templates of one folder, the first selected. The caller points it
 // at the folder with SetTemplateDir, shows it through platform::dialogs().exec and reads
 // FileName after OK.
-class TInsertTemplateDlg : public QDialog {
+class TInsertTemplateDlg : public platform::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TInsertTemplateDlg(QWidget *parent = nullptr);

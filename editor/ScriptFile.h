@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +19,13 @@ inline const QStringList kDialogFilters = {
 };
 
 // File contents -> editor text (lines separated by CR LF, no final line end).
-QByteArray editorTextFromFile(const QByteArray &fileBytes);
+QByteArray editorTextFromFile(QByteArray fileBytes);
 // Editor text -> file contents.
-QByteArray fileBytesFromEditorText(const QByteArray &editorText);
+QByteArray fileBytesFromEditorText(QByteArrayView editorText);
 
 // Reads the whole file; on failure returns false and sets error to the error box's text.
 bool read(const QString &path, QByteArray &editorText, QString &error);
 // Replaces the file through a temporary file, so that a failed write leaves the old file whole.
-bool write(const QString &path, const QByteArray &editorText, QString &error);
+bool write(const QString &path, QByteArrayView editorText, QString &error);
 
 } // namespace scriptfile

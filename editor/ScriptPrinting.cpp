@@ -2,11 +2,11 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
+#include "platform/PrintDialog.h"
 
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -26,13 +26,13 @@ PrintDialogFunction &dialogOverride()
 std::optional<PrintChoice> showPrintDialog(QWidget *parent)
 {
     QPrinter &printer = platform::currentQPrinter();
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+    platform::CopiesPrintDialog dialog(&printer, parent);
     if (platform::dialogs().exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const int copies = std::max(1, printer.copyCount());
     // Every copy is a job of its own; the printer must not multiply each job again.
     printer.setCopyCount(1);
+    platform::printEveryPage(printer);
     return PrintChoice{&platform::currentPrinter(), copies};
 }
 

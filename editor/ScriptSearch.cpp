@@ -4,6 +4,34 @@
 #include "editor/SearchReplaceDlgs.h"
 #include "platform/Cp1252.h"
 
+namespace {
+
+// Holds a text's undo group and view for the lifetime of the object; with no text, nothing.
+class UnattendedRun {
+public:
+    explicit UnattendedRun(SearchableText *target) : m_target(target)
+    {
+        if (m_target) {
+            m_target->beginUndoGroup();
+            m_target->holdView();
+        }
+    }
+    ~UnattendedRun()
+    {
+        if (m_target) {
+            m_target->releaseView();
+            m_target->endUndoGroup();
+        }
+    }
+    UnattendedRun(const UnattendedRun &) = delete;
+    UnattendedRun &operator=(const UnattendedRun &) = delete;
+
+private:
+    SearchableText *m_target;
+};
+
+} // namespace
+
 ScriptSearch::ScriptSearch(SearchableText &target, TSearchReplaceDlg &dialog, QWidget *parent)
     : m_target(target), m_dialog(dialog), m_parent(parent)
 {
@@ -93,6 +121,9 @@ void ScriptSearch::DoReplace()
         ReplaceCurrent(p, pattern.size(), replacement);
         return;
     }
+    // Without questions no step is seen: the whole run is one undo step, and the view
+    // follows only to where it ends, instead of laying out the line of every occurrence.
+    const UnattendedRun run(m_dialog.PromptOnReplace ? nullptr : &m_target);
     while (p > 0) {
         const int beforeOccurrence = p == from ? before : (p > 1 ? snapshotByte(p - 1) : -1);
         const platform::Answer answer = ReplaceCurrent(p, pattern.size(), replacement);

@@ -29,6 +29,10 @@ public:
     // Everything between the two calls is undone in one step.
     virtual void beginUndoGroup() = 0;
     virtual void endUndoGroup() = 0;
+    // Between the two calls, which nest, the view does not follow the selection; the
+    // last release scrolls the selection into view.
+    virtual void holdView() = 0;
+    virtual void releaseView() = 0;
 };
 
 // The editor window's find, find again and replace, over the program's one search and

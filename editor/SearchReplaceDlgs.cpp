@@ -1,5 +1,7 @@
 #include "editor/SearchReplaceDlgs.h"
 
+#include "platform/Cp1252Validator.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,6 +22,8 @@ QComboBox *historyCombo(QWidget *parent)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     combo->setDuplicatesEnabled(true);
+    // Searched for, and put in, as the script's 8-bit text.
+    platform::acceptCp1252Only(combo);
     return combo;
 }
 
@@ -39,7 +43,7 @@ void addToHistory(QComboBox &combo, const QString &text)
 }
 
 TSearchReplaceDlg::TSearchReplaceDlg(QWidget *parent)
-    : QDialog(parent)
+    : platform::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Search / Replace"));
     setFixedSize(313, 214);
@@ -137,7 +141,7 @@ void TSearchReplaceDlg::SetReplaceText(const QString &text)
 void TSearchReplaceDlg::showEvent(QShowEvent *event)
 {
     PageControl->setCurrentWidget(Mode == 1 ? TSSearchReplace : TSSearch);
-    QDialog::showEvent(event);
+    platform::ScreenCentredDialog::showEvent(event);
 }
 
 void TSearchReplaceDlg::PageControlChange(int index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenCentre.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,7 +17,7 @@ class QWidget;
 // Its fields and histories are the state of find and replace for the program's whole run.
 // Callers prepare it with SetMode and SetSearchText or SetReplaceText, show it through
 // platform::dialogs().exec, and after OK look at Mode to choose between find and replace.
-class TSearchReplaceDlg : public QDialog {
+class TSearchReplaceDlg : public platform::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TSearchReplaceDlg(QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "common/DescriptionHeader.h"
 #include "editor/WorkbenchAddresses.h"
+#include "platform/Cp1252Validator.h"
 #include "platform/Dialogs.h"
 
 #include <QFontMetrics>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <limits>
 
@@ -66,6 +66,8 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
     auto *edit = new QLineEdit(panel);
     edit->setGeometry(8, top + 16, 409, 21);
     edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own (Qt's is 32767)
+    // Author and address are kept in the settings file, the description comes from the script.
+    platform::acceptCp1252Only(edit);
     label->setBuddy(edit);
     return edit;
 }
@@ -73,7 +75,7 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
 } // namespace
 
 TSendScriptDlg::TSendScriptDlg(QWidget *parent)
-    : QDialog(parent)
+    : platform::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("send script"));
     JvMail.recipient = addresses::kScriptsMailbox;
@@ -171,13 +173,6 @@ void TSendScriptDlg::OKBtnClick()
     if (const auto failure = platform::handOverMail(JvMail))
         platform::dialogs().error(this, *failure);
     accept();
-}
-
-void TSendScriptDlg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString &authorName,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenCentre.h"
+
 #include "platform/MailHandOver.h"
 
 #include <QDialog>
@@ -30,7 +32,7 @@ QString composeBody(const QString &message, const QString &author, const QString
 // "send script": asks for the description, author, e-mail address and message, and hands the
 // mail with the script attached to the mail program. Callers use the four setters, then set
 // AttachmentFile, show it through platform::dialogs().exec, and read Author and EMail after OK.
-class TSendScriptDlg : public QDialog {
+class TSendScriptDlg : public platform::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TSendScriptDlg(QWidget *parent = nullptr);
@@ -61,9 +63,6 @@ public:
     void MemoChange();
     // Composes the mail and hands it over; the dialog then closes with OK whatever came of it.
     void OKBtnClick();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 // What "Send To Torvane Website" needs of the active editor window.

@@ -40,10 +40,10 @@ void TColorShape::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
 }
 
-std::optional<int32_t> chooseSampleColor(TColorShape &sample)
+std::optional<int32_t> chooseSampleColor(TColorShape &sample, platform::CustomColors &custom)
 {
     const auto color = platform::dialogs().chooseColor(sample.window(),
-                                                       platform::fromWinColor(sample.fill()));
+                                                       platform::fromWinColor(sample.fill()), custom);
     if (!color)
         return std::nullopt;
     const int32_t chosen = platform::toWinColor(*color);
@@ -71,7 +71,7 @@ void showClassStyle(QLabel &sample, int32_t style)
 }
 
 TStyleDlg::TStyleDlg(QWidget *parent)
-    : QDialog(parent)
+    : platform::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Style"));
     setFixedSize(203, 71);
@@ -111,6 +111,6 @@ void TStyleDlg::CBStyleChange(int index)
 
 void TStyleDlg::ShpColorMouseDown()
 {
-    if (const auto chosen = chooseSampleColor(*ShpColor))
+    if (const auto chosen = chooseSampleColor(*ShpColor, ColorDialogColors))
         Color = *chosen;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Dialogs.h"
+#include "platform/ScreenCentre.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QFrame>
@@ -32,9 +35,9 @@ private:
     int32_t m_fill = 0;
 };
 
-// Lets the user pick a sample's colour: starts the colour dialog from the sample's colour
-// and, on OK, fills the sample and returns the colour chosen.
-std::optional<int32_t> chooseSampleColor(TColorShape &sample);
+// Lets the user pick a sample's colour: starts the colour dialog with the custom colours
+// given from the sample's colour and, on OK, fills the sample and returns the colour chosen.
+std::optional<int32_t> chooseSampleColor(TColorShape &sample, platform::CustomColors &custom);
 
 // Shows a highlight class on a sample label: its colour as the text colour (a disabled
 // label still greys), its style code as font style: 0 none, 1 bold, 2 italic; any other
@@ -43,7 +46,7 @@ void showClassColor(QLabel &sample, int32_t winColor);
 void showClassStyle(QLabel &sample, int32_t style);
 
 // "Style": style and colour of one highlight class, opened by the editor settings dialog.
-class TStyleDlg : public QDialog {
+class TStyleDlg : public platform::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TStyleDlg(QWidget *parent = nullptr);
@@ -57,6 +60,8 @@ public:
 
     QComboBox *CBStyle = nullptr;
     TColorShape *ShpColor = nullptr;
+    // The custom colours of its colour dialog, kept until the program ends.
+    platform::CustomColors ColorDialogColors;
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 

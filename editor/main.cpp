@@ -1,6 +1,7 @@
 #include "common/QvMessages.h"
 #include "editor/EditorForms.h"
 #include "platform/AppDir.h"
+#include "platform/AppTitle.h"
 #include "platform/CommandLine.h"
 #include "platform/OneInstance.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("qvse"));
     // The title comes first: a second instance finds the first by it.
-    QApplication::setApplicationDisplayName(qv::kEditorTitle);
+    platform::setApplicationTitle(qv::kEditorTitle);
     if (!platform::acquireInstanceLock(QFileInfo(QCoreApplication::applicationFilePath()).fileName())) {
         platform::activateRunningInstance(qv::kEditorTitle);
         return 0;

@@ -2,6 +2,7 @@
 #include "common/QvMessages.h"
 #include "explorer/ExplorerForms.h"
 #include "platform/AppDir.h"
+#include "platform/AppTitle.h"
 #include "platform/CommandLine.h"
 #include "platform/OneInstance.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     int qtArgc = std::min(argc, 1);
     QApplication app(qtArgc, argv);
     // The title first: a second start finds this instance by it.
-    QApplication::setApplicationDisplayName(qv::kExplorerTitle);
+    platform::setApplicationTitle(qv::kExplorerTitle);
     if (!platform::acquireInstanceLock(QFileInfo(QCoreApplication::applicationFilePath()).fileName())) {
         platform::activateRunningInstance(qv::kExplorerTitle);
         return 0;

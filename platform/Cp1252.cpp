@@ -46,16 +46,53 @@ QChar charFor(unsigned char byte)
     return QChar(static_cast<char16_t>(byte));
 }
 
-unsigned char byteFor(QChar ch)
+namespace {
+
+// The byte of a character, or -1 when the table has none.
+int byteOrNone(char16_t u)
 {
-    const char16_t u = ch.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<unsigned char>(u);
+        return u;
     for (int i = 0; i < 32; ++i) {
         if (kHigh[i] == u)
-            return static_cast<unsigned char>(0x80 + i);
+            return 0x80 + i;
     }
-    return '?';
+    return -1;
+}
+
+} // namespace
+
+unsigned char byteFor(QChar ch)
+{
+    const int b = byteOrNone(ch.unicode());
+    return b < 0 ? '?' : static_cast<unsigned char>(b);
+}
+
+bool encodable(QChar ch)
+{
+    return byteOrNone(ch.unicode()) >= 0;
+}
+
+bool encodable(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+            continue;
+        if (byteOrNone(u) < 0)
+            return false;
+    }
+    return true;
+}
+
+QString fromLatin1Form(const QString &latin1)
+{
+    return toUnicode(latin1.toLatin1());
+}
+
+QString toLatin1Form(const QString &text)
+{
+    return QString::fromLatin1(fromUnicode(text));
 }
 
 QString toUnicode(const QByteArray &bytes)

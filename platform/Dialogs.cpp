@@ -1,10 +1,15 @@
 #include "platform/Dialogs.h"
 
-#include <QApplication>
+#include "platform/AppTitle.h"
+#include "platform/ScreenCentre.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QShowEvent>
 
 namespace platform {
 namespace {
@@ -13,14 +18,29 @@ Dialogs *g_override = nullptr;
 
 QString caption()
 {
-    return QApplication::applicationDisplayName();
+    return applicationTitle();
 }
+
+// The plain message box stands on the middle of the screen, not over its parent.
+class ScreenCentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // QMessageBox takes its final size here.
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            centreOnScreen(*this, parentWidget());
+    }
+};
 
 } // namespace
 
 void WidgetDialogs::message(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption(), text, QMessageBox::Ok, parent);
+    ScreenCentredMessageBox box(QMessageBox::NoIcon, caption(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -77,12 +97,28 @@ FileDialogResult WidgetDialogs::saveFile(QWidget *parent, const FileDialogReques
     return runFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
-std::optional<QColor> WidgetDialogs::chooseColor(QWidget *parent, const QColor &initial)
+std::optional<QColor> WidgetDialogs::chooseColor(QWidget *parent, const QColor &initial, CustomColors &custom)
 {
-    const QColor color = QColorDialog::getColor(initial, parent);
-    if (!color.isValid())
-        return std::nullopt;
-    return color;
+    // Qt keeps one set of custom colours for all its colour dialogs, read from the user's
+    // QtProject.conf when first used and written back whenever a dialog that changed it
+    // goes. Each of our dialogs has a set of its own instead: it is lent to Qt for this
+    // showing, while Qt's settings point where no file can be, so none is read or written.
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    for (int i = 0; i < int(custom.colors.size()); ++i)
+        QColorDialog::setCustomColor(i, QColor::fromRgba(custom.colors[size_t(i)]));
+    std::optional<QColor> chosen;
+    {
+        QColorDialog dialog(initial, parent);
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        if (dialog.exec() == QDialog::Accepted) {
+            chosen = dialog.selectedColor();
+            for (int i = 0; i < int(custom.colors.size()); ++i)
+                custom.colors[size_t(i)] = QColorDialog::customColor(i).rgba();
+        }
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir);
+    return chosen;
 }
 
 int WidgetDialogs::exec(QDialog &dialog)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 class QDialog;
@@ -12,6 +13,12 @@ class QWidget;
 namespace platform {
 
 enum class Answer { Yes, No, Cancel };
+
+// The custom colours of one colour dialog: sixteen, white at first, kept in memory only.
+struct CustomColors {
+    std::array<QRgb, 16> colors;
+    CustomColors() { colors.fill(0xFFFFFFFF); }
+};
 
 struct FileDialogRequest {
     QString directory;       // folder shown first
@@ -43,7 +50,8 @@ public:
     virtual Answer confirm(QWidget *parent, const QString &text) = 0;
     virtual FileDialogResult openFile(QWidget *parent, const FileDialogRequest &request) = 0;
     virtual FileDialogResult saveFile(QWidget *parent, const FileDialogRequest &request) = 0;
-    virtual std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) = 0;
+    // The colour dialog shows custom's colours and, after OK, hands back the ones it has then.
+    virtual std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial, CustomColors &custom) = 0;
     // Shows one of the programs' own dialogs modally; returns QDialog::Accepted or Rejected.
     virtual int exec(QDialog &dialog) = 0;
 };
@@ -56,7 +64,7 @@ public:
     Answer confirm(QWidget *parent, const QString &text) override;
     FileDialogResult openFile(QWidget *parent, const FileDialogRequest &request) override;
     FileDialogResult saveFile(QWidget *parent, const FileDialogRequest &request) override;
-    std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) override;
+    std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial, CustomColors &custom) override;
     int exec(QDialog &dialog) override;
 };
 

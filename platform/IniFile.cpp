@@ -238,6 +238,99 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
 }
 
+IniFile::Section IniFile::readSection(const QString &section) const
+{
+    Section result;
+    const qsizetype s = findSection(upperName(section));
+    if (s < 0)
+        return result;
+    for (qsizetype i = s + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {
+        const Line &line = m_lines[i];
+        if (line.key.isEmpty())
+            continue;
+        const QByteArray key = cp1252::upper(line.key);
+        if (!result.m_values.contains(key))
+            result.m_values.insert(key, cp1252::toUnicode(line.raw.mid(line.raw.indexOf('=') + 1).trimmed()));
+    }
+    return result;
+}
+
+QString IniFile::Section::readString(const QString &key, const QString &def) const
+{
+    const auto it = m_values.constFind(upperName(key));
+    return it == m_values.cend() ? def : *it;
+}
+
+void IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    if (values.isEmpty())
+        return;
+    const QList<Line> before = m_lines;
+    const QByteArray sectionName = cp1252::fromUnicode(section).trimmed();
+    qsizetype s = findSection(cp1252::upper(sectionName));
+    if (s < 0) {
+        if (!m_lines.isEmpty() && m_lines.last().eol.isEmpty())
+            m_lines.last().eol = kCrLf;
+        Line header;
+        header.raw = '[' + sectionName + ']';
+        header.eol = kCrLf;
+        header.isSection = true;
+        header.section = sectionName;
+        m_lines.append(header);
+        s = m_lines.size() - 1;
+    }
+    // The section's keys by name, the first of equal names; new keys follow its last key
+    // line (its header when it has none), as writeString places them.
+    QHash<QByteArray, qsizetype> keys;
+    qsizetype last = s;
+    for (qsizetype i = s + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {
+        if (m_lines[i].key.isEmpty())
+            continue;
+        const QByteArray upper = cp1252::upper(m_lines[i].key);
+        if (!keys.contains(upper))
+            keys.insert(upper, i);
+        last = i;
+    }
+    auto put = [](Line &line, const QByteArray &bytes) {
+        line.raw = line.key + '=' + bytes;
+        line.eol = kCrLf;
+    };
+    QList<Line> added;
+    QHash<QByteArray, qsizetype> addedKeys;
+    for (const auto &[key, value] : values) {
+        const QByteArray keyName = cp1252::fromUnicode(key).trimmed();
+        const QByteArray upper = cp1252::upper(keyName);
+        const QByteArray bytes = singleLine(cp1252::fromUnicode(value));
+        if (const auto it = keys.constFind(upper); it != keys.cend()) {
+            put(m_lines[*it], bytes);
+        } else if (const auto at = addedKeys.constFind(upper); at != addedKeys.cend()) {
+            put(added[*at], bytes);
+        } else {
+            Line line;
+            line.key = keyName;
+            put(line, bytes);
+            addedKeys.insert(upper, added.size());
+            added.append(line);
+        }
+    }
+    if (!added.isEmpty()) {
+        if (m_lines[last].eol.isEmpty())
+            m_lines[last].eol = kCrLf;
+        QList<Line> lines = m_lines.first(last + 1);
+        lines.reserve(m_lines.size() + added.size());
+        lines += added;
+        lines += m_lines.sliced(last + 1);
+        m_lines = std::move(lines);
+    }
+    try {
+        save();
+    } catch (...) {
+        // The file on disk is as it was; so is the copy in memory.
+        m_lines = before;
+        throw;
+    }
+}
+
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
 {
     writeString(section, key, QString::number(value));

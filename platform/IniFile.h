@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -32,10 +34,32 @@ public:
     // An integer; any value other than 0 is true.
     bool readBool(const QString &section, const QString &key, bool def) const;
 
+    // The keys of one section as the file holds them, for reading many keys of a section
+    // without searching the file for each.
+    class Section {
+    public:
+        QString readString(const QString &key, const QString &def) const;
+        // Calls f(key upper-cased, value) for each key, the first of equal names only.
+        template <typename F>
+        void forEachKey(F f) const
+        {
+            for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+                f(it.key(), it.value());
+        }
+
+    private:
+        friend class IniFile;
+        QHash<QByteArray, QString> m_values;  // upper-cased key -> value, trimmed
+    };
+    Section readSection(const QString &section) const;
+
     // Each throws IniWriteError when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
+    // Writes the keys of one section in order, each as writeString would, and the file
+    // once at the end. When that fails, neither the file nor this copy has changed.
+    void writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
 private:
     struct Line {

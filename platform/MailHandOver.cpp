@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QUrl>
 #include <QWidget>
 
 #include <utility>
@@ -63,12 +64,18 @@ private:
 
 } // namespace
 
+QString mailtoAddress(const MailMessage &mail)
+{
+    const auto encode = [](const QString &text, const QByteArray &keep = {}) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text, keep));
+    };
+    return QStringLiteral("mailto:") + encode(mail.recipient, "@") + QStringLiteral("?subject=")
+        + encode(mail.subject) + QStringLiteral("&body=") + encode(mail.body);
+}
+
 QStringList mailArguments(const MailMessage &mail)
 {
-    return {QStringLiteral("--subject"), mail.subject,
-            QStringLiteral("--body"), mail.body,
-            QStringLiteral("--attach"), mail.attachment,
-            mail.recipient};
+    return {QStringLiteral("--utf8"), QStringLiteral("--attach"), mail.attachment, mailtoAddress(mail)};
 }
 
 std::optional<QString> handOverMail(const MailMessage &mail)

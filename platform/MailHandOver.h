@@ -15,7 +15,16 @@ struct MailMessage {
     QString attachment;  // full path
 };
 
-// The arguments handed to xdg-email: --subject, --body, --attach, then the address.
+// The mail as a mailto: address: the recipient, then the subject and the body, each
+// percent-encoded as UTF-8; the body's line breaks travel as they are (CR LF in a mail).
+QString mailtoAddress(const MailMessage &mail);
+
+// The arguments handed to xdg-email: --utf8, --attach with the file, then the mailto:
+// address. xdg-email's own --body would pass the text through the shell's echo and a
+// command substitution: the last line break is lost and, where sh is dash, backslash
+// sequences are interpreted ("\c" ends the text). --utf8 keeps it from converting the
+// attachment's path from the locale's character set, which stops at the first non-ASCII
+// byte under LANG=C.
 QStringList mailArguments(const MailMessage &mail);
 
 // Hands the mail to the user's mail program through xdg-email and waits until it gives

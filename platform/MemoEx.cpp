@@ -12,13 +12,21 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGlyphRun>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRawFont>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -62,6 +70,18 @@ QByteArray crLfLineEnds(const QByteArray &bytes)
         }
     }
     return out;
+}
+
+// Characters that Latin-1 and Windows-1252 give the same byte; Scintilla's own conversion
+// is right for these.
+bool sameInLatin1(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF))
+            return false;
+    }
+    return true;
 }
 
 // QScintilla's own accessible counts the characters from the start of the text on every
@@ -113,8 +133,10 @@ MemoEx::MemoEx(QWidget *parent)
     setEdgeColor(QColor(192, 192, 192));
 
     const QPalette pal = QApplication::palette();
-    setSelectionBackgroundColor(pal.color(QPalette::Highlight));
-    setSelectionForegroundColor(pal.color(QPalette::HighlightedText));
+    m_selBack = pal.color(QPalette::Highlight);
+    m_selFore = pal.color(QPalette::HighlightedText);
+    setSelectionBackgroundColor(m_selBack);
+    setSelectionForegroundColor(m_selFore);
 
     // There is no redo.
     for (QsciCommand *cmd : standardCommands()->commands()) {
@@ -155,17 +177,26 @@ QByteArray MemoEx::expandTabs(const QByteArray &bytes)
 
 QByteArray MemoEx::textBytes() const
 {
+    return textView().toByteArray();
+}
+
+QByteArrayView MemoEx::textView() const
+{
     const long length = SendScintilla(SCI_GETLENGTH);
     const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(data, length);
+    return QByteArrayView(data, length);
 }
 
 void MemoEx::setTextBytes(const QByteArray &bytes)
 {
     // APPENDTEXT takes a length, so NUL bytes survive.
     const QByteArray text = expandTabs(bytes);
+    // Not recorded for undo: the history would hold a second copy of the whole text.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0UL, 0L);
     m_tabStart = m_tabEnd = -1;
 }
@@ -270,7 +301,11 @@ int MemoEx::selLength() const
 void MemoEx::setSelStart(int position)
 {
     const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(qBound(0, position, length)));
+    const int pos = qBound(0, position, length);
+    if (m_viewHeld > 0)
+        select(pos, pos);
+    else
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
 }
 
 void MemoEx::setSelLength(int length)
@@ -278,7 +313,29 @@ void MemoEx::setSelLength(int length)
     const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
     const int start = selStart();
     const int end = qBound(start, start + length, total);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(end));
+    select(start, end);
+}
+
+void MemoEx::select(int anchor, int caret)
+{
+    // Scintilla's SETSEL scrolls the caret into view, which lays out its line; SETSELECTION
+    // leaves the view alone.
+    if (m_viewHeld > 0)
+        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caret), static_cast<long>(anchor));
+    else
+        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+}
+
+void MemoEx::holdView()
+{
+    ++m_viewHeld;
+}
+
+void MemoEx::releaseView()
+{
+    if (m_viewHeld == 0 || --m_viewHeld > 0)
+        return;
+    select(static_cast<int>(SendScintilla(SCI_GETANCHOR)), caretPosition());
 }
 
 QByteArray MemoEx::selectedBytes() const
@@ -299,7 +356,7 @@ void MemoEx::replaceSelection(const QByteArray &bytes)
     SendScintilla(SCI_TARGETFROMSELECTION);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
     SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(start), static_cast<long>(start + text.size()));
+    select(start, start + static_cast<int>(text.size()));
 }
 
 void MemoEx::insertBytes(const QByteArray &bytes)
@@ -367,6 +424,10 @@ void MemoEx::pasteEx()
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
+    if (!cp1252::encodable(text)) {
+        QApplication::beep();
+        return;
+    }
     const QByteArray bytes = expandTabs(crLfLineEnds(cp1252::fromUnicode(text)));
     const int start = selStart();
     SendScintilla(SCI_BEGINUNDOACTION);
@@ -563,11 +624,48 @@ void MemoEx::showCompletion()
     SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
     SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart), m_completionList.constData());
     // Long shown texts end at the list's edge; a scroll bar would cover one of the six rows.
-    if (auto *list = findChild<QListWidget *>())
+    if (QListWidget *list = completionListWidget())
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Without a word at the caret no entry is selected (Scintilla would take the first).
-    if (pos == wordStart)
+    selectCompletionEntry();
+}
+
+QListWidget *MemoEx::completionListWidget() const
+{
+    // Each showing makes a new list; the lists of earlier showings may not be gone yet.
+    for (QListWidget *list : findChildren<QListWidget *>()) {
+        if (list->isVisible())
+            return list;
+    }
+    return nullptr;
+}
+
+QByteArray MemoEx::wordBeforeCaret() const
+{
+    const int wordStart = wordStartAtCaret();
+    return rangeBytes(wordStart, caretPosition() - wordStart);
+}
+
+void MemoEx::selectCompletionEntry()
+{
+    // The first entry in list order whose name begins with the word, case ignored.
+    // Scintilla searches its sorted copy of the list and, with case ignored, may land on a
+    // later entry (VarArrayCreate before VymMode for "v").
+    const QString word = cp1252::toUnicode(wordBeforeCaret());
+    qsizetype index = -1;
+    for (qsizetype i = 0; !word.isEmpty() && i < m_completionNames.size(); ++i) {
+        if (cp1252::toUnicode(m_completionNames[i]).startsWith(word, Qt::CaseInsensitive)) {
+            index = i;
+            break;
+        }
+    }
+    QListWidget *list = completionListWidget();
+    if (index < 0 || !list) {
+        // A text that no entry begins with: Scintilla selects none.
         SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");
+        return;
+    }
+    // The rows are the entries in list order (SC_ORDER_CUSTOM).
+    list->setCurrentRow(static_cast<int>(index));
 }
 
 void MemoEx::onCompletionSelected(const char *text, int position)
@@ -715,14 +813,21 @@ void MemoEx::handleKey(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Scintilla inserts a key's printable text as Latin-1, which has no euro sign or dash.
+    if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint() && !sameInLatin1(text)) {
+        typeText(text);
+        event->accept();
+        return;
+    }
     if (completionActive()) {
         // Tab is a typed character like any other: it accepts the entry, then goes in.
         if (key == Qt::Key_Tab && mods == Qt::NoModifier)
             SendScintilla(SCI_AUTOCCOMPLETE);
+        const QByteArray word = wordBeforeCaret();
         QsciScintilla::keyPressEvent(event);
-        // A word emptied by Backspace selects no entry, as a list opened without a word.
-        if (key == Qt::Key_Backspace && completionActive() && wordStartAtCaret() == caretPosition())
-            SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");
+        // A longer or shorter word selects anew; an emptied one selects nothing.
+        if (completionActive() && wordBeforeCaret() != word)
+            selectCompletionEntry();
         return;
     }
     if (key == Qt::Key_Backspace && mods == Qt::NoModifier && m_backspaceUnindents && selLength() == 0
@@ -750,6 +855,201 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+// Typed text goes in as Scintilla's input-method commit does (overtype, completion list and
+// all), in the Latin-1 form of its Windows-1252 bytes, which Scintilla turns into those bytes.
+bool MemoEx::typeText(const QString &text)
+{
+    if (!cp1252::encodable(text)) {
+        QApplication::beep();
+        return false;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(cp1252::toLatin1Form(text));
+    QsciScintilla::inputMethodEvent(&commit);
+    return true;
+}
+
+void MemoEx::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    const QString preedit = event->preeditString();
+    if (sameInLatin1(commit) && sameInLatin1(preedit)) {
+        QsciScintilla::inputMethodEvent(event);
+    } else {
+        // A composition the table cannot hold is shown as nothing and committed as nothing.
+        const bool preeditOk = cp1252::encodable(preedit);
+        const bool commitOk = cp1252::encodable(commit);
+        if (!commitOk)
+            QApplication::beep();
+        QInputMethodEvent mapped(preeditOk ? cp1252::toLatin1Form(preedit) : QString(),
+                                 preeditOk ? event->attributes() : QList<QInputMethodEvent::Attribute>());
+        if (commitOk)
+            mapped.setCommitString(cp1252::toLatin1Form(commit), event->replacementStart(),
+                                   event->replacementLength());
+        QsciScintilla::inputMethodEvent(&mapped);
+        event->accept();
+    }
+    expandEnteredTabs();
+    reportStatus();
+}
+
+QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant value = QsciScintilla::inputMethodQuery(query);
+    if (query == Qt::ImSurroundingText || query == Qt::ImCurrentSelection)
+        return cp1252::fromLatin1Form(value.toString());
+    return value;
+}
+
+bool MemoEx::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QsciScintilla::canInsertFromMimeData(source) && cp1252::encodable(source->text());
+}
+
+QByteArray MemoEx::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    QsciScintilla::fromMimeData(source, rectangular);
+    const QString text = source->text();
+    return cp1252::encodable(text) ? cp1252::fromUnicode(text) : QByteArray();
+}
+
+QMimeData *MemoEx::toMimeData(const QByteArray &text, bool rectangular) const
+{
+    QMimeData *mime = QsciScintilla::toMimeData(text, rectangular);
+    mime->setText(cp1252::toUnicode(text));
+    return mime;
+}
+
+void MemoEx::paintEvent(QPaintEvent *event)
+{
+    QsciScintilla::paintEvent(event);
+    paintTableCharacters(event->rect());
+}
+
+bool MemoEx::isSelected(int position) const
+{
+    const long count = SendScintilla(SCI_GETSELECTIONS);
+    for (long i = 0; i < count; ++i) {
+        const long start = SendScintilla(SCI_GETSELECTIONNSTART, static_cast<unsigned long>(i));
+        const long end = SendScintilla(SCI_GETSELECTIONNEND, static_cast<unsigned long>(i));
+        if (position >= start && position < end)
+            return true;
+    }
+    return false;
+}
+
+// Scintilla draws the bytes 0x80 to 0x9F as the Latin-1 control characters, which fonts
+// show as empty boxes. Each cell of such a byte that the table defines is painted again,
+// in the cell Scintilla measured for it, with its character in the style Scintilla used.
+// The cell's left pixel column, where the caret and the margin line stand, is left alone.
+void MemoEx::paintTableCharacters(const QRect &area)
+{
+    const int lineHeight = static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+    if (lineHeight <= 0)
+        return;
+    const int first = static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const int top = first + qMax(0, area.top()) / lineHeight;
+    const int bottom = qMin(lineCountEx() - 1, first + area.bottom() / lineHeight);
+
+    // How Scintilla shows a style, as its platform layer makes the font; glyphs on demand.
+    struct Look {
+        int style = -1;
+        QRawFont font;
+        QColor fore, back;
+        bool underline = false;
+        std::array<quint32, 32> glyphs{};
+        std::array<bool, 32> glyphKnown{};
+    };
+    std::vector<Look> looks;
+    const auto lookOf = [&](int style) -> Look & {
+        for (Look &look : looks)
+            if (look.style == style)
+                return look;
+        const auto s = static_cast<unsigned long>(style);
+        char face[128] = {};
+        SendScintilla(SCI_STYLEGETFONT, s, face);
+        QFont font;
+        font.setFamily(QString::fromLatin1(face));
+        const double points = SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, s) / 100.0 + SendScintilla(SCI_GETZOOM);
+        font.setPointSizeF(qMax(2.0, points));
+        font.setItalic(SendScintilla(SCI_STYLEGETITALIC, s) != 0);
+        // QScintilla hands Qt's own weight over as a negative number.
+        font.setWeight(static_cast<QFont::Weight>(qBound(1L, std::abs(SendScintilla(SCI_STYLEGETWEIGHT, s)), 1000L)));
+        Look look;
+        look.style = style;
+        look.font = QRawFont::fromFont(font);
+        look.fore = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETFORE, s)));
+        look.back = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETBACK, s)));
+        look.underline = SendScintilla(SCI_STYLEGETUNDERLINE, s) != 0;
+        looks.push_back(look);
+        return looks.back();
+    };
+
+    QPainter painter;
+    qreal ascent = 0;
+    const bool overtype = !insertMode();
+    const int caret = caretPosition();
+    const int textLeft = static_cast<int>(SendScintilla(SCI_GETMARGINLEFT));
+
+    for (int line = top; line <= bottom; ++line) {
+        const int start = lineStart(line);
+        const int end = lineEndPos(line);
+        if (end <= start)
+            continue;
+        const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start)));
+        const auto positionAt = [&](int x) {
+            return static_cast<int>(
+                SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, x)), static_cast<long>(y)));
+        };
+        const int from = qBound(start, positionAt(area.left()) - 1, end);
+        const int to = qBound(from, positionAt(area.right() + 1) + 1, end);
+        if (to <= from)
+            continue;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+        if (!bytes)
+            continue;
+        for (int i = 0; i < to - from; ++i) {
+            const unsigned char byte = bytes[i];
+            if (byte < 0x80 || byte >= 0xA0)
+                continue;
+            const QChar ch = cp1252::charFor(byte);
+            if (ch.unicode() < 0xA0)
+                continue;  // undefined in the table: stays the control character
+            const int pos = from + i;
+            const long style = SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
+            Look &look = lookOf(static_cast<int>(style & 0xFF));
+            if (!look.font.isValid())
+                continue;
+            if (!painter.isActive()) {
+                painter.begin(viewport());
+                painter.setClipRect(QRect(textLeft, area.top(), qMax(0, area.right() + 1 - textLeft), area.height()));
+                ascent = std::floor(look.font.ascent());  // as Scintilla truncates it
+            }
+            const size_t slot = byte - 0x80;
+            if (!look.glyphKnown[slot]) {
+                const QList<quint32> glyphs = look.font.glyphIndexesForString(QString(ch));
+                look.glyphs[slot] = glyphs.isEmpty() ? 0 : glyphs.first();
+                look.glyphKnown[slot] = true;
+            }
+            const bool selected = isSelected(pos);
+            const QColor &fore = selected ? m_selFore : look.fore;
+            const qreal x0 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos));
+            const qreal x1 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos + 1));
+            const int cellHeight = overtype && pos == caret ? lineHeight - 2 : lineHeight;
+            painter.fillRect(QRectF(x0 + 1, y, x1 - x0 - 1, cellHeight), selected ? m_selBack : look.back);
+            QGlyphRun run;
+            run.setRawFont(look.font);
+            run.setGlyphIndexes({look.glyphs[slot]});
+            run.setPositions({QPointF(0, 0)});
+            painter.setPen(fore);
+            painter.drawGlyphRun(QPointF(x0, y + ascent), run);
+            if (look.underline)
+                painter.fillRect(QRectF(x0 + 1, y + ascent + 1, x1 - x0 - 1, 1), fore);
+        }
+    }
 }
 
 void MemoEx::mouseReleaseEvent(QMouseEvent *event)
@@ -791,6 +1091,11 @@ void MemoEx::dragMoveEvent(QDragMoveEvent *event)
 void MemoEx::dropEvent(QDropEvent *event)
 {
     if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    if (!cp1252::encodable(event->mimeData()->text())) {
+        QApplication::beep();
         event->ignore();
         return;
     }

@@ -5,17 +5,25 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+class QListWidget;
 class QMenu;
 
 // The multi-line edit control of the editor windows, over QsciScintilla. Scintilla runs in
 // 8-bit mode with CR LF line ends; the text is handed over as bytes, so that a position
 // counts CR LF as two. Positions, lines and columns are counted from 0.
+//
+// Scintilla reads and draws 8-bit text as Latin-1; the control converts at its edges with
+// the Windows-1252 table instead: typed, composed, pasted and dropped text, the clipboard,
+// and the characters 0x80 to 0x9F that it draws. A text holding a character that the table
+// lacks is refused whole where it would enter: nothing is inserted or removed, and the
+// control beeps.
 //
 // Behaviours that differ from Scintilla's own: no redo; every TAB that enters the text
 // (typing, paste, drop, insertion) becomes four blanks; Home follows SimpleBeginLine;
@@ -27,8 +35,11 @@ class MemoEx : public QsciScintilla {
 public:
     explicit MemoEx(QWidget *parent = nullptr);
 
-    // Text as bytes (Windows-1252), lines separated by CR LF.
+    // Text as bytes (Windows-1252), lines separated by CR LF. Setting it replaces the whole
+    // text and leaves nothing to undo.
     QByteArray textBytes() const;
+    // The text where the control keeps it, without a copy; valid until the text changes.
+    QByteArrayView textView() const;
     void setTextBytes(const QByteArray &bytes);
     void clearText();
 
@@ -58,6 +69,12 @@ public:
     QString selectedString() const;
     // One undo step: the selection is replaced and the new text becomes the selection.
     void replaceSelection(const QByteArray &bytes);
+    // While the view is held (holds nest), setting the selection and replacing it do not
+    // scroll, so a long run of them costs no layout; the last release scrolls the caret
+    // into view.
+    void holdView();
+    void releaseView();
+    bool isViewHeld() const { return m_viewHeld > 0; }
     // Replaces the selection (removal and insertion are undone one at a time), TABs and
     // line ends converted; the caret goes behind the inserted text.
     void insertBytes(const QByteArray &bytes);
@@ -129,29 +146,45 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void paintEvent(QPaintEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
+    bool typeText(const QString &text);
+    void paintTableCharacters(const QRect &area);
+    bool isSelected(int position) const;
     void onModified(int position, int modificationType, const char *text, int length);
     void onCompletionSelected(const char *text, int position);
     void onUpdateUi(int updated);
     void handleKey(QKeyEvent *event);
     int wordStartAtCaret() const;
+    QByteArray wordBeforeCaret() const;
+    QListWidget *completionListWidget() const;
+    void selectCompletionEntry();
     void reportStatus();
     void expandEnteredTabs();
     bool backspaceUnindent();
     void autoIndentNewLine();
     void indentLines(bool indent);
+    void select(int anchor, int caret);
 
     bool m_modified = false;
     bool m_autoIndent = true;
     bool m_backspaceUnindents = true;
     bool m_simpleBeginLine = false;
     bool m_completionEnabled = true;
+    int m_viewHeld = 0;
     int m_bookmarkLine = -1;
     int m_bookmarkColumn = 0;
     int m_pointSize = 9;
     QColor m_fore = Qt::black;
     QColor m_back = Qt::white;
+    QColor m_selFore;
+    QColor m_selBack;
     QByteArray m_completionList;  // shown texts, separated by '\n'
     QList<QByteArray> m_completionNames;
     QList<QByteArray> m_completionShown;

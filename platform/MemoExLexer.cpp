@@ -91,8 +91,11 @@ void MemoExLexer::recolourAll()
     announceStyle(Sci::STYLE_DEFAULT);
     announceStyle(0);
     // Drops every line's styling, then marks all of it stale (clearing alone counts the
-    // text as styled); Scintilla asks again for the lines it shows next.
-    ed->SendScintilla(Sci::SCI_CLEARDOCUMENTSTYLE);
+    // text as styled); Scintilla asks again for the lines it shows next. Text not styled
+    // yet, as a script just loaded, has nothing to drop, and clearing would pass over
+    // every byte of it.
+    if (ed->SendScintilla(Sci::SCI_GETENDSTYLED) > 0)
+        ed->SendScintilla(Sci::SCI_CLEARDOCUMENTSTYLE);
     ed->SendScintilla(Sci::SCI_STARTSTYLING, 0UL, 0L);
     ed->viewport()->update();
 }

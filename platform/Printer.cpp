@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
 
 #include <algorithm>
 
@@ -67,9 +69,63 @@ TextMetrics QtPrinter::textMetrics() const
     return {metrics.ascent() + metrics.descent(), std::max(0, metrics.leading())};
 }
 
+namespace {
+
+const QChar kTab = QLatin1Char('\t');
+
+// Qt lays a TAB out at its tab stops. The printer takes it as any other character: the
+// font's own glyph for it (a blank in most faces), one cell wide in a fixed-pitch font.
+struct TabGlyph {
+    QRawFont font;
+    quint32 index = 0;
+    qreal advance = 0;
+};
+
+TabGlyph tabGlyph(const QFont &font)
+{
+    TabGlyph tab;
+    tab.font = QRawFont::fromFont(font);
+    const QList<quint32> indexes = tab.font.glyphIndexesForString(QString(kTab));
+    if (!indexes.isEmpty()) {
+        tab.index = indexes.first();
+        const QList<QPointF> advances = tab.font.advancesForGlyphIndexes(indexes);
+        if (!advances.isEmpty())
+            tab.advance = advances.first().x();
+    }
+    return tab;
+}
+
+// Calls run(text, isTab) for each stretch of text without TABs and for each TAB, in order.
+template<typename Run>
+void forEachRun(const QString &text, Run run)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype tab = text.indexOf(kTab, start);
+        if (tab < 0)
+            tab = text.size();
+        if (tab > start)
+            run(text.mid(start, tab - start), false);
+        if (tab < text.size())
+            run(QString(kTab), true);
+        start = tab + 1;
+    }
+}
+
+} // namespace
+
 int QtPrinter::textWidth(const QString &text) const
 {
-    return QFontMetrics(deviceFont(), &m_printer).horizontalAdvance(text);
+    const QFont font(deviceFont(), &m_printer);
+    if (!text.contains(kTab))
+        return QFontMetrics(font).horizontalAdvance(text);
+    const QFontMetricsF metrics(font);
+    const TabGlyph tab = tabGlyph(font);
+    qreal width = 0;
+    forEachRun(text, [&](const QString &run, bool isTab) {
+        width += isTab ? tab.advance : metrics.horizontalAdvance(run);
+    });
+    return qRound(width);
 }
 
 void QtPrinter::textRect(const QRect &clip, int x, int y, const QString &text)
@@ -77,7 +133,28 @@ void QtPrinter::textRect(const QRect &clip, int x, int y, const QString &text)
     if (!m_painter)
         return;
     m_painter->setClipRect(clip);
-    m_painter->drawText(QPointF(x, y + m_painter->fontMetrics().ascent()), text);
+    const qreal baseline = y + m_painter->fontMetrics().ascent();
+    if (!text.contains(kTab)) {
+        m_painter->drawText(QPointF(x, baseline), text);
+        return;
+    }
+    const QFont font(deviceFont(), &m_printer);
+    const QFontMetricsF metrics(font);
+    const TabGlyph tab = tabGlyph(font);
+    qreal left = x;
+    forEachRun(text, [&](const QString &run, bool isTab) {
+        if (isTab) {
+            QGlyphRun glyph;
+            glyph.setRawFont(tab.font);
+            glyph.setGlyphIndexes({tab.index});
+            glyph.setPositions({QPointF(0, 0)});
+            m_painter->drawGlyphRun(QPointF(left, baseline), glyph);
+            left += tab.advance;
+        } else {
+            m_painter->drawText(QPointF(left, baseline), run);
+            left += metrics.horizontalAdvance(run);
+        }
+    });
 }
 
 void QtPrinter::setDocumentName(const QString &name) { m_printer.setDocName(name); }

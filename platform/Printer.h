@@ -46,7 +46,8 @@ public:
     virtual TextMetrics textMetrics() const = 0;
     virtual int textWidth(const QString &text) const = 0;
     // Draws text with the top-left corner of its first character cell at (x, y), clipped
-    // to clip; tabs are drawn as they are.
+    // to clip. The text is drawn unchanged: a TAB is not expanded to a tab stop but drawn,
+    // and measured by textWidth, as the font's glyph for it, like any other character.
     virtual void textRect(const QRect &clip, int x, int y, const QString &text) = 0;
 
     // The job.

@@ -1,4 +1,5 @@
-// Opening a large script in an editor window, and typing at its end.
+// Opening a large script in an editor window, typing at its end, saving it, and the memory
+// it takes, for 100,000 and 1,000,000 lines.
 #include "editor/Childwin.h"
 #include "editor/EditorForms.h"
 #include "platform/MemoEx.h"
@@ -6,21 +7,27 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
 #include <memory>
 
 namespace {
 
-// 100,000 lines of about 40 bytes: some 4 MB of script.
-QByteArray largeScript()
+// Lines of about 40 bytes: some 4 MB of script per 100,000 lines.
+QByteArray largeScript(int lines)
 {
     QByteArray text;
-    text.reserve(4'200'000);
-    for (int i = 0; i < 100000; ++i) {
+    text.reserve(qsizetype(lines) * 42);
+    for (int i = 0; i < lines; ++i) {
         switch (i % 4) {
         case 0: text += "// line " + QByteArray::number(i) + " of the benchmark script\r\n"; break;
         case 1: text += "begin x := JDRise(JD0, 3, 48.2, 16.4); end;\r\n"; break;
@@ -31,23 +38,56 @@ QByteArray largeScript()
     return text;
 }
 
+// Resident memory of the process in bytes.
+double residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
 struct Workbench {
     QTemporaryDir dir;
     QString app;
-    QString script;
+    std::map<int, QString> scripts;  // line count -> file
     std::unique_ptr<TQVEditorForm> frame;
 
     Workbench()
     {
         app = dir.path() + "/";
-        script = app + "large.qvs";
-        QFile file(script);
-        file.open(QIODevice::WriteOnly);
-        file.write(largeScript());
-        file.close();
         frame = std::make_unique<TQVEditorForm>(app);
         frame->resize(1024, 768);
         frame->show();
+        QApplication::processEvents();
+    }
+
+    const QString &script(int lines)
+    {
+        QString &path = scripts[lines];
+        if (path.isEmpty()) {
+            path = app + QStringLiteral("large%1.qvs").arg(lines);
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(largeScript(lines));
+        }
+        return path;
+    }
+
+    TMDIChild *open(int lines)
+    {
+        frame->OpenFile(script(lines));
+        // Ready for typing: laid out and painted once.
+        QApplication::processEvents();
+        return frame->ActiveChild();
+    }
+
+    static void close(TMDIChild *child)
+    {
+        child->Memo->setModifiedEx(false);
+        child->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
 };
@@ -58,31 +98,53 @@ Workbench &workbench()
     return bench;
 }
 
+// Runs first, before other benchmarks have grown the heap: resident memory of the open
+// script beyond that of an empty editor window, also as a multiple of the file's size.
+void BM_MemoryOfLargeScript(benchmark::State &state)
+{
+    Workbench &w = workbench();
+    const int lines = int(state.range(0));
+    const double fileSize = double(QFileInfo(w.script(lines)).size());
+    double beyond = 0;
+    for (auto _ : state) {
+        w.frame->OpenFile(QString());
+        QApplication::processEvents();
+        TMDIChild *empty = w.frame->ActiveChild();
+        malloc_trim(0);
+        const double before = residentBytes();
+        TMDIChild *child = w.open(lines);
+        beyond = residentBytes() - before;
+        Workbench::close(child);
+        Workbench::close(empty);
+    }
+    state.counters["file_MB"] = fileSize / 1e6;
+    state.counters["beyond_empty_MB"] = beyond / 1e6;
+    state.counters["times_file_size"] = beyond / fileSize;
+}
+BENCHMARK(BM_MemoryOfLargeScript)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_OpenLargeScript(benchmark::State &state)
 {
     Workbench &w = workbench();
+    const int lines = int(state.range(0));
+    w.script(lines);
     for (auto _ : state) {
-        w.frame->OpenFile(w.script);
-        // Ready for typing: laid out and painted once.
-        QApplication::processEvents();
+        TMDIChild *child = w.open(lines);
         state.PauseTiming();
-        TMDIChild *child = w.frame->ActiveChild();
         benchmark::DoNotOptimize(child->Memo->lineCountEx());
-        child->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        Workbench::close(child);
         state.ResumeTiming();
     }
-    state.counters["lines"] = 100000;
+    state.counters["lines"] = lines;
 }
-BENCHMARK(BM_OpenLargeScript)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenLargeScript)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenLargeScript)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TypeAtEndOfLargeScript(benchmark::State &state)
 {
     Workbench &w = workbench();
-    w.frame->OpenFile(w.script);
-    QApplication::processEvents();
-    TMDIChild *child = w.frame->ActiveChild();
+    const int lines = int(state.range(0));
+    TMDIChild *child = w.open(lines);
     MemoEx *memo = child->Memo;
     memo->setFocus();
     memo->setCaret(0, memo->lineCountEx() - 1);
@@ -95,11 +157,30 @@ void BM_TypeAtEndOfLargeScript(benchmark::State &state)
         QApplication::sendEvent(memo, &release);
         QApplication::processEvents();
     }
-    memo->setModifiedEx(false);
-    child->close();
-    QApplication::processEvents();
+    state.counters["lines"] = lines;
+    Workbench::close(child);
 }
-BENCHMARK(BM_TypeAtEndOfLargeScript)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_TypeAtEndOfLargeScript)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_TypeAtEndOfLargeScript)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// Ctrl+S on a changed script: the window writes the file and clears its modified mark.
+void BM_SaveLargeScript(benchmark::State &state)
+{
+    Workbench &w = workbench();
+    const int lines = int(state.range(0));
+    TMDIChild *child = w.open(lines);
+    for (auto _ : state) {
+        state.PauseTiming();
+        child->Memo->setModifiedEx(true);
+        state.ResumeTiming();
+        if (!child->Save())
+            state.SkipWithError("save failed");
+    }
+    state.counters["lines"] = lines;
+    Workbench::close(child);
+}
+BENCHMARK(BM_SaveLargeScript)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveLargeScript)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -3,6 +3,9 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +141,38 @@ TEST(DescriptionDlg, CallersGoThroughTheDialogSeam)
     });
     EXPECT_EQ(platform::dialogs().exec(dlg), QDialog::Accepted);
     EXPECT_EQ(dlg.Description, QStringLiteral("typed"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DescriptionDlg, FieldTakesOnlyCharactersThatTheCodePageHolds)
+{
+    TDescriptionDlg dlg;
+    dlg.show();
+    QLineEdit *edit = dlg.EditDescription;
+    edit->setFocus();
+    // One key per character, with the character as the key's text.
+    for (const QChar ch : QString::fromUtf8("€✓–")) {
+        QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(dlg.Description, QString::fromUtf8("€–"));
+    // A paste with one character outside the table is refused whole.
+    QApplication::clipboard()->setText(QString::fromUtf8("š日"));
+    edit->paste();
+    EXPECT_EQ(dlg.Description, QString::fromUtf8("€–"));
+    QApplication::clipboard()->setText(QString::fromUtf8("šŸ"));
+    edit->paste();
+    EXPECT_EQ(dlg.Description, QString::fromUtf8("€–šŸ"));
+    // So is a composition.
+    for (const char *text : {"✓", "™"}) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(text));
+        QApplication::sendEvent(edit, &commit);
+    }
+    EXPECT_EQ(dlg.Description, QString::fromUtf8("€–šŸ™"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "editor/SendScriptDlgs.h"
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
+#include "support/RecordingMailDesktop.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -131,41 +132,12 @@ TEST_F(WorkbenchStandInTest, SaveOfANewDescriptionReachesTheExplorersList)
     EXPECT_FALSE(f.RefreshTimer->isActive());
 }
 
-// A stand-in xdg-email first on PATH records the arguments of each call.
+// The real xdg-email hands each mail to a recording xdg-open.
 class WorkbenchMailTest : public WorkbenchFixture {
 protected:
-    void SetUp() override
-    {
-        WorkbenchFixture::SetUp();
-        ASSERT_TRUE(bin.isValid());
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
-        QFile stub(bin.filePath(QStringLiteral("xdg-email")));
-        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-        stub.write("#!/bin/sh\n"
-                   "d=$(dirname \"$0\")\n"
-                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> \"$d/calls\"\n");
-        stub.close();
-        ASSERT_TRUE(stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ExeOwner));
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", oldPath);
-        WorkbenchFixture::TearDown();
-    }
-    QStringList mailArguments() const
-    {
-        QFile calls(bin.filePath(QStringLiteral("calls")));
-        if (!calls.open(QIODevice::ReadOnly))
-            return {};
-        QStringList args = QString::fromUtf8(calls.readAll()).split(QLatin1Char('\0'));
-        args.removeLast();
-        return args;
-    }
+    QList<RecordingMailDesktop::Mail> mails() const { return desktop.mails(); }
 
-    QTemporaryDir bin;
-    QByteArray oldPath;
+    RecordingMailDesktop desktop;
 };
 
 TEST_F(WorkbenchMailTest, UnnamedScriptWhoseSaveIsCancelledSendsNothing)
@@ -179,7 +151,7 @@ TEST_F(WorkbenchMailTest, UnnamedScriptWhoseSaveIsCancelledSendsNothing)
     f.ActSendMailExecute();
     EXPECT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_TRUE(active()->isUnnamed());
-    EXPECT_TRUE(mailArguments().isEmpty());
+    EXPECT_TRUE(mails().isEmpty());
     EXPECT_TRUE(f.AuthorName.isEmpty());
 }
 
@@ -199,6 +171,8 @@ TEST_F(WorkbenchMailTest, SavedScriptIsSavedAndTheDialogGetsItsDescription)
         auto &dlg = static_cast<TSendScriptDlg &>(d);
         shownDescription = dlg.DescriptionEdit->text();
         onDiskWhenShown = readFile(script);
+        // The mail's save is a Save. The hand-over that follows may outlast the wait.
+        EXPECT_TRUE(f.RefreshTimer->isActive());
         EXPECT_EQ(dlg.AuthorEdit->text(), QStringLiteral("Ann"));
         EXPECT_EQ(dlg.AttachmentFile, script);
         dlg.OKBtn->click();
@@ -209,11 +183,10 @@ TEST_F(WorkbenchMailTest, SavedScriptIsSavedAndTheDialogGetsItsDescription)
     EXPECT_EQ(shownDescription, QStringLiteral("Moon rise"));
     EXPECT_TRUE(onDiskWhenShown.startsWith("//*   Moon rise \r\nx := 2;\r\nPrintLn(1);\r\n"))
         << onDiskWhenShown.toStdString();
-    EXPECT_TRUE(f.RefreshTimer->isActive());  // the mail's save is a Save
-    const QStringList args = mailArguments();
-    ASSERT_EQ(args.size(), 7) << args.join('|').toStdString();
-    EXPECT_TRUE(args[3].contains(QStringLiteral("Description: Moon rise\r\n")));
-    EXPECT_EQ(args[5], script);
+    const auto sent = mails();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].body.contains("\r\nDescription: Moon rise\r\n")) << sent[0].address.toStdString();
+    EXPECT_EQ(sent[0].attach, script.toUtf8());
 }
 
 TEST_F(WorkbenchMailTest, SaveThatFailsShowsItsErrorAndNoMailDialog)
@@ -227,7 +200,7 @@ TEST_F(WorkbenchMailTest, SaveThatFailsShowsItsErrorAndNoMailDialog)
     f.ActSendMailExecute();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(script)) << dialogs.errors[0].toStdString();
-    EXPECT_TRUE(mailArguments().isEmpty());
+    EXPECT_TRUE(mails().isEmpty());
     EXPECT_FALSE(QFile::exists(script));
 }
 

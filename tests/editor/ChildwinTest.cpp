@@ -1,16 +1,24 @@
 #include "EditorFormsFixture.h"
 
 #include "common/DescriptionDlgs.h"
+#include "editor/CompletionList.h"
 #include "editor/ScriptFile.h"
+#include "editor/ScriptSearch.h"
+#include "editor/SearchReplaceDlgs.h"
+#include "MemoryText.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest/QTest>
 
+#include <climits>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -165,9 +173,10 @@ TEST_F(ChildwinTest, GotoLineStaysInsideTheText)
     struct Case {
         int line;
         int caretLine;
-    } cases[] = {{2, 1}, {4, 3}, {99, 3}, {0, 0}, {-5, 0}};
+    } cases[] = {{INT_MIN, 0}, {-5, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 1}, {4, 3}, {5, 3}, {99, 3}, {INT_MAX, 3}};
     for (const auto &c : cases) {
-        memo->setCaret(1, 2);
+        // Start away from the line the case expects, so that each case moves the caret.
+        memo->setCaret(1, c.caretLine == 0 ? 2 : 0);
         active()->GotoLine(c.line);
         EXPECT_EQ(memo->caretY(), c.caretLine) << c.line;
         EXPECT_EQ(memo->caretX(), 0) << c.line;
@@ -545,6 +554,7 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
         return memo->textBytes();
     };
     EXPECT_EQ(choose("jdr", {Qt::Key_Backspace}), QByteArray("JD0"));        // selected anew with the shorter word
+    EXPECT_EQ(choose("vy", {Qt::Key_Backspace}), QByteArray("VymMode"));     // the first in list order, case ignored
     EXPECT_EQ(choose("jd", {Qt::Key_R}), QByteArray("JDRise"));              // and with the longer one
     EXPECT_EQ(choose("jd", {Qt::Key_Down}), QByteArray("JDBessYear"));       // next entry
     EXPECT_EQ(choose("jdb", {Qt::Key_Up}), QByteArray("JD0"));
@@ -556,6 +566,52 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
     EXPECT_EQ(choose("jdr", {Qt::Key_Semicolon}), QByteArray("JDRise;"));
     EXPECT_EQ(choose("jdr", {Qt::Key_Space}), QByteArray("JDRise "));
     EXPECT_EQ(choose("jdr", {Qt::Key_Tab}), QByteArray("JDRise  "));         // then blanks to the next tab stop
+}
+
+TEST_F(ChildwinTest, CompletionSelectsTheFirstEntryInListOrderForEveryPrefix)
+{
+    MemoEx *memo = openText("");
+    const QStringList names = completion::names();
+    const QStringList shown = completion::shownTexts();
+    // The highlighted row of the open list, as the user sees it; empty for none.
+    auto highlighted = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *list = qobject_cast<QListWidget *>(w);
+            if (list && list->isVisible()) {
+                const QList<QListWidgetItem *> rows = list->selectedItems();
+                return rows.isEmpty() ? QString() : rows.first()->text();
+            }
+        }
+        return QStringLiteral("<no list>");
+    };
+    auto expected = [&](const QString &word) {
+        const int index = completion::selectedEntry(word);
+        return index < 0 ? QString() : shown.at(index);
+    };
+    for (const QString &name : names) {
+        QStringList spellings{name, name.toLower(), name.toUpper()};
+        spellings.removeDuplicates();
+        for (const QString &typed : spellings) {
+            memo->setTextBytes({});
+            type(memo, typed.left(1));
+            QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+            ASSERT_TRUE(memo->completionActive()) << typed.toStdString();
+            EXPECT_EQ(highlighted(), expected(typed.left(1))) << typed.left(1).toStdString();
+            // Each further letter selects anew with the longer word.
+            for (qsizetype n = 2; n <= typed.size(); ++n) {
+                type(memo, typed.mid(n - 1, 1));
+                EXPECT_EQ(highlighted(), expected(typed.left(n))) << typed.left(n).toStdString();
+            }
+            QTest::keyClick(memo, Qt::Key_Return);
+            EXPECT_EQ(memo->textBytes(), names.at(completion::selectedEntry(typed)).toLatin1()) << typed.toStdString();
+        }
+    }
+    // The case that the user met: v, Ctrl+Space, Enter.
+    memo->setTextBytes({});
+    type(memo, "v");
+    QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->textBytes(), QByteArray("VymMode"));
 }
 
 TEST_F(ChildwinTest, KeysOfDisabledCommandsInsertNothing)
@@ -575,4 +631,131 @@ TEST_F(ChildwinTest, KeysOfDisabledCommandsInsertNothing)
     QTest::keyClick(memo, Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(asked);
     EXPECT_EQ(memo->textBytes(), QByteArray("abc"));
+}
+
+namespace {
+
+struct ReplaceRequest {
+    QString find, put;
+    bool prompt;
+};
+
+void fillReplacePage(TSearchReplaceDlg &d, const ReplaceRequest &r)
+{
+    d.CBReplaceText->setEditText(r.find);
+    d.CBReplacement->setEditText(r.put);
+    d.CBReplaceAll->setChecked(true);
+    d.CBPromptReplace->setChecked(r.prompt);
+    d.CBWholeWordsR->setChecked(true);
+    d.CBCaseSensitiveR->setChecked(false);
+}
+
+} // namespace
+
+// Replace all on the window's own control gives the text, selection, questions and
+// messages that the same search gives on the text in memory.
+TEST_F(ChildwinTest, ReplaceAllOnTheControlAgreesWithTheTextInMemory)
+{
+    struct Case {
+        const char *name;
+        QByteArray text;
+        int caret;  // 1-based position
+        ReplaceRequest request;
+        std::deque<Answer> answers;
+    } cases[] = {
+        {"without prompt", "x a x\r\nxx x\r\n\r\nx", 1, {"x", "yy", false}, {}},
+        {"from the caret on", "x a x\r\nx", 4, {"X", "y", false}, {}},
+        {"deleting", "ab ab\r\nab", 1, {"ab", "", false}, {}},
+        {"holding the text looked for", "a a", 1, {"a", "a a", false}, {}},
+        {"prompted", "x x x x", 1, {"x", "y", true}, {Answer::Yes, Answer::No, Answer::Yes, Answer::Cancel}},
+        {"not found", "abc", 1, {"x", "y", false}, {}},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSearchReplaceDlg memoryDialog;
+        MemoryText memory(scriptfile::fileBytesFromEditorText(scriptfile::editorTextFromFile(c.text)));
+        memory.setSelection(c.caret, 0);
+        ScriptSearch memorySearch(memory, memoryDialog);
+        dialogs.answers = c.answers;
+        auto fillAndPressOk = [&](QDialog &d) {
+            auto &dialog = static_cast<TSearchReplaceDlg &>(d);
+            fillReplacePage(dialog, c.request);
+            dialog.OKBtn->click();
+            return dialog.result();
+        };
+        dialogs.dialogHandlers.push_back(fillAndPressOk);
+        memorySearch.ActEditReplaceExecute();
+        const QStringList memoryQuestions = dialogs.questions;
+        const QStringList memoryMessages = dialogs.messages;
+        dialogs.questions.clear();
+        dialogs.messages.clear();
+
+        frame->OpenFile(writeFile(QStringLiteral("r/%1.qvs").arg(QString::fromLatin1(c.name)), c.text));
+        MemoEx *memo = active()->Memo;
+        memo->setSelStart(c.caret - 1);
+        dialogs.answers = c.answers;
+        dialogs.dialogHandlers.push_back(fillAndPressOk);
+        active()->ActEditReplace->trigger();
+
+        EXPECT_EQ(scriptfile::fileBytesFromEditorText(memo->textBytes()), memory.text());
+        EXPECT_EQ(memo->selStart() + 1, memory.selStart());
+        EXPECT_EQ(memo->selLength(), memory.selLength());
+        EXPECT_EQ(dialogs.questions, memoryQuestions);
+        EXPECT_EQ(dialogs.messages, memoryMessages);
+        EXPECT_FALSE(memo->isViewHeld());
+        dialogs.questions.clear();
+        dialogs.messages.clear();
+        memo->setModifiedEx(false);
+    }
+}
+
+TEST_F(ChildwinTest, ReplaceAllWithoutPromptIsOneUndoStepAndEndsInView)
+{
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += i % 3 ? "plain line\r\n" : "x marks the line\r\n";
+    MemoEx *memo = openText(text);
+    const QByteArray original = memo->textBytes();
+    dialogs.dialogHandlers.push_back([](QDialog &d) {
+        auto &dialog = static_cast<TSearchReplaceDlg &>(d);
+        fillReplacePage(dialog, {"x", "\ty", false});
+        dialog.OKBtn->click();
+        return dialog.result();
+    });
+    active()->ActEditReplace->trigger();
+    QApplication::processEvents();
+    const QByteArray replaced = memo->textBytes();
+    EXPECT_EQ(replaced.count("    y marks"), 100);  // the TAB entered as four blanks
+    EXPECT_FALSE(replaced.contains('\t'));
+    EXPECT_EQ(memo->caretY(), 297);  // behind the last replacement, which is selected
+    EXPECT_EQ(memo->selectedBytes(), QByteArray("    y"));
+    const int first = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+    const int shown = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    EXPECT_LE(first, 297);
+    EXPECT_GT(first + shown, 297);
+
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), original);
+    EXPECT_FALSE(memo->canUndo());
+    memo->setModifiedEx(false);
+}
+
+TEST_F(ChildwinTest, PromptedReplaceAllIsUndoneOneReplacementAtATime)
+{
+    MemoEx *memo = openText("x x");
+    dialogs.answers = {Answer::Yes, Answer::Yes};
+    dialogs.dialogHandlers.push_back([](QDialog &d) {
+        auto &dialog = static_cast<TSearchReplaceDlg &>(d);
+        fillReplacePage(dialog, {"x", "y", true});
+        dialog.OKBtn->click();
+        return dialog.result();
+    });
+    active()->ActEditReplace->trigger();
+    EXPECT_EQ(memo->textBytes(), QByteArray("y y"));
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), QByteArray("y x"));
+    memo->undoEx();
+    EXPECT_EQ(memo->textBytes(), QByteArray("x x"));
+    memo->setModifiedEx(false);
 }

@@ -59,3 +59,28 @@ TEST_F(EditorFormsRunTest, SaveStartsTheRefreshCountdownOnlyWhenItIsNotRunning)
     EXPECT_TRUE(f.RefreshTimer->isActive());
     EXPECT_GT(f.RefreshTimer->remainingTime(), 2500);
 }
+
+TEST_F(EditorFormsRunTest, TableCharactersOfNamesAndMessagesReachThePaneAndTheWindow)
+{
+    runprotocol::setRunWaitForTesting([](int) {});
+    TQVEditorForm &f = start();
+    const QString name = QString::fromUtf8("Café–€.qvs");
+    const QString script = writeFile(name, "a\r\n\x80 b\r\n");
+    f.OpenFile(script);
+    f.ActRunScript2Execute();
+    runprotocol::setRunWaitForTesting({});
+    EXPECT_EQ(readFile(app + "temp/tmp~~00001.qvs"),
+              QByteArray("Torvane Orbitarum Script File\r\n0\r\nCaf\xe9\x96\x80.qvs\r\n") + app.toLatin1()
+                  + "\r\na\r\n\x80 b\r\n");
+    EXPECT_EQ(active()->windowTitle(), name);
+
+    // The report's bytes are the main program's text in the table; the window is found
+    // again by the name read back from the hand-over file.
+    active()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "2", "\x93\x80\x94 unknown"});
+    EXPECT_EQ(f.MsgListBox->toPlainText(), QString::fromUtf8("[Café–€.qvs] Line 2: “€” unknown"));
+    ASSERT_NE(active(), nullptr);
+    EXPECT_EQ(active()->filePath(), script);
+    EXPECT_EQ(active()->Memo->caretY(), 1);
+}

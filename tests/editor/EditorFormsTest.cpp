@@ -203,16 +203,43 @@ TEST_F(EditorFormsTest, MissingEntriesAndCountsAreSkippedQuietly)
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
-TEST_F(EditorFormsTest, HugeStoredCountIsCapped)
+TEST_F(EditorFormsTest, StoredListsHaveNoUpperLimit)
 {
     {
         platform::IniFile ini(app + "qvse.ini");
-        ini.writeInteger("LastUsedFiles", "Count", 1000000);
-        ini.writeString("LastUsedFiles", "File0", "/x/a.qvs");
+        ini.writeInteger("LastUsedFiles", "Count", 150);
+        for (int i = 0; i < 150; ++i)
+            ini.writeString("LastUsedFiles", QStringLiteral("File%1").arg(i), QStringLiteral("/x/f%1.qvs").arg(i));
     }
+    // A huge Count with few keys: every index up to it is an entry, most of them empty. A
+    // key is found as a single read finds it: letter case ignored, the first of two equal
+    // names, no other spelling of the number.
+    QFile file(app + "qvse.ini");
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("[LastOpenedFiles]\r\nCount=1000000\r\nFile0=/x/first.qvs\r\n file500000 = /x/middle.qvs\r\n"
+               "File999999=/x/last.qvs\r\nFILE7=/x/seven.qvs\r\nFile7=/x/again.qvs\r\nFile012=/x/twelve.qvs\r\n"
+               "File1000000=/x/beyond.qvs\r\nFile=/x/none.qvs\r\nFile-1=/x/minus.qvs\r\n");
+    file.close();
     start();
-    ASSERT_EQ(frame->LastUsedFiles.size(), editorini::kMaxListEntries);
-    EXPECT_EQ(frame->LastUsedFiles.first(), QStringLiteral("/x/a.qvs"));
+    ASSERT_EQ(frame->LastUsedFiles.size(), 150);
+    EXPECT_EQ(frame->LastUsedFiles.last(), QStringLiteral("/x/f149.qvs"));
+    ASSERT_EQ(frame->LastOpenedFiles.size(), 1000000);
+    EXPECT_EQ(frame->LastOpenedFiles[0], QStringLiteral("/x/first.qvs"));
+    EXPECT_EQ(frame->LastOpenedFiles[1], QString());
+    EXPECT_EQ(frame->LastOpenedFiles[500000], QStringLiteral("/x/middle.qvs"));
+    EXPECT_EQ(frame->LastOpenedFiles[999999], QStringLiteral("/x/last.qvs"));
+    EXPECT_EQ(frame->LastOpenedFiles[7], QStringLiteral("/x/seven.qvs"));
+    EXPECT_EQ(frame->LastOpenedFiles[12], QString());
+    EXPECT_EQ(frame->LastOpenedFiles.count(QString()), 1000000 - 4);
+    EXPECT_TRUE(windows().isEmpty());
+
+    // All 150 recent files are written back.
+    ASSERT_TRUE(exitEditor());
+    const platform::IniFile ini(app + "qvse.ini");
+    EXPECT_EQ(ini.readInteger("LastUsedFiles", "Count", 0), 150);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(ini.readString("LastUsedFiles", QStringLiteral("File%1").arg(i), {}), QStringLiteral("/x/f%1.qvs").arg(i));
+    EXPECT_EQ(ini.readInteger("LastOpenedFiles", "Count", -1), 0);
 }
 
 TEST_F(EditorFormsTest, PathSearchIsExactAndCaseSensitive)

@@ -313,3 +313,24 @@ TEST_F(EditorSettingsDlgsTest, OkLimitsATypedFontSize)
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->Settings.FontSize, 8);
 }
+
+TEST_F(EditorSettingsDlgsTest, EachDialogHasItsOwnCustomColours)
+{
+    // Both samples of the settings dialog share its colour dialog; the style dialog has its own.
+    onSettings([this](TEditorSettingsDlg &d) {
+        dialogs.colors.push_back(QColor(1, 2, 3));
+        QTest::mouseClick(d.ShpFontColor, Qt::LeftButton);
+        dialogs.colors.push_back(QColor(4, 5, 6));
+        QTest::mouseClick(d.ShpBgColor, Qt::LeftButton);
+        onStyle([this](TStyleDlg &s) {
+            dialogs.colors.push_back(QColor(7, 8, 9));
+            QTest::mouseClick(s.ShpColor, Qt::LeftButton);
+        }, true);
+        d.SBComments->click();
+    }, true);
+    ASSERT_TRUE(runEditorSettings(settings, TEditorSettings{}, false));
+    ASSERT_EQ(dialogs.colorSets.size(), 3u);
+    EXPECT_EQ(dialogs.colorSets[0], &settings.ColorDialogColors);
+    EXPECT_EQ(dialogs.colorSets[1], &settings.ColorDialogColors);
+    EXPECT_EQ(dialogs.colorSets[2], &style.ColorDialogColors);
+}

@@ -54,18 +54,29 @@ public:
         m_gapStart += t.size();
         m_selLength = t.size();
         ++replacements;
-        if (undoDepth != 1)
+        if (undoDepth == 0)
             ++replacementsOutsideGroup;
+        if (viewHolds > 0)
+            ++replacementsWithViewHeld;
     }
-    void beginUndoGroup() override { ++undoDepth; }
+    void beginUndoGroup() override
+    {
+        if (undoDepth++ == 0)
+            ++undoSteps;
+    }
     void endUndoGroup() override { --undoDepth; }
+    void holdView() override { ++viewHolds; }
+    void releaseView() override { --viewHolds; }
 
     qsizetype size() const { return static_cast<qsizetype>(m_buf.size()) - (m_gapEnd - m_gapStart); }
 
     int selections = 0;
     int replacements = 0;
     int replacementsOutsideGroup = 0;
+    int replacementsWithViewHeld = 0;
     int undoDepth = 0;
+    int undoSteps = 0;  // outermost undo groups begun
+    int viewHolds = 0;
 
 private:
     static constexpr qsizetype kGrow = 4096;

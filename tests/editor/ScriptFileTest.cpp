@@ -1,4 +1,5 @@
 #include "editor/ScriptFile.h"
+#include "platform/TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <sys/resource.h>
 
 namespace {
@@ -52,6 +54,48 @@ TEST(ScriptFileTest, FormatCases)
     }
     // A last empty line of the window is a line of the file.
     EXPECT_EQ(scriptfile::fileBytesFromEditorText("a\r\n"), QByteArray("a\r\n\r\n"));
+}
+
+// The conversions go over the bytes once; they agree with taking the text apart into its
+// lines and putting it together again, which is how the format is defined.
+TEST(ScriptFileTest, ConversionsAgreeWithSplittingIntoLines)
+{
+    auto byLines = [](const QByteArray &text, bool tabs) {
+        QList<QByteArray> lines = platform::splitLines(text);
+        if (tabs) {
+            for (QByteArray &line : lines)
+                line.replace('\t', "    ");
+        }
+        return lines;
+    };
+    std::mt19937 random(17);
+    const char alphabet[] = {'a', '\r', '\n', '\t', ' ', '\0', '\xff'};
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text;
+        // Long enough to cross the eight-byte steps of the scan.
+        const int n = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < n; ++i)
+            text.append(alphabet[std::uniform_int_distribution<int>(0, round % 2 ? 6 : 2)(random)]);
+        const QByteArray editor = platform::joinLinesCrLf(byLines(text, true)).chopped(
+            platform::splitLines(text).isEmpty() ? 0 : 2);
+        ASSERT_EQ(scriptfile::editorTextFromFile(text), editor) << text.toHex().constData();
+        const QByteArray file = text.isEmpty() ? QByteArray() : platform::joinLinesCrLf(byLines(text + "\r\n", false));
+        ASSERT_EQ(scriptfile::fileBytesFromEditorText(text), file) << text.toHex().constData();
+    }
+}
+
+TEST(ScriptFileTest, WritePutsTheFileBytesOnDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.qvs";
+    for (const QByteArray &text : {QByteArray(), QByteArray("a\r\nb"), QByteArray("a\nb\r"), QByteArray("x\r\n"),
+                                   QByteArray(100000, 'y')}) {
+        QString error;
+        ASSERT_TRUE(scriptfile::write(path, text, error)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), scriptfile::fileBytesFromEditorText(text)) << text.left(20).toHex().constData();
+    }
 }
 
 TEST(ScriptFileTest, UnreadableFileGivesTheErrorText)

@@ -1,15 +1,19 @@
 #include "EditorFormsFixture.h"
 
 #include "editor/ScriptPrinting.h"
+#include "platform/PrintDialog.h"
 
 #include "support/RecordingPrinter.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -145,11 +149,22 @@ TEST_F(ScriptPrinting, TheRealDialogOffersPrinterSettingsAndCopiesOnly)
 {
     scriptprinting::setPrintDialog({});
     QAbstractPrintDialog::PrintDialogOptions options;
+    QStringList shown;
     dialogs.dialogHandlers.push_back([&](QDialog &dialog) {
         auto *print = qobject_cast<QPrintDialog *>(&dialog);
         EXPECT_NE(print, nullptr);
         if (print)
             options = print->options();
+        dialog.show();
+        for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (button->text() == QPrintDialog::tr("&Options >>"))
+                button->click();
+        }
+        for (QWidget *w : dialog.findChildren<QWidget *>()) {
+            if (w->isVisible() && !w->objectName().isEmpty())
+                shown << w->objectName();
+        }
+        dialog.hide();
         return int(QDialog::Rejected);
     });
     scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(1));
@@ -158,7 +173,47 @@ TEST_F(ScriptPrinting, TheRealDialogOffersPrinterSettingsAndCopiesOnly)
     EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintSelection));
     EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintToFile));
     EXPECT_FALSE(options.testFlag(QAbstractPrintDialog::PrintCurrentPage));
+    // The controls as shown with the options open: printer and copies, no range or order.
+    EXPECT_TRUE(shown.contains(QStringLiteral("printers"))) << shown.join(u',').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("copies")));
+    for (const char *name : {"gbPrintRange", "printRange", "pagesRadioButton", "pageSetCombo", "reverse", "filename"})
+        EXPECT_FALSE(shown.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(lp.Lines.isEmpty());
+}
+
+// Whatever the dialog leaves on the printer, each job prints every page once, in order.
+TEST_F(ScriptPrinting, AfterTheRealDialogEveryPageIsPrintedOnceInOrder)
+{
+    scriptprinting::setPrintDialog({});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter &qprinter = platform::currentQPrinter();
+    dialogs.dialogHandlers.push_back([&](QDialog &) {
+        qprinter.setOutputFileName(pdf);
+        qprinter.setPrintRange(QPrinter::PageRange);
+        qprinter.setFromTo(2, 2);
+        qprinter.setPageOrder(QPrinter::LastPageFirst);
+        qprinter.setCopyCount(2);
+        return int(QDialog::Accepted);
+    });
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(150));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(qprinter.printRange(), QPrinter::AllPages);
+    EXPECT_EQ(qprinter.fromPage(), 0);
+    EXPECT_EQ(qprinter.toPage(), 0);
+    EXPECT_EQ(qprinter.pageOrder(), QPrinter::FirstPageFirst);
+    EXPECT_EQ(qprinter.copyCount(), 1);
+    // The last of the two jobs: every page, the first one first.
+    const QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                  .split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("PrintLn('line 1');")));
+    for (int page = 1; page <= pages.size(); ++page)
+        EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("orbit.qvs (%1/%2)").arg(page).arg(pages.size())))
+            << page;
+
+    qprinter.setOutputFileName(QString());
+    platform::printEveryPage(qprinter);
 }
 
 TEST_F(ScriptPrinting, PrintsAPdfWithTheTitleAtTheBottomOfEachPage)
@@ -245,6 +300,50 @@ TEST(QtPrinter, KeepsPointsAtThePrintersResolution)
     EXPECT_LE(metrics.height, 100);
     // Liberation Mono advances 0.6 em: 45 pixels a character.
     EXPECT_NEAR(printer.textWidth(QStringLiteral("0123456789")), 450, 10);
+}
+
+// A TAB is drawn and measured unchanged, as the font's own glyph (a blank in Liberation
+// Mono), never expanded to a tab stop.
+TEST(QtPrinter, DrawsATabAsACharacterOfTheFont)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(pdf);
+    qprinter.setResolution(600);
+    platform::QtPrinter printer(qprinter);
+    platform::PrintFont font;
+    font.font = QFont(QStringLiteral("Courier New"));
+    font.font.setPointSize(9);
+    printer.setFont(font);
+    const int cell = printer.textWidth(QStringLiteral("x"));
+    EXPECT_EQ(printer.textWidth(QStringLiteral("\t")), cell);
+    EXPECT_EQ(printer.textWidth(QStringLiteral("ab\t\t\tc")), 6 * cell);
+    EXPECT_EQ(printer.textWidth(QStringLiteral("\t\t")), printer.textWidth(QStringLiteral("  ")));
+
+    ASSERT_TRUE(printer.beginDoc());
+    const QRect clip(0, 0, 4000, 4000);
+    printer.textRect(clip, 0, 0, QStringLiteral("x\t\t\t\tb"));
+    printer.textRect(clip, 0, 200, QStringLiteral("x    b"));
+    printer.textRect(clip, 0, 400, QStringLiteral("\tq\tr"));
+    printer.textRect(clip, 0, 600, QStringLiteral(" q r"));
+    ASSERT_TRUE(printer.endDoc());
+
+    // Each letter's left edge in points, line by line.
+    const QString words = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QMap<QString, QList<double>> left;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([a-z]+)</word>"));
+    for (auto it = word.globalMatch(words); it.hasNext();) {
+        const auto m = it.next();
+        left[m.captured(2)] << m.captured(1).toDouble();
+    }
+    ASSERT_EQ(left.value(QStringLiteral("b")).size(), 2) << words.toStdString();
+    EXPECT_NEAR(left[QStringLiteral("b")][0], left[QStringLiteral("b")][1], 0.2);
+    ASSERT_EQ(left.value(QStringLiteral("q")).size(), 2) << words.toStdString();
+    EXPECT_NEAR(left[QStringLiteral("q")][0], left[QStringLiteral("q")][1], 0.2);
+    ASSERT_EQ(left.value(QStringLiteral("r")).size(), 2) << words.toStdString();
+    EXPECT_NEAR(left[QStringLiteral("r")][0], left[QStringLiteral("r")][1], 0.2);
 }
 
 // Printing from the frame's Print command and from the window's own, over a recording printer.

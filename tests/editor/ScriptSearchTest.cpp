@@ -227,7 +227,22 @@ TEST_F(ScriptSearchTest, ReplaceAllWithoutPromptStartsAtTheCaret)
     EXPECT_EQ(window->text(), QByteArray("x y zz\r\nzz\r\n"));
     EXPECT_TRUE(dialogs.messages.isEmpty());  // the loop ends silently
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(window->replacementsOutsideGroup, 0);  // one undo step each
+    EXPECT_EQ(window->replacementsOutsideGroup, 0);
+    EXPECT_EQ(window->undoSteps, 1);  // the whole run is one undo step
+    EXPECT_EQ(window->replacementsWithViewHeld, 2);  // the view follows only at the end
+    EXPECT_EQ(window->viewHolds, 0);
+    EXPECT_EQ(window->undoDepth, 0);
+}
+
+TEST_F(ScriptSearchTest, PromptedReplaceAllIsAnUndoStepPerReplacementInView)
+{
+    open("x x x\r\n");
+    dialogs.answers = {Answer::Yes, Answer::No, Answer::Yes};
+    replaceWith("x", "y", true, true);
+    EXPECT_EQ(window->text(), QByteArray("y x y\r\n"));
+    EXPECT_EQ(window->undoSteps, 2);
+    EXPECT_EQ(window->replacementsOutsideGroup, 0);
+    EXPECT_EQ(window->replacementsWithViewHeld, 0);  // every occurrence is shown as asked about
 }
 
 TEST_F(ScriptSearchTest, ReplacementThatHoldsTheTextLookedForEnds)
@@ -464,4 +479,37 @@ TEST_F(ScriptSearchTest, PromptedReplaceAllAgreesWithSearchingTheWholeTextEachTi
         replaceWith(QString::fromLatin1(pattern), QString::fromLatin1(put), true, true, wholeWords, false);
         ASSERT_EQ(window->text(), expected) << text.constData() << "|" << pattern.constData() << "|" << put.constData();
     }
+}
+
+TEST_F(ScriptSearchTest, TableCharactersTypedIntoTheBoxesAreSearchedAsTheirBytes)
+{
+    // One key per character, with the character as the key's text.
+    const auto typeKeys = [](QWidget *target, const QString &text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(target, &press);
+        }
+    };
+    open("a \x80 b \x9a\r\n");
+    onDialog([&](TSearchReplaceDlg &d) {
+        d.CBSearchText->setEditText(QString());
+        d.CBWholeWordsS->setChecked(false);
+        typeKeys(d.CBSearchText->lineEdit(), QString::fromUtf8("✓€"));
+    });
+    search->ActEditFindExecute();
+    EXPECT_EQ(selected(), QByteArray("\x80"));
+    EXPECT_EQ(dialog.CBSearchText->itemText(0), QString::fromUtf8("€"));
+
+    // Case is ignored within the table: Š finds š.
+    onDialog([&](TSearchReplaceDlg &d) {
+        d.CBReplaceText->setEditText(QString());
+        d.CBReplacement->setEditText(QString());
+        typeKeys(d.CBReplaceText->lineEdit(), QString::fromUtf8("Š"));
+        typeKeys(d.CBReplacement->lineEdit(), QString::fromUtf8("–日"));
+        d.CBWholeWordsR->setChecked(false);
+        d.CBPromptReplace->setChecked(false);
+    });
+    search->ActEditReplaceExecute();
+    EXPECT_EQ(window->text(), QByteArray("a \x80 b \x96\r\n"));
+    EXPECT_EQ(dialog.CBReplacement->itemText(0), QString::fromUtf8("–"));
 }

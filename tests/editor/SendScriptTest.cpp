@@ -2,6 +2,7 @@
 
 #include "editor/SendScriptDlgs.h"
 #include "editor/WorkbenchAddresses.h"
+#include "support/RecordingMailDesktop.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -138,49 +141,19 @@ TEST(SendScriptDlg, TabOrder)
     EXPECT_TRUE(dlg.OKBtn->hasFocus());
 }
 
-// A stand-in xdg-email first on PATH records the arguments of each call in a file of its own.
+// The real xdg-email hands each mail to a recording xdg-open.
 class SendScriptMail : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
-        installStub(0);
         script = dir.filePath(QStringLiteral("abc.qvs"));
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PrintLn(1);\r\n");
     }
-    void TearDown() override { qputenv("PATH", oldPath); }
 
-    void installStub(int exitCode)
-    {
-        const QString path = dir.filePath(QStringLiteral("xdg-email"));
-        QFile::remove(path);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n"
-                "d=$(dirname \"$0\")\n"
-                "n=$(ls \"$d\" | grep -c '^call-')\n"
-                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/call-$n\"\n"
-                "exit " + QByteArray::number(exitCode) + "\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    QList<QStringList> calls() const
-    {
-        QList<QStringList> list;
-        for (int n = 0;; ++n) {
-            QFile f(dir.filePath(QStringLiteral("call-%1").arg(n)));
-            if (!f.open(QIODevice::ReadOnly))
-                return list;
-            QStringList args = QString::fromUtf8(f.readAll()).split(QLatin1Char('\0'));
-            args.removeLast();
-            list << args;
-        }
-    }
+    QList<RecordingMailDesktop::Mail> calls() const { return desktop->mails(); }
 
     void fill(TSendScriptDlg &dlg)
     {
@@ -192,9 +165,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    QByteArray oldPath;
     QString script;
     ScriptedDialogs dialogs;
+    std::unique_ptr<RecordingMailDesktop> desktop = std::make_unique<RecordingMailDesktop>();
 };
 
 TEST_F(SendScriptMail, OkHandsTheMailToXdgEmail)
@@ -211,14 +184,52 @@ TEST_F(SendScriptMail, OkHandsTheMailToXdgEmail)
     EXPECT_FALSE(disabled.isEnabled());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(calls().size(), 1);
-    const QStringList expected{
-        QStringLiteral("--subject"), QStringLiteral("Torvane Orbitarum Script File"),
-        QStringLiteral("--body"),
-        QStringLiteral("Hi\r\n") + tail(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org"),
-                                        QStringLiteral("Moon rise"), QStringLiteral("abc.qvs")),
-        QStringLiteral("--attach"), script, addresses::kScriptsMailbox};
-    EXPECT_EQ(calls().first(), expected);
+    const auto sent = calls();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].to, addresses::kScriptsMailbox.toUtf8()) << sent[0].address.toStdString();
+    EXPECT_EQ(sent[0].subject, QByteArray("Torvane Orbitarum Script File"));
+    EXPECT_EQ(sent[0].body, (QStringLiteral("Hi\r\n") + tail(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org"),
+                                                              QStringLiteral("Moon rise"), QStringLiteral("abc.qvs")))
+                                .toUtf8());
+    EXPECT_EQ(sent[0].attach, script.toUtf8());
+}
+
+// What the mail program receives is the composed body byte for byte, whatever the
+// locale: one line break per line, the last included, and every character after the
+// first non-ASCII one.
+TEST_F(SendScriptMail, TheMailProgramReceivesTheComposedBodyInEveryLocale)
+{
+    const QString folder = dir.filePath(QStringLiteral("Caf\u00e9 scripts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString attachment = folder + QStringLiteral("/\u00e9clipse.qvs");
+    QFile f(attachment);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString message = QStringLiteral("Hello,\r\nsee C:\\comet\\new.qvs and \\c or \\t;\r\n"
+                                           "100% & more = \"done\" + 'q' #1 ? $HOME `x` \u20ac\r\n\r\n");
+    for (const char *lang : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        desktop.reset();
+        desktop = std::make_unique<RecordingMailDesktop>(lang);
+        TSendScriptDlg dlg;
+        dlg.SetDescription(QStringLiteral("Caf\u00e9 orbit"));
+        dlg.SetAuthor(QStringLiteral("Zo\u00eb \u00c5ngstr\u00f6m"));
+        dlg.SetEMail(QStringLiteral("zoe@example.org"));
+        dlg.SetMessage(message);
+        dlg.AttachmentFile = attachment;
+        dlg.OKBtnClick();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+        const auto sent = calls();
+        ASSERT_EQ(sent.size(), 1);
+        const QByteArray composed = scriptmail::composeBody(dlg.Message, dlg.Author, dlg.EMail, dlg.Description,
+                                                            attachment).toUtf8();
+        EXPECT_EQ(sent[0].body, composed) << sent[0].address.toStdString();
+        EXPECT_TRUE(sent[0].body.endsWith("\r\nAttachment : \xc3\xa9" "clipse.qvs\r\n" + kRule.toLatin1() + "\r\n"));
+        EXPECT_EQ(sent[0].body.count("\r\n"), 11);
+        EXPECT_FALSE(sent[0].body.contains("\r\r"));
+        EXPECT_EQ(sent[0].attach, attachment.toUtf8());
+        EXPECT_EQ(sent[0].subject, QByteArray("Torvane Orbitarum Script File"));
+    }
 }
 
 TEST_F(SendScriptMail, FailuresGiveAnErrorBoxAndStillCloseWithOk)
@@ -227,8 +238,8 @@ TEST_F(SendScriptMail, FailuresGiveAnErrorBoxAndStillCloseWithOk)
         const char *what;
         std::function<void()> arrange;
     } cases[] = {
-        {"mail program fails", [this] { installStub(3); }},
-        {"program missing", [this] { qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("none")))); }},
+        {"mail program fails", [this] { desktop = std::make_unique<RecordingMailDesktop>("C.UTF-8", 4); }},
+        {"program missing", [this] { desktop->withoutXdgEmail(); }},
         {"attachment vanished", [this] { QFile::remove(script); }},
     };
     for (const Case &c : cases) {
@@ -242,7 +253,7 @@ TEST_F(SendScriptMail, FailuresGiveAnErrorBoxAndStillCloseWithOk)
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_FALSE(dialogs.errors.first().isEmpty());
     }
-    EXPECT_EQ(calls().size(), 1);  // only the failing stand-in ran
+    EXPECT_TRUE(calls().isEmpty());  // xdg-email was missing after the failing mail program
     EXPECT_TRUE(dialogs.errors.first().contains(script));
 }
 
@@ -321,48 +332,17 @@ TEST_F(SendScriptMail, TwoUsesInARow)
 
     const auto sent = calls();
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_TRUE(sent[0][3].startsWith(QStringLiteral("first mail\r\n") + kRule));
-    EXPECT_TRUE(sent[1][3].startsWith(scriptmail::defaultMessage() + QStringLiteral("\r\n") + kRule));
-    EXPECT_TRUE(sent[1][3].contains(QStringLiteral("\r\nDescription: Moon  rise\r\n")));
+    EXPECT_TRUE(sent[0].body.startsWith((QStringLiteral("first mail\r\n") + kRule).toUtf8()));
+    EXPECT_TRUE(sent[1].body.startsWith((scriptmail::defaultMessage() + QStringLiteral("\r\n") + kRule).toUtf8()));
+    EXPECT_TRUE(sent[1].body.contains("\r\nDescription: Moon  rise\r\n"));
 }
 
-// "Send To Torvane Website" on the frame, with the stand-in xdg-email first on PATH.
+// "Send To Torvane Website" on the frame, with the real xdg-email and a recording xdg-open.
 class SendScriptCommand : public EditorFormsFixture {
 protected:
-    void SetUp() override
-    {
-        EditorFormsFixture::SetUp();
-        ASSERT_TRUE(stubDir.isValid());
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(stubDir.path()) + ':' + oldPath);
-        QFile f(stubDir.filePath(QStringLiteral("xdg-email")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // Records the arguments and the attachment as it was when the mail was handed over.
-        f.write("#!/bin/sh\n"
-                "d=$(dirname \"$0\")\n"
-                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/args\"\n"
-                "cp \"$6\" \"$d/attached\"\n");
-        f.close();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", oldPath);
-        EditorFormsFixture::TearDown();
-    }
+    QList<RecordingMailDesktop::Mail> mails() const { return desktop.mails(); }
 
-    QStringList mailArgs() const
-    {
-        QFile f(stubDir.filePath(QStringLiteral("args")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList args = QString::fromUtf8(f.readAll()).split(QLatin1Char('\0'));
-        args.removeLast();
-        return args;
-    }
-
-    QTemporaryDir stubDir;
-    QByteArray oldPath;
+    RecordingMailDesktop desktop;
 };
 
 TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
@@ -390,11 +370,13 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
     EXPECT_TRUE(dialogs.dialogHandlers.empty());
     EXPECT_EQ(f.AuthorName, QStringLiteral("Ann Lee"));
     EXPECT_EQ(f.AuthorEMail, QStringLiteral("ann@example.org"));
-    const QStringList args = mailArgs();
-    ASSERT_EQ(args.size(), 7);
-    EXPECT_EQ(args[5], path);
-    EXPECT_TRUE(args[3].contains(QStringLiteral("\r\nAttachment : abc.qvs\r\n")));
-    EXPECT_EQ(readFile(stubDir.filePath(QStringLiteral("attached"))), readFile(path));
+    const auto sent = mails();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].attach, path.toUtf8());
+    EXPECT_EQ(sent[0].body, scriptmail::composeBody(scriptmail::defaultMessage(), QStringLiteral("Ann Lee"),
+                                                    QStringLiteral("ann@example.org"), QStringLiteral("Moon rise"), path)
+                                .toUtf8());
+    EXPECT_EQ(readFile(QString::fromUtf8(sent[0].attach)), QByteArray("//* Moon rise\r\nPrintLn(1);\r\n"));
 
     // The next use starts from the remembered author and the default message again.
     dialogs.dialogHandlers.push_back([](QDialog &d) {
@@ -406,6 +388,29 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
     });
     f.ActSendMail->trigger();
     EXPECT_TRUE(dialogs.dialogHandlers.empty());
+}
+
+// A header with a non-ASCII character under LANG=C: the whole body arrives.
+TEST_F(SendScriptCommand, ANonAsciiHeaderReachesTheMailProgramWhole)
+{
+    RecordingMailDesktop plainC("C");
+    TQVEditorForm &f = start();
+    const QString path = writeFile(QStringLiteral("orbit.qvs"), "//* Caf\xe9 orbit\r\nPrintLn(1);\r\n");
+    ASSERT_TRUE(f.OpenFile(path));
+    dialogs.dialogHandlers.push_back([](QDialog &d) {
+        auto &s = static_cast<TSendScriptDlg &>(d);
+        s.OKBtn->click();
+        return s.result();
+    });
+    f.ActSendMail->trigger();
+    f.RefreshTimer->stop();
+    const auto sent = plainC.mails();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].body, scriptmail::composeBody(scriptmail::defaultMessage(), QString(), QString(),
+                                                    QStringLiteral("Caf\u00e9 orbit"), path)
+                                .toUtf8());
+    EXPECT_TRUE(sent[0].body.endsWith("Description: Caf\xc3\xa9 orbit\r\nAttachment : orbit.qvs\r\n"
+                                      + kRule.toLatin1() + "\r\n"));
 }
 
 TEST_F(SendScriptCommand, NoSaveNoMailDialog)
@@ -429,5 +434,33 @@ TEST_F(SendScriptCommand, NoSaveNoMailDialog)
     active()->FileName = QStringLiteral("blocker");
     f.ActSendMail->trigger();
     EXPECT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(mailArgs().isEmpty());
+    EXPECT_TRUE(mails().isEmpty());
+}
+
+TEST_F(SendScriptCommand, TableCharactersReachTheMailAndTheSettingsFile)
+{
+    TQVEditorForm &f = start();
+    const QString path = writeFile(QStringLiteral("sun.qvs"), "//* \x80 \x93rise\x94\r\nx\r\n");
+    ASSERT_TRUE(f.OpenFile(path));
+    dialogs.dialogHandlers.push_back([&](QDialog &d) {
+        auto &s = static_cast<TSendScriptDlg &>(d);
+        s.AuthorEdit->clear();
+        s.AuthorEdit->setFocus();
+        // One key per character, with the character as the key's text.
+        for (const QChar ch : QString::fromUtf8("Zoë ✓– Š")) {
+            QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(s.AuthorEdit, &press);
+        }
+        s.OKBtn->click();
+        return s.result();
+    });
+    f.ActSendMail->trigger();
+    ASSERT_TRUE(dialogs.dialogHandlers.empty());
+    EXPECT_EQ(f.AuthorName, QString::fromUtf8("Zoë – Š"));
+    const QStringList args = mailArgs();
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_TRUE(args[3].contains(QString::fromUtf8("\r\nAuthor     : Zoë – Š\r\n"))) << args[3].toStdString();
+    EXPECT_TRUE(args[3].contains(QString::fromUtf8("\r\nDescription: € “rise”\r\n"))) << args[3].toStdString();
+    ASSERT_TRUE(exitEditor());
+    EXPECT_TRUE(readFile(app + QStringLiteral("qvse.ini")).contains("Name=Zo\xeb \x96 \x8a\r\n"));
 }

@@ -249,6 +249,7 @@ TEST_F(ExplorerListTest, EditScriptDescriptionWritesTheFile)
         {"emptied", "  //*  old  \r\n", "old", "", "//* \r\n", ""},
         {"lf only", "//*a\nb\nc", "a", "a", "//* a\r\nb\r\nc\r\n", "a"},
         {"tabs and high bytes", "\tx\xe9\r\n", "", "Caf\u00e9", "//* Caf\xe9\r\n\tx\xe9\r\n", "Caf\u00e9"},
+        {"table characters", "\x80\r\n", "", "\u20ac \u2013 \u0161", "//* \x80 \x96 \x9a\r\n\x80\r\n", "\u20ac \u2013 \u0161"},
         {"cancel", "//* old\nx", "old", std::nullopt, "//* old\nx", "old"},
     };
     writeFile(work + "/0.qvs", "");

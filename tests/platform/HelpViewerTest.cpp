@@ -373,7 +373,7 @@ TEST_F(HelpViewerTest, ContentsAndIndexNestedTooDeepAreRefusedWithTheMessage)
 {
     // The archive comes from a reader of the test's own, which hands over a prepared output.
     const QString output = path("output");
-    ASSERT_TRUE(writeFile(output, readerOutput({{"/toc.hhc", nestedSitemap(1000000)},
+    ASSERT_TRUE(writeFile(output, readerOutput({{"/toc.hhc", nestedSitemap(1000)},
                                                 {"/idx.hhk", nestedSitemap(300)},
                                                 {"/a.html", "<html><body>Page A</body></html>"}})));
     const QString reader = path("reader");
@@ -405,6 +405,8 @@ TEST(ChmSitemap, NestingIsBoundedAt256Levels)
         ++levels;
     EXPECT_EQ(levels, platform::kMaxSitemapDepth);
     EXPECT_FALSE(platform::parseSitemap(nestedSitemap(platform::kMaxSitemapDepth + 1)).has_value());
+    // Deep enough to overflow the stack when kept and freed level by level.
+    EXPECT_FALSE(platform::parseSitemap(nestedSitemap(1000000)).has_value());
     // Lists opened without entries count as well.
     EXPECT_FALSE(platform::parseSitemap(QByteArray("<ul>").repeated(100000)).has_value());
     EXPECT_TRUE(platform::parseSitemap(QByteArray("<ul></ul>").repeated(100000)).has_value());

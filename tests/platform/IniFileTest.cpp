@@ -209,6 +209,73 @@ TEST_F(IniFileTest, FailedWriteThrowsWithThePathAndChangesNothing)
     EXPECT_EQ(readAll(blocker), QByteArray("[A]\r\nk=1\r\n"));
 }
 
+TEST_F(IniFileTest, KeysWrittenTogetherGiveTheFileOfSingleWrites)
+{
+    using Values = QList<std::pair<QString, QString>>;
+    struct Case {
+        const char *name;
+        QByteArray before;  // null: no file
+        const char *section;
+        Values values;
+    } cases[] = {
+        {"new file", QByteArray(), "L", {{"Count", "2"}, {"File0", "a"}, {"File1", "b"}}},
+        {"new section after a last line without line end", "[A]\nx=1", "L", {{"File0", "a"}, {"File1", "b"}}},
+        {"in place and appended", "[L]\r\nfile1=old\r\n\r\n[B]\r\ny=2\r\n", "l",
+         {{"File0", "a"}, {"File1", "b"}, {"File2", "c"}}},
+        {"first of two keys and two sections", "[L]\r\nk=1\r\nk=2\r\n[L]\r\nk=3\r\n", "L", {{"K", "x"}, {"j", "y"}}},
+        {"a key twice in the batch", "[L]\r\n", "L", {{"n", "1"}, {"N", "2"}, {"k", "3"}}},
+        {"empty section before another", "[L]\r\n\r\n[B]\r\n", "L", {{"File0", ""}, {"File1", "b"}}},
+        {"last line without line end", "[L]\r\nx=1", "L", {{"x", "2"}, {"y", "3"}}},
+        {"a line break in a value ends it", "[L]\r\n", "L", {{"k", "a\nb=c"}, {"m", "\xc3\xa9"}}},
+    };
+    for (const Case &c : cases) {
+        const QString one = dir.filePath(QStringLiteral("one.ini"));
+        const QString all = dir.filePath(QStringLiteral("all.ini"));
+        QFile::remove(one);
+        QFile::remove(all);
+        if (!c.before.isNull()) {
+            writeAll(one, c.before);
+            writeAll(all, c.before);
+        }
+        IniFile single(one);
+        for (const auto &[key, value] : c.values)
+            single.writeString(QString::fromUtf8(c.section), key, value);
+        IniFile batch(all);
+        batch.writeStrings(QString::fromUtf8(c.section), c.values);
+        EXPECT_EQ(readAll(all), readAll(one)) << c.name;
+        for (const auto &[key, value] : c.values)
+            EXPECT_EQ(batch.readString(QString::fromUtf8(c.section), key, QStringLiteral("?")),
+                      single.readString(QString::fromUtf8(c.section), key, QStringLiteral("?")))
+                << c.name;
+    }
+}
+
+TEST_F(IniFileTest, FailedBatchWriteThrowsAndChangesNothing)
+{
+    const QString blocker = file("[A]\r\nk=1\r\n");
+    IniFile ini(blocker + QStringLiteral("/qvse.ini"));
+    EXPECT_THROW(ini.writeStrings(QStringLiteral("L"), {{QStringLiteral("File0"), QStringLiteral("a")}}),
+                 platform::IniWriteError);
+    EXPECT_EQ(ini.readString(QStringLiteral("L"), QStringLiteral("File0"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(readAll(blocker), QByteArray("[A]\r\nk=1\r\n"));
+}
+
+TEST_F(IniFileTest, SectionReadsKeysAsSingleReadsDo)
+{
+    const IniFile ini(file("[L]\r\n  File0 = a \r\nfile0=second\r\n;File1=comment\r\nFile2=\xe9\r\n"
+                           "[Other]\r\nFile3=other\r\n[l]\r\nFile4=later section\r\n"));
+    const IniFile::Section section = ini.readSection(QStringLiteral("l"));
+    for (const char *key : {"FILE0", "File1", "file2", "File3", "File4", "Count"}) {
+        EXPECT_EQ(section.readString(QString::fromLatin1(key), QStringLiteral("?")),
+                  ini.readString(QStringLiteral("L"), QString::fromLatin1(key), QStringLiteral("?")))
+            << key;
+    }
+    EXPECT_EQ(section.readString(QStringLiteral("File0"), {}), QStringLiteral("a"));
+    EXPECT_EQ(section.readString(QStringLiteral("File2"), {}), QStringLiteral("\u00e9"));
+    EXPECT_EQ(ini.readSection(QStringLiteral("Missing")).readString(QStringLiteral("File0"), QStringLiteral("?")),
+              QStringLiteral("?"));
+}
+
 TEST_F(IniFileTest, HugeLinesAndBinaryContentSurviveAWrite)
 {
     QByteArray content(4 * 1024 * 1024, 'x');

@@ -72,8 +72,9 @@ platform::FileDialogResult ScriptedDialogs::saveFile(QWidget *, const platform::
     return nextFile(request);
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(QWidget *, const QColor &)
+std::optional<QColor> ScriptedDialogs::chooseColor(QWidget *, const QColor &, platform::CustomColors &custom)
 {
+    colorSets.push_back(&custom);
     if (colors.empty()) {
         ADD_FAILURE() << "unexpected colour dialog";
         return std::nullopt;

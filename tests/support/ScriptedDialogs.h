@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 // Dialogs answered from queues filled by the test. A question without a queued answer
 // fails the test and answers Cancel; every text shown is recorded.
@@ -23,6 +24,8 @@ public:
     std::deque<platform::Answer> answers;
     std::deque<platform::FileDialogResult> fileResults;
     std::deque<std::optional<QColor>> colors;
+    // The custom-colour set each colour dialog was given, in order.
+    std::vector<platform::CustomColors *> colorSets;
     // Each handler gets the dialog shown and returns the dialog's result code.
     std::deque<std::function<int(QDialog &)>> dialogHandlers;
 
@@ -35,7 +38,7 @@ public:
     platform::Answer confirm(QWidget *parent, const QString &text) override;
     platform::FileDialogResult openFile(QWidget *parent, const platform::FileDialogRequest &request) override;
     platform::FileDialogResult saveFile(QWidget *parent, const platform::FileDialogRequest &request) override;
-    std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial) override;
+    std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial, platform::CustomColors &custom) override;
     int exec(QDialog &dialog) override;
 
 private:
