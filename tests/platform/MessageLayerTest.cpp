@@ -531,6 +531,11 @@ TEST_F(MessageLayerTest, ConnectionsBeyondTheLimitGiveWayLongestWaitingFirst)
 
 TEST_F(MessageLayerTest, WindowOutOfFileDescriptorsRestsAndHearsPostsLater)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own checks need file descriptors (a pipe to test memory), so the
+    // starved peer would stop on a false report.
+    GTEST_SKIP() << "the sanitizers need file descriptors of their own";
+#endif
     // The window may open only a few more files than it has at its start.
     Peer peer({QStringLiteral("limitedwindow"), QStringLiteral("12"), QStringLiteral("TQVMainForm"), QStringLiteral("Main")});
     ASSERT_TRUE(peer.waitForLine(QStringLiteral("ready")));
