@@ -6,25 +6,21 @@
 
 namespace {
 
-// Holds a text's undo group and view for the lifetime of the object; with no text, nothing.
-class UnattendedRun {
+// Holds a text's view for the lifetime of the object; with no text, nothing.
+class HeldView {
 public:
-    explicit UnattendedRun(SearchableText *target) : m_target(target)
+    explicit HeldView(SearchableText *target) : m_target(target)
     {
-        if (m_target) {
-            m_target->beginUndoGroup();
+        if (m_target)
             m_target->holdView();
-        }
     }
-    ~UnattendedRun()
+    ~HeldView()
     {
-        if (m_target) {
+        if (m_target)
             m_target->releaseView();
-            m_target->endUndoGroup();
-        }
     }
-    UnattendedRun(const UnattendedRun &) = delete;
-    UnattendedRun &operator=(const UnattendedRun &) = delete;
+    HeldView(const HeldView &) = delete;
+    HeldView &operator=(const HeldView &) = delete;
 
 private:
     SearchableText *m_target;
@@ -121,9 +117,9 @@ void ScriptSearch::DoReplace()
         ReplaceCurrent(p, pattern.size(), replacement);
         return;
     }
-    // Without questions no step is seen: the whole run is one undo step, and the view
-    // follows only to where it ends, instead of laying out the line of every occurrence.
-    const UnattendedRun run(m_dialog.PromptOnReplace ? nullptr : &m_target);
+    // Without questions no step is seen: the view follows only to where the run ends,
+    // instead of laying out the line of every occurrence.
+    const HeldView held(m_dialog.PromptOnReplace ? nullptr : &m_target);
     while (p > 0) {
         const int beforeOccurrence = p == from ? before : (p > 1 ? snapshotByte(p - 1) : -1);
         const platform::Answer answer = ReplaceCurrent(p, pattern.size(), replacement);

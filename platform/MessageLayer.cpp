@@ -35,6 +35,8 @@ constexpr int kMaxConnections = 256;
 constexpr std::chrono::milliseconds kIdleSweepInterval{500};
 // How long accepting rests when the process is out of file descriptors.
 constexpr std::chrono::milliseconds kAcceptPause{100};
+// How long a post tries again to reach a window that is found but not yet listening.
+constexpr std::chrono::milliseconds kPostRetryTime{250};
 // The longest wait on a lock of the session folder.
 constexpr std::chrono::milliseconds kLockWait{1000};
 // A window lookup holds a shared lock on CLASS.lock for an instant; registration tries
@@ -332,10 +334,24 @@ bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32
     sockaddr_un addr;
     if (!fillSocketAddress(classFile(sessionDir(), windowClass, ".sock"), addr))
         return true;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return true;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0) {
+    // A window is found from the moment it holds its lock, a little before it listens, and a
+    // busy window's backlog may be full for a moment: such a connect is tried again briefly,
+    // while the window exists.
+    const QDeadlineTimer retryUntil(kPostRetryTime);
+    int fd = -1;
+    int connected = -1;
+    for (;;) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return true;
+        connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+        const bool notYet = connected != 0 && (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN);
+        if (!notYet || retryUntil.hasExpired() || !findWindow(windowClass))
+            break;
+        ::close(fd);
+        ::usleep(1000);
+    }
+    if (connected == 0) {
         char record[kRecordSize];
         std::memcpy(record, kMagic, 4);
         putLe32(record + 4, msg);

@@ -228,7 +228,7 @@ TEST_F(ScriptSearchTest, ReplaceAllWithoutPromptStartsAtTheCaret)
     EXPECT_TRUE(dialogs.messages.isEmpty());  // the loop ends silently
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(window->replacementsOutsideGroup, 0);
-    EXPECT_EQ(window->undoSteps, 1);  // the whole run is one undo step
+    EXPECT_EQ(window->undoSteps, 2);  // one undo step each
     EXPECT_EQ(window->replacementsWithViewHeld, 2);  // the view follows only at the end
     EXPECT_EQ(window->viewHolds, 0);
     EXPECT_EQ(window->undoDepth, 0);

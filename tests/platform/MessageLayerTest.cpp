@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -394,6 +395,39 @@ TEST_F(MessageLayerTest, WindowOfAKilledProcessCountsAsNone)
     EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 3, 4));
     EXPECT_TRUE(waitFor([&] { return !window.received.isEmpty(); }));
     EXPECT_EQ(window.received, (QList<Received>{{3128, 3, 4}}));
+}
+
+TEST_F(MessageLayerTest, PostToAWindowThatHoldsItsLockButListensOnlyLaterArrives)
+{
+    // A window in the middle of registering: found by its lock, its socket not there yet.
+    const QString dir = platform::sessionDir() + QLatin1Char('/');
+    const int lock = ::open(QFile::encodeName(dir + QStringLiteral("TQVMainForm.lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(platform::findWindow(QStringLiteral("TQVMainForm")));
+
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(dir + QStringLiteral("TQVMainForm.sock"));
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(listener, 4);
+    });
+    EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 5, 6));
+    later.join();
+
+    const int peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0) << "the post gave up before the window listened";
+    char bytes[32];
+    EXPECT_EQ(QByteArray(bytes, int(::recv(peer, bytes, sizeof bytes, 0))), record("QVM1", 3128, 5, 6));
+    ::close(peer);
+    ::close(listener);
+    ::unlink(path.constData());
+    ::close(lock);
 }
 
 TEST_F(MessageLayerTest, TwoProcessesExchangeMessagesAndAtoms)
