@@ -44,7 +44,10 @@ int fileIndex(const QByteArray &upperKey)
 // The section's keys are placed into the list, so a huge Count with few keys stays fast.
 QStringList loadList(const platform::IniFile &ini, const QString &section)
 {
-    const int count = ini.readInteger(section, QStringLiteral("Count"), 0);
+    // Only memory bounds the list: a damaged Count near two thousand million would ask for
+    // tens of gigabytes of empty entries and end the program.
+    constexpr int kMaxListEntries = 1'000'000;
+    const int count = qMin(ini.readInteger(section, QStringLiteral("Count"), 0), kMaxListEntries);
     if (count <= 0)
         return {};
     QStringList list(count);

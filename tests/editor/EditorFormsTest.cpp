@@ -242,6 +242,16 @@ TEST_F(EditorFormsTest, StoredListsHaveNoUpperLimit)
     EXPECT_EQ(ini.readInteger("LastOpenedFiles", "Count", -1), 0);
 }
 
+TEST_F(EditorFormsTest, ADamagedHugeCountLoadsAMillionEntriesInsteadOfEndingTheProgram)
+{
+    writeFile("qvse.ini", "[LastOpenedFiles]\r\nCount=2147483647\r\nFile0=/x/first.qvs\r\nFile999999=/x/last.qvs\r\n"
+                          "File1000000=/x/beyond.qvs\r\n");
+    start();
+    ASSERT_EQ(frame->LastOpenedFiles.size(), 1000000);
+    EXPECT_EQ(frame->LastOpenedFiles.first(), QStringLiteral("/x/first.qvs"));
+    EXPECT_EQ(frame->LastOpenedFiles.last(), QStringLiteral("/x/last.qvs"));
+}
+
 TEST_F(EditorFormsTest, PathSearchIsExactAndCaseSensitive)
 {
     const QString lower = writeFile("s/a.qvs", "lower");
