@@ -151,7 +151,8 @@ TEST_F(WindowTitleTest, FrameTitleCarriesNoSuffix)
 TEST_F(WindowTitleTest, WindowLimitMessageStandsOnTheMiddleOfTheScreen)
 {
     startEditor({});
-    ASSERT_TRUE(waitForWindow(qv::kEditorTitle).has_value());
+    const std::optional<XWindow> frame = waitForWindow(qv::kEditorTitle);
+    ASSERT_TRUE(frame.has_value());
     ASSERT_TRUE(QTest::qWaitFor([] { return platform::findWindow(qv::kEditorFormClass); }, kWaitMs));
     // Sixteen paths that do not exist give sixteen windows; the seventeenth is refused.
     for (int i = 0; i <= 16; ++i) {
@@ -162,7 +163,8 @@ TEST_F(WindowTitleTest, WindowLimitMessageStandsOnTheMiddleOfTheScreen)
     std::optional<XWindow> box;
     (void)QTest::qWaitFor([&] {
         for (const XWindow &w : shownWindows()) {
-            if (w.title == qv::kEditorTitle && w.geometry.width() < 1366)
+            // The frame bears the same title until the first window opens.
+            if (w.title == qv::kEditorTitle && w.geometry.width() < 1366 && w.geometry != frame->geometry)
                 box = w;
         }
         return box.has_value();
