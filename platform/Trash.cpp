@@ -11,8 +11,8 @@
 namespace platform {
 namespace {
 
-// Makes the folder and its missing parents, each readable by the user alone, as the base
-// directory specification asks for folders it makes.
+// Makes the folder and its missing parents, each readable by the user alone, as desktops
+// make the folders under the user's data folder.
 bool makeFolder(const QString &path, QString *reason)
 {
     if (QFileInfo(path).isDir())

@@ -496,7 +496,7 @@ TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
     showActive(*form);
     form->ShellList->setFocus();
 
-    // No data folder yet: the trash is made as the trash specification says.
+    // No data folder yet: the home trash, its "files" and "info", is made under it.
     const QString dataHome = tmp.path() + "/home/.local/share";
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
     selectNames(*form, {"a.qvs"});
