@@ -141,6 +141,19 @@ qsizetype IniFile::findSection(const QByteArray &upperSection) const
     return -1;
 }
 
+qsizetype IniFile::appendSection(const QByteArray &sectionName)
+{
+    if (!m_lines.isEmpty() && m_lines.last().eol.isEmpty())
+        m_lines.last().eol = kCrLf;
+    Line header;
+    header.raw = '[' + sectionName + ']';
+    header.eol = kCrLf;
+    header.isSection = true;
+    header.section = sectionName;
+    m_lines.append(header);
+    return m_lines.size() - 1;
+}
+
 qsizetype IniFile::findKeyIn(qsizetype sectionIndex, const QByteArray &upperKey) const
 {
     for (qsizetype i = sectionIndex + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {
@@ -195,14 +208,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const QList<Line> before = m_lines;
     const qsizetype s = findSection(cp1252::upper(sectionName));
     if (s < 0) {
-        if (!m_lines.isEmpty() && m_lines.last().eol.isEmpty())
-            m_lines.last().eol = kCrLf;
-        Line header;
-        header.raw = '[' + sectionName + ']';
-        header.eol = kCrLf;
-        header.isSection = true;
-        header.section = sectionName;
-        m_lines.append(header);
+        appendSection(sectionName);
         Line line;
         line.raw = keyName + '=' + bytes;
         line.eol = kCrLf;
@@ -268,17 +274,8 @@ void IniFile::writeStrings(const QString &section, const QList<std::pair<QString
     const QList<Line> before = m_lines;
     const QByteArray sectionName = cp1252::fromUnicode(section).trimmed();
     qsizetype s = findSection(cp1252::upper(sectionName));
-    if (s < 0) {
-        if (!m_lines.isEmpty() && m_lines.last().eol.isEmpty())
-            m_lines.last().eol = kCrLf;
-        Line header;
-        header.raw = '[' + sectionName + ']';
-        header.eol = kCrLf;
-        header.isSection = true;
-        header.section = sectionName;
-        m_lines.append(header);
-        s = m_lines.size() - 1;
-    }
+    if (s < 0)
+        s = appendSection(sectionName);
     // The section's keys by name, the first of equal names; new keys follow its last key
     // line (its header when it has none), as writeString places them.
     QHash<QByteArray, qsizetype> keys;

@@ -72,6 +72,8 @@ private:
     void parse(const QByteArray &content);
     // Index of the first section header of that name, or -1.
     qsizetype findSection(const QByteArray &upperSection) const;
+    // Appends a section header at the end of the file; gives its line's index.
+    qsizetype appendSection(const QByteArray &sectionName);
     // Index of the first key line of that name in the section starting at sectionIndex, or -1.
     qsizetype findKeyIn(qsizetype sectionIndex, const QByteArray &upperKey) const;
     const Line *findKey(const QString &section, const QString &key) const;
