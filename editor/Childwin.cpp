@@ -187,10 +187,12 @@ bool TMDIChild::LoadFile(const QString &path)
     m_emptyLine = false;
     const QFileInfo info(path);
     if (!path.isEmpty() && info.isFile()) {
-        QByteArray text;
         QString error;
-        if (scriptfile::read(path, text, error, &m_emptyLine)) {
-            Memo->setTextBytes(text);
+        Memo->beginTextLoad(info.size());
+        const bool read = scriptfile::read(
+            path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error, &m_emptyLine);
+        Memo->endTextLoad();
+        if (read) {
             FileDir = platform::folderPart(path);
             FileName = path.mid(FileDir.size());
         } else {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace scriptfile {
 
@@ -77,62 +76,118 @@ QByteArray converted(QByteArrayView text, bool tabs)
     return out;
 }
 
+// The file's bytes as parts to write one after another: the text where it lies when it needs
+// no conversion, else its converted copy in storage.
+QList<QByteArrayView> fileParts(QByteArrayView editorText, bool emptyLine, QByteArray &storage)
+{
+    if (editorText.isEmpty())
+        return emptyLine ? QList<QByteArrayView>{"\r\n"} : QList<QByteArrayView>{};
+    // The line end after the last line keeps an empty last line of the editor a line of the file.
+    if (isConverted(editorText, false))
+        return {editorText, "\r\n"};
+    storage = converted(editorText, false);
+    storage.append("\r\n", 2);
+    return {storage};
+}
+
 } // namespace
 
-// Work done for each byte, never for each line: a script of a million lines is read and
-// written in one pass.
-QByteArray editorTextFromFile(QByteArray fileBytes)
+void EditorTextReader::give(QByteArrayView text)
 {
-    if (fileBytes.isEmpty())
-        return {};
-    const char last = fileBytes.back();
-    // A line break at the very end begins no further line.
-    const qsizetype finalBreak = last == '\r' || last == '\n' ? 2 : 0;
-    QByteArray text = isConverted(fileBytes, true) ? std::move(fileBytes) : converted(fileBytes, true);
-    // Unshared, the text is cut where it lies; no copy is made.
-    text.chop(finalBreak);
+    if (text.isEmpty())
+        return;
+    m_gaveText = true;
+    m_sink(text);
+}
+
+// Work done for each byte, never for each line: a script of a million lines is read in one
+// pass, and a piece already in the editor's form is handed on as it lies.
+void EditorTextReader::feed(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_sawBytes = true;
+    qsizetype start = 0;
+    if (m_afterCr && bytes.front() == '\n')
+        start = 1;
+    m_afterCr = false;
+    if (start == bytes.size())
+        return;
+    // More of the file follows a held break, so it was not the last.
+    if (m_breakHeld)
+        give("\r\n");
+    // This piece's own final break is held in turn.
+    qsizetype end = bytes.size();
+    m_breakHeld = bytes.back() == '\r' || bytes.back() == '\n';
+    if (m_breakHeld) {
+        m_afterCr = bytes.back() == '\r';
+        --end;
+        if (!m_afterCr && end > start && bytes[end - 1] == '\r')
+            --end;
+    }
+    const QByteArrayView body = bytes.sliced(start, end - start);
+    if (isConverted(body, true)) {
+        give(body);
+    } else {
+        m_converted = converted(body, true);
+        give(m_converted);
+    }
+}
+
+QByteArray editorTextFromFile(QByteArrayView fileBytes)
+{
+    QByteArray text;
+    EditorTextReader reader([&text](QByteArrayView piece) { text.append(piece); });
+    reader.feed(fileBytes);
+    reader.finish();
     return text;
 }
 
 QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine)
 {
-    if (editorText.isEmpty())
-        return emptyLine ? QByteArray("\r\n") : QByteArray();
-    // The line end after the last line keeps an empty last line of the editor a line of the file.
+    QByteArray storage;
+    const QList<QByteArrayView> parts = fileParts(editorText, emptyLine, storage);
+    if (!storage.isEmpty())
+        return storage;
     QByteArray bytes;
-    if (isConverted(editorText, false)) {
-        bytes.reserve(editorText.size() + 2);
-        bytes.append(editorText);
-    } else {
-        bytes = converted(editorText, false);
-    }
-    bytes.append("\r\n", 2);
+    bytes.reserve(editorText.size() + 2);
+    for (const QByteArrayView part : parts)
+        bytes.append(part);
     return bytes;
 }
 
-bool read(const QString &path, QByteArray &editorText, QString &error, bool *emptyLine)
+bool read(const QString &path, const TextSink &sink, QString &error, bool *emptyLine)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
         return false;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
-        return false;
+    // Small enough to stay in the cache, large enough that a piece costs little.
+    constexpr qsizetype kPieceSize = 1 << 20;
+    QByteArray piece(kPieceSize, Qt::Uninitialized);
+    EditorTextReader reader(sink);
+    for (;;) {
+        const qint64 got = file.read(piece.data(), kPieceSize);
+        if (got < 0) {
+            error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
+            return false;
+        }
+        if (got == 0)
+            break;
+        reader.feed(QByteArrayView(piece.constData(), got));
     }
-    const bool hadBytes = !bytes.isEmpty();
-    editorText = editorTextFromFile(std::move(bytes));
+    reader.finish();
     if (emptyLine)
-        *emptyLine = editorText.isEmpty() && hadBytes;
+        *emptyLine = reader.emptyLine();
     return true;
 }
 
 bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine)
 {
     QString reason;
-    if (!platform::writeWholeFile(path, fileBytesFromEditorText(editorText, emptyLine), platform::DirectWrite::Fallback,
+    QByteArray storage;
+    if (!platform::writeWholeFile(path, fileParts(editorText, emptyLine, storage), platform::DirectWrite::Fallback,
                                   &reason)) {
         error = platform::fileErrorText(QStringLiteral("create"), path, reason);
         return false;

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 // The script file format: 8-bit text kept byte for byte. Reading takes CR LF, lone CR and
 // lone LF as line ends, makes no extra line of a final line break and turns every TAB into
 // four blanks; writing puts CR LF after every line and writes an empty text as an empty file.
@@ -18,15 +21,40 @@ inline const QStringList kDialogFilters = {
     QStringLiteral("All Files (*.*)"),
 };
 
-// File contents -> editor text (lines separated by CR LF, no final line end). A file of one
-// empty line and an empty file both give an empty text.
-QByteArray editorTextFromFile(QByteArray fileBytes);
+// Takes the editor text in the pieces the reader hands on.
+using TextSink = std::function<void(QByteArrayView)>;
+
+// File contents, given in pieces of any size, -> editor text (lines separated by CR LF, no
+// final line end), handed on in pieces as it is made. A line end may be split between pieces.
+class EditorTextReader {
+public:
+    explicit EditorTextReader(TextSink sink) : m_sink(std::move(sink)) {}
+    void feed(QByteArrayView bytes);
+    // The end of the file: a line break there begins no further line.
+    void finish() { m_breakHeld = false; }
+    // True when the file had bytes but gave no text: it was one empty line.
+    bool emptyLine() const { return m_sawBytes && !m_gaveText; }
+
+private:
+    void give(QByteArrayView text);
+
+    TextSink m_sink;
+    QByteArray m_converted;  // reused for pieces that need converting
+    bool m_sawBytes = false;
+    bool m_gaveText = false;
+    bool m_breakHeld = false;  // a line break read but not handed on, as it may be the last
+    bool m_afterCr = false;    // the held break is a CR, so an LF next belongs to it
+};
+
+// The whole file at once. A file of one empty line and an empty file both give an empty text.
+QByteArray editorTextFromFile(QByteArrayView fileBytes);
 // Editor text -> file contents. An empty text has no lines, or one empty line with emptyLine.
 QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine = false);
 
-// Reads the whole file; on failure returns false and sets error to the error box's text.
-// emptyLine (when given) tells whether an empty text came from a file of one empty line.
-bool read(const QString &path, QByteArray &editorText, QString &error, bool *emptyLine = nullptr);
+// Reads the file in pieces and hands its editor text to sink; on failure returns false and
+// sets error to the error box's text (sink may have had part of the text). emptyLine (when
+// given) tells whether an empty text came from a file of one empty line.
+bool read(const QString &path, const TextSink &sink, QString &error, bool *emptyLine = nullptr);
 // Replaces the file through a temporary file, so that a failed write leaves the old file whole.
 bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine = false);
 

@@ -189,12 +189,29 @@ QByteArrayView MemoEx::textView() const
 
 void MemoEx::setTextBytes(const QByteArray &bytes)
 {
-    // APPENDTEXT takes a length, so NUL bytes survive.
     const QByteArray text = expandTabs(bytes);
+    beginTextLoad(text.size());
+    appendLoadedText(text);
+    endTextLoad();
+}
+
+void MemoEx::beginTextLoad(qsizetype expectedSize)
+{
     // Not recorded for undo: the history would hold a second copy of the whole text.
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.constData());
+    // Room for the whole text at once, so the pieces are not copied again as it grows.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize));
+}
+
+void MemoEx::appendLoadedText(QByteArrayView bytes)
+{
+    // APPENDTEXT takes a length, so NUL bytes survive.
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+}
+
+void MemoEx::endTextLoad()
+{
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0UL, 0L);

@@ -42,6 +42,11 @@ public:
     QByteArrayView textView() const;
     void setTextBytes(const QByteArray &bytes);
     void clearText();
+    // The text replaced piece by piece, as a file is read, without undo history: begin with
+    // the size expected, append each piece (TABs already turned into blanks), then end.
+    void beginTextLoad(qsizetype expectedSize);
+    void appendLoadedText(QByteArrayView bytes);
+    void endTextLoad();
 
     // Lines without their line ends.
     int lineCountEx() const;

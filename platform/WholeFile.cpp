@@ -42,9 +42,9 @@ void putBack(const QString &path, const QByteArray &old)
         file.resize(old.size());
 }
 
-bool writeAll(QSaveFile &file, const QByteArray &bytes)
+bool writeAll(QSaveFile &file, QByteArrayView bytes)
 {
-    const char *data = bytes.constData();
+    const char *data = bytes.data();
     qint64 left = bytes.size();
     // A short write (file size limit, disk just full) reports no error; the next one does.
     while (left > 0) {
@@ -68,7 +68,12 @@ bool syncToDisk(QSaveFile &file, QString &reason)
 
 } // namespace
 
-bool writeWholeFile(const QString &path, const QByteArray &bytes, DirectWrite direct, QString *reason)
+bool writeWholeFile(const QString &path, QByteArrayView bytes, DirectWrite direct, QString *reason)
+{
+    return writeWholeFile(path, QList<QByteArrayView>{bytes}, direct, reason);
+}
+
+bool writeWholeFile(const QString &path, const QList<QByteArrayView> &parts, DirectWrite direct, QString *reason)
 {
     const std::optional<QByteArray> old = bytesToPutBack(path, direct);
     QString why;
@@ -81,7 +86,9 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, DirectWrite di
             *reason = file.errorString();
         return false;
     }
-    bool ok = writeAll(file, bytes);
+    bool ok = true;
+    for (const QByteArrayView part : parts)
+        ok = ok && writeAll(file, part);
     if (!ok)
         why = file.errorString();
     else

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -15,7 +16,9 @@ enum class DirectWrite {
 // disk. On failure the old file stays as it was, no temporary file is left behind, and
 // reason (when given) holds the system's reason. With DirectWrite::Fallback an in-place
 // write that fails puts the old bytes back.
-bool writeWholeFile(const QString &path, const QByteArray &bytes, DirectWrite direct,
+bool writeWholeFile(const QString &path, QByteArrayView bytes, DirectWrite direct, QString *reason = nullptr);
+// The same, with the bytes given as parts written one after another.
+bool writeWholeFile(const QString &path, const QList<QByteArrayView> &parts, DirectWrite direct,
                     QString *reason = nullptr);
 
 } // namespace platform

@@ -15,6 +15,7 @@
 
 #include <malloc.h>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <map>
@@ -46,6 +47,14 @@ double residentBytes()
     long resident = 0;
     statm >> size >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+// Page faults of the process so far that needed no reading from disk.
+long pageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 struct Workbench {
@@ -98,21 +107,25 @@ Workbench &workbench()
     return bench;
 }
 
-// Runs first, before other benchmarks have grown the heap: resident memory of the open
-// script beyond that of an empty editor window, also as a multiple of the file's size.
+// Runs first, before other benchmarks have grown the heap, so its time is that of the first
+// script opened in a fresh editor. Resident memory of the open script beyond that of an empty
+// editor window, also as a multiple of the file's size, and the page faults of the open.
 void BM_MemoryOfLargeScript(benchmark::State &state)
 {
     Workbench &w = workbench();
     const int lines = int(state.range(0));
     const double fileSize = double(QFileInfo(w.script(lines)).size());
     double beyond = 0;
+    double faults = 0;
     for (auto _ : state) {
         w.frame->OpenFile(QString());
         QApplication::processEvents();
         TMDIChild *empty = w.frame->ActiveChild();
         malloc_trim(0);
         const double before = residentBytes();
+        const long faultsBefore = pageFaults();
         TMDIChild *child = w.open(lines);
+        faults = double(pageFaults() - faultsBefore);
         beyond = residentBytes() - before;
         Workbench::close(child);
         Workbench::close(empty);
@@ -120,6 +133,7 @@ void BM_MemoryOfLargeScript(benchmark::State &state)
     state.counters["file_MB"] = fileSize / 1e6;
     state.counters["beyond_empty_MB"] = beyond / 1e6;
     state.counters["times_file_size"] = beyond / fileSize;
+    state.counters["page_faults"] = faults;
 }
 BENCHMARK(BM_MemoryOfLargeScript)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -69,6 +69,8 @@ TEST_F(ChildwinTest, FilesRoundTripThroughAWindow)
         {"nul bytes", QByteArray("a\0b", 3), QByteArray("a\0b\r\n", 5)},
         {"bytes 128 to 255", allBytesFrom128() + "\r\n" + allBytesFrom128(),
          allBytesFrom128() + "\r\n" + allBytesFrom128() + "\r\n"},
+        // Read a megabyte at a time; the text grows to twice the file's size.
+        {"megabytes of lf and tabs", QByteArray("a\tb\n").repeated(300000), QByteArray("a    b\r\n").repeated(300000)},
     };
     start();
     for (const Case &c : cases) {
@@ -78,8 +80,9 @@ TEST_F(ChildwinTest, FilesRoundTripThroughAWindow)
         TMDIChild *child = active();
         ASSERT_EQ(child->filePath(), path);
         EXPECT_FALSE(child->Memo->isModifiedEx());
+        EXPECT_FALSE(child->Memo->canUndo());
         EXPECT_TRUE(child->Save());
-        EXPECT_EQ(readFile(path), c.written);
+        EXPECT_TRUE(readFile(path) == c.written) << readFile(path).size() << " bytes";
     }
     frame->OpenFile(app + "rt/lf only.qvs");
     EXPECT_EQ(active()->Memo->lineCountEx(), 2);

@@ -22,6 +22,31 @@ struct FormatCase {
     QByteArray written;  // the file a save writes back
 };
 
+// The editor text read from a file, gathered from the pieces the reader hands on.
+bool readText(const QString &path, QByteArray &text, QString &error, bool *emptyLine = nullptr)
+{
+    QByteArray gathered;
+    if (!scriptfile::read(path, [&gathered](QByteArrayView piece) { gathered.append(piece); }, error, emptyLine))
+        return false;
+    text = gathered;
+    return true;
+}
+
+// The editor text of bytes fed in pieces cut at the given places.
+QByteArray readInPieces(const QByteArray &bytes, const QList<qsizetype> &cuts)
+{
+    QByteArray text;
+    scriptfile::EditorTextReader reader([&text](QByteArrayView piece) { text.append(piece); });
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        reader.feed(QByteArrayView(bytes).sliced(from, cut - from));
+        from = cut;
+    }
+    reader.feed(QByteArrayView(bytes).sliced(from));
+    reader.finish();
+    return text;
+}
+
 QByteArray allHighBytes()
 {
     QByteArray bytes;
@@ -81,6 +106,11 @@ TEST(ScriptFileTest, ConversionsAgreeWithSplittingIntoLines)
         const QByteArray editor = platform::joinLinesCrLf(byLines(text, true)).chopped(
             platform::splitLines(text).isEmpty() ? 0 : 2);
         ASSERT_EQ(scriptfile::editorTextFromFile(text), editor) << text.toHex().constData();
+        // Read in pieces cut anywhere, a line end split between two of them included.
+        QList<qsizetype> cuts;
+        for (qsizetype at = 0; at < text.size(); at += std::uniform_int_distribution<int>(0, 4)(random))
+            cuts.append(at);
+        ASSERT_EQ(readInPieces(text, cuts), editor) << text.toHex().constData() << " cut at " << cuts.size();
         const QByteArray file = text.isEmpty() ? QByteArray() : platform::joinLinesCrLf(byLines(text + "\r\n", false));
         ASSERT_EQ(scriptfile::fileBytesFromEditorText(text), file) << text.toHex().constData();
     }
@@ -105,9 +135,45 @@ TEST(ScriptFileTest, UnreadableFileGivesTheErrorText)
     QTemporaryDir dir;
     QByteArray text = "kept";
     QString error;
-    EXPECT_FALSE(scriptfile::read(dir.path(), text, error));  // a folder cannot be read as a file
+    EXPECT_FALSE(readText(dir.path(), text, error));  // a folder cannot be read as a file
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open file \"") + dir.path() + "\"")) << error.toStdString();
     EXPECT_EQ(text, QByteArray("kept"));
+}
+
+// A file is read a megabyte at a time; a line end or the final break at the edge of a piece
+// is read as anywhere else.
+TEST(ScriptFileTest, LineEndsAtTheEdgeOfAPieceOfTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.qvs"));
+    const qsizetype piece = 1 << 20;
+    const QByteArray a(piece - 1, 'a');
+    const struct {
+        const char *name;
+        QByteArray file;
+        QByteArray editor;
+    } cases[] = {
+        {"cr lf split", a + "\r\nb", a + "\r\nb"},
+        {"lone cr at the edge", a + "\rb", a + "\r\nb"},
+        {"cr lf ends the file at the edge", a + "\r\n", a},
+        {"cr ends the first piece, lf the file", a + "\r\n\r\n", a + "\r\n"},
+        {"tab at the edge", a + "\t\t", a + "        "},
+        {"the final break alone in the last piece", a + "x\r\n", a + "x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        QByteArray text;
+        QString error;
+        bool emptyLine = true;
+        ASSERT_TRUE(readText(path, text, error, &emptyLine));
+        EXPECT_TRUE(text == c.editor) << text.size() << " bytes, " << text.right(4).toHex().constData();
+        EXPECT_FALSE(emptyLine);
+    }
 }
 
 TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
@@ -136,7 +202,7 @@ TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
         QByteArray text;
         QString error;
         bool emptyLine = !c.emptyLine;
-        ASSERT_TRUE(scriptfile::read(path, text, error, &emptyLine));
+        ASSERT_TRUE(readText(path, text, error, &emptyLine));
         EXPECT_EQ(emptyLine, c.emptyLine);
         ASSERT_TRUE(scriptfile::write(path, text, error, emptyLine));
         QFile f(path);
