@@ -217,6 +217,11 @@ bool TMDIChild::LoadFile(const QString &path)
     return ok;
 }
 
+QByteArray TMDIChild::scriptBytes() const
+{
+    return scriptfile::fileBytesFromEditorText(Memo->textView(), m_emptyLine);
+}
+
 bool TMDIChild::writeTo(const QString &path)
 {
     QString error;
@@ -346,7 +351,7 @@ void TMDIChild::EditDescription()
     TDescriptionDlg *dialog = m_frame->DescriptionDlg;
     if (!dialog)
         return;
-    const QStringList lines = Memo->lineStrings();
+    const QStringList lines = Memo->lineStrings(1);  // the header is the first line
     dialog->SetDescription(header::descriptionOf(lines));
     if (platform::dialogs().exec(*dialog) != QDialog::Accepted)
         return;

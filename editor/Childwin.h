@@ -75,6 +75,8 @@ public:
 
     bool isUnnamed() const { return FileName == kUnnamed; }
     QString filePath() const { return FileDir + FileName; }
+    // The bytes a save writes.
+    QByteArray scriptBytes() const;
 
     void EditDescription();
     void PrintScript();

@@ -45,8 +45,8 @@ void TQVEditorForm::ActRunScript2Execute()
     TMDIChild *child = ActiveChild();
     if (!child)
         return;
-    const QStringList lines = child->Memo->lineStrings();
-    const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir, lines);
+    const QByteArray text =
+        runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir, child->scriptBytes());
     const int n = NextTempFileNumber();
     QString error;
     if (!runprotocol::writeHandOverFile(TempDir + TempFileName(n), text, error)) {
@@ -231,7 +231,7 @@ void TQVEditorForm::ActSendMailExecute()
         return;
     SendScriptWindow window;
     window.save = [child] { return child->Save(); };
-    window.lines = [child] { return child->Memo->lineStrings(); };
+    window.lines = [child] { return child->Memo->lineStrings(1); };
     window.fileDir = [child] { return child->FileDir; };
     window.fileName = [child] { return child->FileName; };
     SendScript(*SendScriptDlg, window, AuthorName, AuthorEMail);

@@ -37,15 +37,13 @@ int nextTempFileNumber(const QString &tempDir)
     return n;
 }
 
-QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir,
-                        const QList<QByteArray> &scriptLines)
+QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir, QByteArrayView scriptBytes)
 {
-    QList<QByteArray> lines;
-    lines.reserve(scriptLines.size() + 4);
-    lines << QByteArray(kHandOverMarker) << QByteArray::number(editorId)
-          << cp1252::fromUnicode(fileName) << cp1252::fromUnicode(fileDir);
-    lines << scriptLines;
-    return platform::joinLinesCrLf(lines);
+    QByteArray text = platform::joinLinesCrLf({QByteArray(kHandOverMarker), QByteArray::number(editorId),
+                                               cp1252::fromUnicode(fileName), cp1252::fromUnicode(fileDir)});
+    text.reserve(text.size() + scriptBytes.size());
+    text.append(scriptBytes);
+    return text;
 }
 
 QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir,
@@ -55,7 +53,7 @@ QByteArray handOverText(int editorId, const QString &fileName, const QString &fi
     bytes.reserve(scriptLines.size());
     for (const QString &line : scriptLines)
         bytes << cp1252::fromUnicode(line);
-    return handOverText(editorId, fileName, fileDir, bytes);
+    return handOverText(editorId, fileName, fileDir, platform::joinLinesCrLf(bytes));
 }
 
 bool writeHandOverFile(const QString &path, const QByteArray &text, QString &errorText)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,8 @@ int nextTempFileNumber(const QString &tempDir);
 // The hand-over text: the marker, the window id in decimal, the file name, the folder
 // (with its trailing separator), then the script's lines; every line followed by CR LF.
 // Its size in bytes is the length that WM_QVRUNSCRIPT carries.
-QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir,
-                        const QList<QByteArray> &scriptLines);
+// scriptBytes: the script as its file holds it, every line already followed by CR LF.
+QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir, QByteArrayView scriptBytes);
 QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir,
                         const QStringList &scriptLines);
 

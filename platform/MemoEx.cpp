@@ -267,13 +267,12 @@ QString MemoEx::lineString(int line) const
     return cp1252::toUnicode(lineBytes(line));
 }
 
-QStringList MemoEx::lineStrings() const
+QStringList MemoEx::lineStrings(int maxLines) const
 {
     QStringList lines;
-    const QByteArray text = textBytes();
-    if (text.isEmpty())
+    if (SendScintilla(SCI_GETLENGTH) == 0)
         return lines;
-    const int count = lineCountEx();
+    const int count = qMin(lineCountEx(), maxLines);
     lines.reserve(count);
     for (int i = 0; i < count; ++i)
         lines << lineString(i);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 class QListWidget;
 class QMenu;
 
@@ -52,7 +54,8 @@ public:
     int lineCountEx() const;
     QByteArray lineBytes(int line) const;
     QString lineString(int line) const;
-    QStringList lineStrings() const;
+    // The first maxLines lines (all by default); none for an empty text.
+    QStringList lineStrings(int maxLines = std::numeric_limits<int>::max()) const;
     // Position of a line's first byte, of its end (before the line end), line of a position.
     int lineStart(int line) const;
     int lineEndPos(int line) const;

@@ -1,7 +1,8 @@
-// Opening a large script in an editor window, typing at its end, saving it, and the memory
-// it takes, for 100,000 and 1,000,000 lines.
+// Opening a large script in an editor window, typing at its end, saving it, handing it over
+// for a run, and the memory it takes, for 100,000 and 1,000,000 lines.
 #include "editor/Childwin.h"
 #include "editor/EditorForms.h"
+#include "editor/RunProtocol.h"
 #include "platform/MemoEx.h"
 #include "tests/bench/BenchMain.h"
 
@@ -195,6 +196,25 @@ void BM_SaveLargeScript(benchmark::State &state)
 }
 BENCHMARK(BM_SaveLargeScript)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveLargeScript)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// F9 up to the post: the hand-over text of the script and its file in the temporary folder.
+void BM_HandOverLargeScript(benchmark::State &state)
+{
+    Workbench &w = workbench();
+    const int lines = int(state.range(0));
+    TMDIChild *child = w.open(lines);
+    const QString path = w.app + runprotocol::tempFileName(1);
+    for (auto _ : state) {
+        const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir,
+                                                          child->scriptBytes());
+        QString error;
+        if (!runprotocol::writeHandOverFile(path, text, error))
+            state.SkipWithError("hand-over file not written");
+    }
+    state.counters["lines"] = lines;
+    Workbench::close(child);
+}
+BENCHMARK(BM_HandOverLargeScript)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

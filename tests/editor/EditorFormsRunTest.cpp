@@ -48,6 +48,35 @@ TEST_F(EditorFormsRunTest, RunWritesTheHandOverFileAndAnErrorReportPutsTheCaretO
     EXPECT_EQ(active()->Memo->caretY(), 1);
 }
 
+// The script goes over byte for byte, as a save would write it.
+TEST_F(EditorFormsRunTest, HandOverCarriesTheScriptAsItsFileHoldsIt)
+{
+    runprotocol::setRunWaitForTesting([](int) {});
+    TQVEditorForm &f = start();
+    const struct {
+        const char *name;
+        QByteArray file;
+        QByteArray handedOver;  // after the four heading lines
+    } cases[] = {
+        {"lines", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
+        {"no final line break, lf", "a\nb", "a\r\nb\r\n"},
+        {"windows-1252 and undefined bytes", "\x80\x96\x9f\x81\xe9\r\n", "\x80\x96\x9f\x81\xe9\r\n"},
+        {"last line empty", "a\r\n\r\n", "a\r\n\r\n"},
+        {"one empty line", "\r\n", "\r\n"},
+        {"empty", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.OpenFile(writeFile(QStringLiteral("h/%1.qvs").arg(QString::fromLatin1(c.name)), c.file));
+        const QString handOver = app + "temp/" + runprotocol::tempFileName(f.NextTempFileNumber());
+        f.ActRunScript2Execute();
+        const QByteArray heading = "Torvane Orbitarum Script File\r\n" + QByteArray::number(active()->EditorID) + "\r\n"
+            + QByteArray(c.name) + ".qvs\r\n" + (app + "h/").toLatin1() + "\r\n";
+        EXPECT_EQ(readFile(handOver), heading + c.handedOver);
+    }
+    runprotocol::setRunWaitForTesting({});
+}
+
 // F9 on a full disk: the error box, no hand-over file, nothing posted to the main program.
 TEST_F(EditorFormsRunTest, RunOnAFullDiskPostsNothing)
 {

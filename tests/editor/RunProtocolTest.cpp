@@ -88,8 +88,8 @@ TEST(RunProtocol, HandOverTextHasFourHeadingLinesThenTheScript)
     const QByteArray accented = handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"),
                                              QStringList{QStringLiteral("\"\u20ac\""), QString()});
     EXPECT_EQ(accented, QByteArray("Torvane Orbitarum Script File\r\n3\r\n\xe9t\xe9.qvs\r\n/d/\r\n\"\x80\"\r\n\r\n"));
-    EXPECT_EQ(handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"),
-                           QList<QByteArray>{"\"\x80\"", ""}),
+    // The script as its file holds it.
+    EXPECT_EQ(handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"), QByteArrayView("\"\x80\"\r\n\r\n")),
               accented);
 }
 
