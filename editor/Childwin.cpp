@@ -351,21 +351,23 @@ void TMDIChild::EditDescription()
     TDescriptionDlg *dialog = m_frame->DescriptionDlg;
     if (!dialog)
         return;
-    const QStringList lines = Memo->lineStrings(1);  // the header is the first line
-    dialog->SetDescription(header::descriptionOf(lines));
+    // Copies: the text may change while the dialog is up.
+    const QString firstLine = Memo->lineString(0);
+    const bool empty = Memo->textView().isEmpty();
+    dialog->SetDescription(header::descriptionOf(firstLine));
     if (platform::dialogs().exec(*dialog) != QDialog::Accepted)
         return;
     const QString line = header::headerLine(header::trimmed(dialog->Description));
     // Only the first line changes: a header is replaced, or the new line goes in front.
     const QByteArray bytes = cp1252::fromUnicode(line);
     Memo->beginUndoAction();
-    if (header::hasHeader(lines)) {
+    if (header::isHeaderLine(firstLine)) {
         Memo->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL,
                             Memo->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0UL));
         Memo->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
                             bytes.constData());
     } else {
-        const QByteArray inserted = lines.isEmpty() ? bytes : bytes + "\r\n";
+        const QByteArray inserted = empty ? bytes : bytes + "\r\n";
         Memo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, inserted.constData());
     }
     Memo->endUndoAction();

@@ -231,7 +231,7 @@ void TQVEditorForm::ActSendMailExecute()
         return;
     SendScriptWindow window;
     window.save = [child] { return child->Save(); };
-    window.lines = [child] { return child->Memo->lineStrings(1); };
+    window.firstLine = [child] { return child->Memo->lineString(0); };
     window.fileDir = [child] { return child->FileDir; };
     window.fileName = [child] { return child->FileName; };
     SendScript(*SendScriptDlg, window, AuthorName, AuthorEMail);

@@ -46,16 +46,6 @@ QByteArray handOverText(int editorId, const QString &fileName, const QString &fi
     return text;
 }
 
-QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir,
-                        const QStringList &scriptLines)
-{
-    QList<QByteArray> bytes;
-    bytes.reserve(scriptLines.size());
-    for (const QString &line : scriptLines)
-        bytes << cp1252::fromUnicode(line);
-    return handOverText(editorId, fileName, fileDir, platform::joinLinesCrLf(bytes));
-}
-
 bool writeHandOverFile(const QString &path, const QByteArray &text, QString &errorText)
 {
     QString reason;

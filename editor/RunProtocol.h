@@ -43,8 +43,6 @@ int nextTempFileNumber(const QString &tempDir);
 // Its size in bytes is the length that WM_QVRUNSCRIPT carries.
 // scriptBytes: the script as its file holds it, every line already followed by CR LF.
 QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir, QByteArrayView scriptBytes);
-QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir,
-                        const QStringList &scriptLines);
 
 // Creates the file with the text. A failed write leaves no partial file behind; errorText
 // then holds the file error's own text for the error box.

@@ -183,7 +183,7 @@ bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString 
     dialog.SetEMail(authorEMail);
     if (!window.save())
         return false;
-    dialog.SetDescription(header::descriptionOf(window.lines()));
+    dialog.SetDescription(header::descriptionOf(window.firstLine()));
     dialog.AttachmentFile = window.fileDir() + window.fileName();
     if (platform::dialogs().exec(dialog) != QDialog::Accepted)
         return false;

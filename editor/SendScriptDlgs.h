@@ -68,7 +68,7 @@ public:
 // What "Send To Torvane Website" needs of the active editor window.
 struct SendScriptWindow {
     std::function<bool()> save;                  // the window's Save; false when it did not save
-    std::function<QStringList()> lines;          // the window's lines, from the first (the header)
+    std::function<QString()> firstLine;          // where a header stands
     std::function<QString()> fileDir;            // with trailing "/", read after saving
     std::function<QString()> fileName;
 };

@@ -267,18 +267,6 @@ QString MemoEx::lineString(int line) const
     return cp1252::toUnicode(lineBytes(line));
 }
 
-QStringList MemoEx::lineStrings(int maxLines) const
-{
-    QStringList lines;
-    if (SendScintilla(SCI_GETLENGTH) == 0)
-        return lines;
-    const int count = qMin(lineCountEx(), maxLines);
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i)
-        lines << lineString(i);
-    return lines;
-}
-
 int MemoEx::caretPosition() const
 {
     return static_cast<int>(SendScintilla(SCI_GETCURRENTPOS));

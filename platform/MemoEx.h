@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <limits>
-
 class QListWidget;
 class QMenu;
 
@@ -54,8 +52,6 @@ public:
     int lineCountEx() const;
     QByteArray lineBytes(int line) const;
     QString lineString(int line) const;
-    // The first maxLines lines (all by default); none for an empty text.
-    QStringList lineStrings(int maxLines = std::numeric_limits<int>::max()) const;
     // Position of a line's first byte, of its end (before the line end), line of a position.
     int lineStart(int line) const;
     int lineEndPos(int line) const;

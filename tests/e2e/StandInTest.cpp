@@ -163,7 +163,7 @@ TEST_F(ProgramFolder, EditorsHandOverComesBackAsAPaneLineOfTheRun)
     const int n = runprotocol::nextTempFileNumber(tempDir);
     ASSERT_EQ(n, 2);
     const QByteArray text = runprotocol::handOverText(4, QStringLiteral("moon.qvs"), QStringLiteral("/scripts/"),
-        QStringList{QStringLiteral("begin"), QStringLiteral("  s := \"open"), QStringLiteral("end")});
+                                                      "begin\r\n  s := \"open\r\nend\r\n");
     QString error;
     ASSERT_TRUE(runprotocol::writeHandOverFile(tempDir + runprotocol::tempFileName(n), text, error));
     platform::ProgramStarter starter;

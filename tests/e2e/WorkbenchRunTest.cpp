@@ -97,7 +97,7 @@ TEST_F(WorkbenchRunTest, ErrorReportsPostedToTheFrame)
 
     // A line beyond the end: the caret on the last line.
     deliverReport(report(1, 99, "Past the end"));
-    EXPECT_EQ(scriptWindow->Memo->caretY(), scriptWindow->Memo->lineStrings().size() - 1);
+    EXPECT_EQ(scriptWindow->Memo->caretY(), scriptWindow->Memo->lineCountEx() - 1);
     const QStringList before = paneLines();
 
     // Malformed reports are dropped and their atoms deleted all the same.

@@ -76,26 +76,22 @@ TEST(RunProtocol, HandOverTextHasFourHeadingLinesThenTheScript)
 {
     // Two script lines of 1 and 2 characters, window 0, name and folder of 5 characters:
     // 29 + 1 + 5 + 5 + 1 + 2 characters and six CR LF.
-    const QByteArray text = handOverText(0, QStringLiteral("a.qvs"), QStringLiteral("/s/d/"),
-                                         QStringList{QStringLiteral("x"), QStringLiteral("yz")});
+    const QByteArray text = handOverText(0, QStringLiteral("a.qvs"), QStringLiteral("/s/d/"), "x\r\nyz\r\n");
     EXPECT_EQ(text, QByteArray("Torvane Orbitarum Script File\r\n0\r\na.qvs\r\n/s/d/\r\nx\r\nyz\r\n"));
     EXPECT_EQ(text.size(), 55);
 
-    EXPECT_EQ(handOverText(17, QStringLiteral("unnamed.qvs"), QStringLiteral("/opt/qv/"), QStringList{}),
+    EXPECT_EQ(handOverText(17, QStringLiteral("unnamed.qvs"), QStringLiteral("/opt/qv/"), ""),
               QByteArray("Torvane Orbitarum Script File\r\n17\r\nunnamed.qvs\r\n/opt/qv/\r\n"));
 
-    // 8-bit text: one byte per character, empty lines kept.
-    const QByteArray accented = handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"),
-                                             QStringList{QStringLiteral("\"\u20ac\""), QString()});
+    // 8-bit text: the names one byte per character, the script as its file holds it.
+    const QByteArray accented =
+        handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"), "\"\x80\"\r\n\r\n");
     EXPECT_EQ(accented, QByteArray("Torvane Orbitarum Script File\r\n3\r\n\xe9t\xe9.qvs\r\n/d/\r\n\"\x80\"\r\n\r\n"));
-    // The script as its file holds it.
-    EXPECT_EQ(handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"), QByteArrayView("\"\x80\"\r\n\r\n")),
-              accented);
 }
 
 TEST_F(TempFolder, HandOverFileIsWrittenAsGiven)
 {
-    const QByteArray text = handOverText(0, QStringLiteral("a.qvs"), dir(), QStringList{QStringLiteral("x")});
+    const QByteArray text = handOverText(0, QStringLiteral("a.qvs"), dir(), "x\r\n");
     QString error = QStringLiteral("stale");
     ASSERT_TRUE(writeHandOverFile(dir() + tempFileName(1), text, error));
     EXPECT_TRUE(error.isEmpty());
@@ -240,8 +236,7 @@ TEST(RunProtocol, PaneTakesALineOnlyWhenItIsNotContainedYet)
 
 TEST_F(TempFolder, ErrorReportIsResolvedThroughItsHandOverFile)
 {
-    const QByteArray text = handOverText(5, QStringLiteral("moon.qvs"), QStringLiteral("/scripts/"),
-                                         QStringList{QStringLiteral("begin")});
+    const QByteArray text = handOverText(5, QStringLiteral("moon.qvs"), QStringLiteral("/scripts/"), "begin\r\n");
     put(tempFileName(26), text);
     put(tempFileName(2), "Torvane Orbitarum Script File\r\nnone\r\nx.qvs\r\n/x/\r\n");
     put(tempFileName(3), "Torvane Orbitarum Script File\r\n3\r\n");

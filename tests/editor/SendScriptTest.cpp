@@ -262,7 +262,7 @@ TEST_F(SendScriptMail, CancelSendsNothingAndRemembersNothing)
     TSendScriptDlg dlg;
     QString author = QStringLiteral("Old");
     QString email = QStringLiteral("old@x");
-    SendScriptWindow window{[] { return true; }, [] { return QStringList{QStringLiteral("x")}; },
+    SendScriptWindow window{[] { return true; }, [] { return QStringLiteral("x"); },
                             [this] { return dir.path() + QLatin1Char('/'); },
                             [] { return QStringLiteral("abc.qvs"); }};
     dialogs.dialogHandlers.push_back([](QDialog &d) {
@@ -283,7 +283,7 @@ TEST_F(SendScriptMail, NoSaveNoDialog)
     TSendScriptDlg dlg;
     QString author, email;
     int saves = 0;
-    SendScriptWindow window{[&saves] { ++saves; return false; }, [] { return QStringList(); },
+    SendScriptWindow window{[&saves] { ++saves; return false; }, [] { return QString(); },
                             [] { return QString(); }, [] { return QStringLiteral("unnamed.qvs"); }};
     EXPECT_FALSE(SendScript(dlg, window, author, email));  // an unexpected dialog would fail
     EXPECT_EQ(saves, 1);
@@ -299,7 +299,7 @@ TEST_F(SendScriptMail, TwoUsesInARow)
     SendScriptWindow window{
         // The save names the script, as Save As on an unnamed one does.
         [&] { saved = true; fileName = QStringLiteral("abc.qvs"); return true; },
-        [] { return QStringList{QStringLiteral("   //*  Moon  rise  "), QStringLiteral("PrintLn(1);")}; },
+        [] { return QStringLiteral("   //*  Moon  rise  "); },
         [this] { return dir.path() + QLatin1Char('/'); }, [&] { return fileName; }};
 
     dialogs.dialogHandlers.push_back([&](QDialog &d) {
