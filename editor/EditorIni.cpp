@@ -61,12 +61,18 @@ QStringList loadList(const platform::IniFile &ini, const QString &section)
 
 void saveList(platform::IniFile &ini, const QString &section, const QStringList &list)
 {
-    ini.writeInteger(section, QStringLiteral("Count"), static_cast<int>(list.size()));
-    QList<std::pair<QString, QString>> files;
-    files.reserve(list.size());
+    QList<std::pair<QString, QString>> keys;
+    keys.reserve(list.size() + 1);
+    keys.append({QStringLiteral("Count"), QString::number(list.size())});
     for (qsizetype i = 0; i < list.size(); ++i)
-        files.append({fileKey(static_cast<int>(i)), list[i]});
-    ini.writeStrings(section, files);
+        keys.append({fileKey(static_cast<int>(i)), list[i]});
+    ini.writeStrings(section, keys);
+}
+
+// Integers and booleans as writeInteger and writeBool store them.
+QString number(int value)
+{
+    return QString::number(value);
 }
 
 } // namespace
@@ -108,36 +114,36 @@ void load(const platform::IniFile &ini, EditorIniValues &v)
     v.authorEMail = ini.readString(kAuthor, QStringLiteral("EMail"), v.authorEMail);
 }
 
+// A section at a time, each written to the file once.
 void save(platform::IniFile &ini, const EditorIniValues &v)
 {
-    ini.writeInteger(kPosition, QStringLiteral("Left"), v.position.left());
-    ini.writeInteger(kPosition, QStringLiteral("Top"), v.position.top());
-    ini.writeInteger(kPosition, QStringLiteral("Width"), v.position.width());
-    ini.writeInteger(kPosition, QStringLiteral("Height"), v.position.height());
+    ini.writeStrings(kPosition, {{QStringLiteral("Left"), number(v.position.left())},
+                                 {QStringLiteral("Top"), number(v.position.top())},
+                                 {QStringLiteral("Width"), number(v.position.width())},
+                                 {QStringLiteral("Height"), number(v.position.height())}});
     ini.writeString(kSettings, QStringLiteral("InitialDir"), v.initialDir);
     saveList(ini, kLastOpened, v.lastOpenedFiles);
     saveList(ini, kLastUsed, v.lastUsedFiles);
 
     const TEditorSettings &s = v.settings;
-    ini.writeBool(kOptions, QStringLiteral("AutoIndent"), s.AutoIndent);
-    ini.writeBool(kOptions, QStringLiteral("BackspaceUnindents"), s.BackspaceUnindents);
-    ini.writeBool(kOptions, QStringLiteral("SyntaxHighlighting"), s.SyntaxHighlighting);
-    ini.writeBool(kOptions, QStringLiteral("AutoCompletion"), s.AutoCompletion);
-    ini.writeBool(kOptions, QStringLiteral("SimpleBeginLine"), s.SimpleBeginLine);
-    ini.writeInteger(kOptions, QStringLiteral("FontColor"), s.FontColor);
-    ini.writeInteger(kOptions, QStringLiteral("FontSize"), s.FontSize);
-    ini.writeInteger(kOptions, QStringLiteral("Color"), s.Color);
-    ini.writeInteger(kSyntax, QStringLiteral("StringStyle"), s.StringStyle);
-    ini.writeInteger(kSyntax, QStringLiteral("StringColor"), s.StringColor);
-    ini.writeInteger(kSyntax, QStringLiteral("KeywordStyle"), s.KeywordStyle);
-    ini.writeInteger(kSyntax, QStringLiteral("KeywordColor"), s.KeywordColor);
-    ini.writeInteger(kSyntax, QStringLiteral("CommentStyle"), s.CommentStyle);
-    ini.writeInteger(kSyntax, QStringLiteral("CommentColor"), s.CommentColor);
-    ini.writeInteger(kSyntax, QStringLiteral("NumbersStyle"), s.NumbersStyle);
-    ini.writeInteger(kSyntax, QStringLiteral("NumbersColor"), s.NumbersColor);
-    ini.writeBool(kOptions, QStringLiteral("MinimizeOnRun"), v.minimizeOnRun);
-    ini.writeString(kAuthor, QStringLiteral("Name"), v.authorName);
-    ini.writeString(kAuthor, QStringLiteral("EMail"), v.authorEMail);
+    ini.writeStrings(kOptions, {{QStringLiteral("AutoIndent"), number(s.AutoIndent)},
+                                {QStringLiteral("BackspaceUnindents"), number(s.BackspaceUnindents)},
+                                {QStringLiteral("SyntaxHighlighting"), number(s.SyntaxHighlighting)},
+                                {QStringLiteral("AutoCompletion"), number(s.AutoCompletion)},
+                                {QStringLiteral("SimpleBeginLine"), number(s.SimpleBeginLine)},
+                                {QStringLiteral("FontColor"), number(s.FontColor)},
+                                {QStringLiteral("FontSize"), number(s.FontSize)},
+                                {QStringLiteral("Color"), number(s.Color)},
+                                {QStringLiteral("MinimizeOnRun"), number(v.minimizeOnRun)}});
+    ini.writeStrings(kSyntax, {{QStringLiteral("StringStyle"), number(s.StringStyle)},
+                               {QStringLiteral("StringColor"), number(s.StringColor)},
+                               {QStringLiteral("KeywordStyle"), number(s.KeywordStyle)},
+                               {QStringLiteral("KeywordColor"), number(s.KeywordColor)},
+                               {QStringLiteral("CommentStyle"), number(s.CommentStyle)},
+                               {QStringLiteral("CommentColor"), number(s.CommentColor)},
+                               {QStringLiteral("NumbersStyle"), number(s.NumbersStyle)},
+                               {QStringLiteral("NumbersColor"), number(s.NumbersColor)}});
+    ini.writeStrings(kAuthor, {{QStringLiteral("Name"), v.authorName}, {QStringLiteral("EMail"), v.authorEMail}});
 }
 
 } // namespace editorini

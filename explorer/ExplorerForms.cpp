@@ -431,14 +431,16 @@ void TQVExplorerForm::SaveSettings()
     IniFileName = AppDir + QStringLiteral("qvsc.ini");
     try {
         platform::IniFile ini(IniFileName);
-        ini.writeInteger(kPosition, QStringLiteral("Left"), x());
-        ini.writeInteger(kPosition, QStringLiteral("Top"), y());
-        ini.writeInteger(kPosition, QStringLiteral("Width"), width());
-        ini.writeInteger(kPosition, QStringLiteral("Height"), height());
-        ini.writeInteger(kPosition, QStringLiteral("TreeWidth"), m_treeWidth < 1 ? 1 : m_treeWidth);
-        ini.writeBool(kPosition, QStringLiteral("ShowTree"), !LeftPanel->isHidden());
-        ini.writeString(kSettings, QStringLiteral("Path"), CurrentPath);
-        ini.writeBool(kSettings, QStringLiteral("MinimizeOnRun"), MinimizeOnRun);
+        // Integers and booleans as writeInteger and writeBool store them; each section is
+        // written to the file once.
+        ini.writeStrings(kPosition, {{QStringLiteral("Left"), QString::number(x())},
+                                     {QStringLiteral("Top"), QString::number(y())},
+                                     {QStringLiteral("Width"), QString::number(width())},
+                                     {QStringLiteral("Height"), QString::number(height())},
+                                     {QStringLiteral("TreeWidth"), QString::number(m_treeWidth < 1 ? 1 : m_treeWidth)},
+                                     {QStringLiteral("ShowTree"), QString::number(int(!LeftPanel->isHidden()))}});
+        ini.writeStrings(kSettings, {{QStringLiteral("Path"), CurrentPath},
+                                     {QStringLiteral("MinimizeOnRun"), QString::number(int(MinimizeOnRun))}});
     } catch (const platform::IniWriteError &e) {
         platform::dialogs().error(nullptr, e.message());
     }

@@ -177,8 +177,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     const Line *line = findKey(section, key);
     if (!line)
         return def;
-    const QByteArray &raw = line->raw;
-    return cp1252::toUnicode(raw.mid(raw.indexOf('=') + 1).trimmed());
+    return cp1252::toUnicode(line->value());
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
@@ -186,7 +185,7 @@ int IniFile::readInteger(const QString &section, const QString &key, int def) co
     const Line *line = findKey(section, key);
     if (!line)
         return def;
-    const QByteArray value = line->raw.mid(line->raw.indexOf('=') + 1).trimmed();
+    const QByteArray value = line->value();
     int result = def;
     const bool ok = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')
         ? parseHex(value.mid(2), result)
@@ -201,47 +200,7 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const QByteArray sectionName = cp1252::fromUnicode(section).trimmed();
-    const QByteArray keyName = cp1252::fromUnicode(key).trimmed();
-    const QByteArray bytes = singleLine(cp1252::fromUnicode(value));
-
-    const QList<Line> before = m_lines;
-    const qsizetype s = findSection(cp1252::upper(sectionName));
-    if (s < 0) {
-        appendSection(sectionName);
-        Line line;
-        line.raw = keyName + '=' + bytes;
-        line.eol = kCrLf;
-        line.key = keyName;
-        m_lines.append(line);
-    } else if (const qsizetype k = findKeyIn(s, cp1252::upper(keyName)); k >= 0) {
-        // The key keeps the spelling it has in the file.
-        Line &line = m_lines[k];
-        line.raw = line.key + '=' + bytes;
-        line.eol = kCrLf;
-    } else {
-        // After the section's last key line (its header when it has none), so that blank
-        // lines before the next section stay where they are.
-        qsizetype at = s;
-        for (qsizetype i = s + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {
-            if (!m_lines[i].key.isEmpty())
-                at = i;
-        }
-        if (m_lines[at].eol.isEmpty())
-            m_lines[at].eol = kCrLf;
-        Line line;
-        line.raw = keyName + '=' + bytes;
-        line.eol = kCrLf;
-        line.key = keyName;
-        m_lines.insert(at + 1, line);
-    }
-    try {
-        save();
-    } catch (...) {
-        // The file on disk is as it was; so is the copy in memory.
-        m_lines = before;
-        throw;
-    }
+    writeStrings(section, {{key, value}});
 }
 
 IniFile::Section IniFile::readSection(const QString &section) const
@@ -256,7 +215,7 @@ IniFile::Section IniFile::readSection(const QString &section) const
             continue;
         const QByteArray key = cp1252::upper(line.key);
         if (!result.m_values.contains(key))
-            result.m_values.insert(key, cp1252::toUnicode(line.raw.mid(line.raw.indexOf('=') + 1).trimmed()));
+            result.m_values.insert(key, cp1252::toUnicode(line.value()));
     }
     return result;
 }
@@ -277,7 +236,8 @@ void IniFile::writeStrings(const QString &section, const QList<std::pair<QString
     if (s < 0)
         s = appendSection(sectionName);
     // The section's keys by name, the first of equal names; new keys follow its last key
-    // line (its header when it has none), as writeString places them.
+    // line (its header when it has none), so that blank lines before the next section stay
+    // where they are. A key keeps the spelling it has in the file.
     QHash<QByteArray, qsizetype> keys;
     qsizetype last = s;
     for (qsizetype i = s + 1; i < m_lines.size() && !m_lines[i].isSection; ++i) {

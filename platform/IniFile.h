@@ -57,8 +57,8 @@ public:
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
-    // Writes the keys of one section in order, each as writeString would, and the file
-    // once at the end. When that fails, neither the file nor this copy has changed.
+    // Writes the keys of one section in order, and the file once at the end. When that
+    // fails, neither the file nor this copy has changed.
     void writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
 private:
@@ -68,6 +68,8 @@ private:
         QByteArray section;  // trimmed name for a section header, else empty
         QByteArray key;      // trimmed key for a key line, else empty
         bool isSection = false;
+        // A key line's value: what follows the first "=", trimmed.
+        QByteArray value() const { return raw.mid(raw.indexOf('=') + 1).trimmed(); }
     };
     void parse(const QByteArray &content);
     // Index of the first section header of that name, or -1.
