@@ -377,7 +377,7 @@ void TMDIChild::EditDescription()
 void TMDIChild::PrintScript()
 {
     QList<QByteArray> lines;
-    if (!Memo->textBytes().isEmpty()) {
+    if (!Memo->textView().isEmpty()) {
         for (int i = 0; i < Memo->lineCountEx(); ++i)
             lines << Memo->lineBytes(i);
     }

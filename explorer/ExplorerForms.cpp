@@ -732,7 +732,7 @@ void TQVExplorerForm::ActDescriptionExecute()
         EditFileDescription(ListModel->item(row).path);
 }
 
-void TQVExplorerForm::EditFileDescription(const QString path)
+void TQVExplorerForm::EditFileDescription(QString path)
 {
     bool failed = true;
     if (const auto lines = explorer::readScriptLines(path); lines && DescriptionDlg) {

@@ -48,10 +48,15 @@ QChar charFor(unsigned char byte)
 
 namespace {
 
+bool latin1Byte(char16_t u)
+{
+    return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+}
+
 // The byte of a character, or -1 when the table has none.
 int byteOrNone(char16_t u)
 {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+    if (latin1Byte(u))
         return u;
     for (int i = 0; i < 32; ++i) {
         if (kHigh[i] == u)
@@ -68,18 +73,19 @@ unsigned char byteFor(QChar ch)
     return b < 0 ? '?' : static_cast<unsigned char>(b);
 }
 
-bool encodable(QChar ch)
-{
-    return byteOrNone(ch.unicode()) >= 0;
-}
-
 bool encodable(QStringView text)
 {
     for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-            continue;
-        if (byteOrNone(u) < 0)
+        if (byteOrNone(ch.unicode()) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool sameInLatin1(QStringView text)
+{
+    for (const QChar ch : text) {
+        if (!latin1Byte(ch.unicode()))
             return false;
     }
     return true;

@@ -20,8 +20,9 @@ unsigned char byteFor(QChar ch);
 // True when every character of the text has a byte in the table, so that fromUnicode
 // puts no '?' in place of one. Where the user types or pastes, a text that fails this is
 // refused whole.
-bool encodable(QChar ch);
 bool encodable(QStringView text);
+// True when Latin-1 gives every character of the text the same byte as the table does.
+bool sameInLatin1(QStringView text);
 
 // Between the table's bytes and the QString that Latin-1 gives for the same bytes, for
 // libraries that read and write 8-bit text as Latin-1.

@@ -72,18 +72,6 @@ QByteArray crLfLineEnds(const QByteArray &bytes)
     return out;
 }
 
-// Characters that Latin-1 and Windows-1252 give the same byte; Scintilla's own conversion
-// is right for these.
-bool sameInLatin1(QStringView text)
-{
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= 0x80 && (u < 0xA0 || u > 0xFF))
-            return false;
-    }
-    return true;
-}
-
 // QScintilla's own accessible counts the characters from the start of the text on every
 // caret move, which makes a long script slow to edit; the control offers a plain one.
 QAccessibleInterface *memoAccessible(const QString &className, QObject *object)
@@ -579,7 +567,7 @@ void MemoEx::setCompletionEntries(const QStringList &entries)
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? entry : entry.left(eq);
         const QString shown = eq < 0 ? entry : entry.mid(eq + 1);
-        m_completionNames << cp1252::fromUnicode(name);
+        m_completionNames << name;
         m_completionShown << cp1252::fromUnicode(shown);
         if (!m_completionList.isEmpty())
             m_completionList.append('\n');
@@ -630,7 +618,7 @@ void MemoEx::showCompletion()
     // Long shown texts end at the list's edge; a scroll bar would cover one of the six rows.
     if (QListWidget *list = completionListWidget())
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    selectCompletionEntry();
+    selectCompletionEntry(wordBeforeCaret());
 }
 
 QListWidget *MemoEx::completionListWidget() const
@@ -649,15 +637,15 @@ QByteArray MemoEx::wordBeforeCaret() const
     return rangeBytes(wordStart, caretPosition() - wordStart);
 }
 
-void MemoEx::selectCompletionEntry()
+void MemoEx::selectCompletionEntry(const QByteArray &wordBytes)
 {
     // The first entry in list order whose name begins with the word, case ignored.
     // Scintilla searches its sorted copy of the list and, with case ignored, may land on a
     // later entry (VarArrayCreate before VymMode for "v").
-    const QString word = cp1252::toUnicode(wordBeforeCaret());
+    const QString word = cp1252::toUnicode(wordBytes);
     qsizetype index = -1;
     for (qsizetype i = 0; !word.isEmpty() && i < m_completionNames.size(); ++i) {
-        if (cp1252::toUnicode(m_completionNames[i]).startsWith(word, Qt::CaseInsensitive)) {
+        if (m_completionNames[i].startsWith(word, Qt::CaseInsensitive)) {
             index = i;
             break;
         }
@@ -680,7 +668,7 @@ void MemoEx::onCompletionSelected(const char *text, int position)
     const qsizetype index = m_completionShown.indexOf(shown);
     if (index < 0)
         return;
-    const QByteArray &name = m_completionNames[index];
+    const QByteArray name = cp1252::fromUnicode(m_completionNames[index]);
     const int caret = caretPosition();
     SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(position));
     SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(caret));
@@ -818,7 +806,7 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     // Scintilla inserts a key's printable text as Latin-1, which has no euro sign or dash.
-    if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint() && !sameInLatin1(text)) {
+    if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint() && !cp1252::sameInLatin1(text)) {
         typeText(text);
         event->accept();
         return;
@@ -830,8 +818,10 @@ void MemoEx::handleKey(QKeyEvent *event)
         const QByteArray word = wordBeforeCaret();
         QsciScintilla::keyPressEvent(event);
         // A longer or shorter word selects anew; an emptied one selects nothing.
-        if (completionActive() && wordBeforeCaret() != word)
-            selectCompletionEntry();
+        if (completionActive()) {
+            if (const QByteArray now = wordBeforeCaret(); now != word)
+                selectCompletionEntry(now);
+        }
         return;
     }
     if (key == Qt::Key_Backspace && mods == Qt::NoModifier && m_backspaceUnindents && selLength() == 0
@@ -879,7 +869,7 @@ void MemoEx::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
-    if (sameInLatin1(commit) && sameInLatin1(preedit)) {
+    if (cp1252::sameInLatin1(commit) && cp1252::sameInLatin1(preedit)) {
         QsciScintilla::inputMethodEvent(event);
     } else {
         // A composition the table cannot hold is shown as nothing and committed as nothing.

@@ -168,7 +168,7 @@ private:
     int wordStartAtCaret() const;
     QByteArray wordBeforeCaret() const;
     QListWidget *completionListWidget() const;
-    void selectCompletionEntry();
+    void selectCompletionEntry(const QByteArray &wordBytes);
     void reportStatus();
     void expandEnteredTabs();
     bool backspaceUnindent();
@@ -190,7 +190,7 @@ private:
     QColor m_selFore;
     QColor m_selBack;
     QByteArray m_completionList;  // shown texts, separated by '\n'
-    QList<QByteArray> m_completionNames;
+    QStringList m_completionNames;
     QList<QByteArray> m_completionShown;
     QMenu *m_popup = nullptr;
     platform::MemoExLexer *m_lexer = nullptr;
