@@ -162,18 +162,18 @@ bool ChmArchive::open(const QString &path)
         return false;
     }
     QByteArray output;
+    std::optional<QList<ChmObject>> objects;
     switch (runReader(m_reader, info.absoluteFilePath(), m_timeoutMs, output)) {
     case ReaderResult::NotStarted:
         m_error = QStringLiteral("The help file \"%1\" cannot be read: the help reader \"%2\" cannot be started.")
                       .arg(path, m_reader);
         return false;
     case ReaderResult::Failed:
-        m_error = QStringLiteral("The file \"%1\" is no help file or is damaged.").arg(path);
-        return false;
+        break;  // no objects: no help file
     case ReaderResult::Done:
+        objects = parseChmReaderOutput(output);
         break;
     }
-    auto objects = parseChmReaderOutput(output);
     if (!objects) {
         m_error = QStringLiteral("The file \"%1\" is no help file or is damaged.").arg(path);
         return false;
@@ -222,11 +222,11 @@ const ChmObject *ChmArchive::find(const QString &path) const
 
 std::optional<QByteArray> ChmArchive::read(const QString &path) const
 {
-    QString objectPath = archivePath(path);
-    const qsizetype hash = objectPath.indexOf(QLatin1Char('#'), 1);
-    if (hash > 0 && !contains(objectPath))
-        objectPath.truncate(hash);
+    const QString objectPath = archivePath(path);
     const ChmObject *object = find(objectPath);
+    const qsizetype hash = objectPath.indexOf(QLatin1Char('#'), 1);
+    if (!object && hash > 0)
+        object = find(objectPath.left(hash));
     if (!object)
         return std::nullopt;
     return object->data;

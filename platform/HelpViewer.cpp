@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -31,6 +32,24 @@ QUrl pageUrl(const QString &archivePath)
     if (hash >= 0)
         url.setFragment(archivePath.mid(hash + 1));
     return url;
+}
+
+// The sitemap file of the archive, or nothing when there is none or it cannot be read. A
+// sitemap nested too deeply gives nothing too and sets problem; what names it there.
+std::optional<QList<SitemapItem>> readSitemap(const ChmArchive &archive, const QString &file, const QString &what,
+                                              QString &problem)
+{
+    if (!archive.isOpen() || file.isEmpty())
+        return std::nullopt;
+    const auto data = archive.read(file);
+    if (!data)
+        return std::nullopt;
+    auto items = parseSitemap(*data);
+    if (!items)
+        problem = QStringLiteral("The %1 of this help file is nested more than %2 levels deep and is not shown.")
+                      .arg(what)
+                      .arg(kMaxSitemapDepth);
+    return items;
 }
 
 QString messagePage(const QString &text)
@@ -205,18 +224,10 @@ void HelpViewer::fillContents()
 {
     m_contents->clear();
     m_contentsProblem.clear();
-    if (!m_archive.isOpen() || m_archive.contentsFile().isEmpty())
+    const auto items =
+        readSitemap(m_archive, m_archive.contentsFile(), QStringLiteral("table of contents"), m_contentsProblem);
+    if (!items)
         return;
-    const auto data = m_archive.read(m_archive.contentsFile());
-    if (!data)
-        return;
-    const auto items = parseSitemap(*data);
-    if (!items) {
-        m_contentsProblem = QStringLiteral("The table of contents of this help file is nested more than %1 levels "
-                                           "deep and is not shown.")
-                                .arg(kMaxSitemapDepth);
-        return;
-    }
     const std::function<void(QTreeWidgetItem *, const QList<SitemapItem> &)> add =
         [&](QTreeWidgetItem *parent, const QList<SitemapItem> &items) {
             for (const SitemapItem &it : items) {
@@ -236,18 +247,9 @@ void HelpViewer::fillIndex()
     m_keywords.clear();
     m_filter->clear();
     m_indexProblem.clear();
-    if (!m_archive.isOpen() || m_archive.indexFile().isEmpty())
+    const auto items = readSitemap(m_archive, m_archive.indexFile(), QStringLiteral("index"), m_indexProblem);
+    if (!items)
         return;
-    const auto data = m_archive.read(m_archive.indexFile());
-    if (!data)
-        return;
-    const auto items = parseSitemap(*data);
-    if (!items) {
-        m_indexProblem = QStringLiteral("The index of this help file is nested more than %1 levels deep and is "
-                                        "not shown.")
-                             .arg(kMaxSitemapDepth);
-        return;
-    }
     const std::function<void(const QList<SitemapItem> &, int)> add =
         [&](const QList<SitemapItem> &items, int depth) {
             for (const SitemapItem &it : items) {

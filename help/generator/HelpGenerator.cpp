@@ -75,6 +75,12 @@ const QString kNavigation = QStringLiteral(
     "settings</a> | <a href=\"reserved.html\">Reserved words</a> | <a href=\"keywords.html\">All names</a> | "
     "<a href=\"index.html\">Contents</a></p>\n");
 
+// A page headed by its title, with the navigation links at its end.
+QString navPage(const QString &title, const QString &body)
+{
+    return pageHead(title) + QStringLiteral("<h1>%1</h1>\n").arg(escaped(title)) + body + kNavigation + kPageTail;
+}
+
 // What the parameter list of a name says, in words.
 QString parameterListText(const completion::Entry &e)
 {
@@ -105,9 +111,7 @@ QString parameterListText(const completion::Entry &e)
 
 QString namePage(const completion::Entry &e)
 {
-    const QString name = completion::nameOf(e);
-    QString html = pageHead(name);
-    html += QStringLiteral("<h1>%1</h1>\n").arg(escaped(name));
+    QString html;
     if (e.params) {
         html += QStringLiteral("<p>A function or procedure of the scripting language, listed with its parameter "
                                "list.</p>\n");
@@ -116,13 +120,13 @@ QString namePage(const completion::Entry &e)
     } else {
         html += QStringLiteral("<p>A variable or setting of the scripting language. It has no parameter list and "
                                "is used by its name alone.</p>\n");
-        html += QStringLiteral("<h3>Syntax</h3>\n<pre>%1</pre>\n").arg(escaped(name));
+        html += QStringLiteral("<h3>Syntax</h3>\n<pre>%1</pre>\n").arg(escaped(completion::nameOf(e)));
     }
     html += QStringLiteral("<p>In the editor, Ctrl+Space opens the completion list, which shows <code>%1</code>; "
                            "choosing it inserts the name alone, never the parameter list. Ctrl+F1 with the caret "
                            "on the name shows this page.</p>\n")
                 .arg(escaped(completion::shownTextOf(e)));
-    return html + kNavigation + kPageTail;
+    return navPage(completion::nameOf(e), html);
 }
 
 // A reserved word: what it does in a script and an example.
@@ -193,11 +197,15 @@ QString reservedPageFile(const QString &word)
     return QStringLiteral("reserved-") + word + QStringLiteral(".html");
 }
 
+QString reservedPageFile(const ReservedWord &w)
+{
+    return reservedPageFile(QString::fromLatin1(w.word));
+}
+
 QString reservedPage(const ReservedWord &w)
 {
     const QString word = QString::fromLatin1(w.word);
-    QString html = pageHead(word);
-    html += QStringLiteral("<h1>%1</h1>\n<p>A reserved word of the scripting language.</p>\n").arg(escaped(word));
+    QString html = QStringLiteral("<p>A reserved word of the scripting language.</p>\n");
     html += QStringLiteral("<p><code>%1</code> %2</p>\n").arg(escaped(word), QString::fromLatin1(w.does));
     html += QStringLiteral("<h3>Example</h3>\n<pre>%1</pre>\n").arg(escaped(QString::fromLatin1(w.example)));
     QStringList related;
@@ -208,7 +216,7 @@ QString reservedPage(const ReservedWord &w)
                            "reserved words, and only as whole words: inside a longer name such as "
                            "<code>format</code> the <code>for</code> is not coloured. See "
                            "<a href=\"reserved.html\">Reserved words</a>.</p>\n");
-    return html + kNavigation + kPageTail;
+    return navPage(word, html);
 }
 
 // A page on the language or the workbench: its file, title, index keywords and body.
@@ -286,6 +294,21 @@ constexpr Topic kTopics[] = {
      "reopened.</p>\n"},
 };
 
+// The topic whose page is file; a file without a topic does not compile.
+consteval const Topic &topicOf(std::string_view file)
+{
+    for (const Topic &t : kTopics) {
+        if (t.file == file)
+            return t;
+    }
+    throw "no topic has this file";
+}
+
+QString sitemapEntry(const Topic &t)
+{
+    return sitemapEntry(QString::fromLatin1(t.title), QString::fromLatin1(t.file));
+}
+
 bool write(const QString &path, const QString &text)
 {
     QFile f(path);
@@ -342,7 +365,7 @@ int main(int argc, char **argv)
     for (const auto &e : entries)
         index.append({completion::nameOf(e), pageFile(e)});
     for (const ReservedWord &w : kReservedWords)
-        index.append({QString::fromLatin1(w.word), reservedPageFile(QString::fromLatin1(w.word))});
+        index.append({QString::fromLatin1(w.word), reservedPageFile(w)});
     for (const Topic &t : kTopics) {
         for (const QString &k : QString::fromLatin1(t.keywords).split(QLatin1Char('|')))
             index.append({k, QString::fromLatin1(t.file)});
@@ -366,24 +389,25 @@ int main(int argc, char **argv)
     QStringList files{QStringLiteral("index.html"), QStringLiteral("keywords.html"), QStringLiteral("error.html"),
                       QStringLiteral("reserved.html"), QStringLiteral("functions.html"),
                       QStringLiteral("variables.html")};
+    const auto writeFile = [&](const QString &file, const QString &text) {
+        return write(outDir + QLatin1Char('/') + file, text);
+    };
+    // A page listed in the project behind the fixed ones above, in the order written.
+    const auto addPage = [&](const QString &file, const QString &text) {
+        files << file;
+        return writeFile(file, text);
+    };
     for (const auto &e : entries) {
-        if (!write(outDir + QLatin1Char('/') + pageFile(e), namePage(e)))
+        if (!addPage(pageFile(e), namePage(e)))
             return 1;
-        files << pageFile(e);
     }
     for (const ReservedWord &w : kReservedWords) {
-        const QString file = reservedPageFile(QString::fromLatin1(w.word));
-        if (!write(outDir + QLatin1Char('/') + file, reservedPage(w)))
+        if (!addPage(reservedPageFile(w), reservedPage(w)))
             return 1;
-        files << file;
     }
     for (const Topic &t : kTopics) {
-        const QString title = QString::fromLatin1(t.title);
-        QString html = pageHead(title) + QStringLiteral("<h1>%1</h1>\n").arg(escaped(title))
-            + QString::fromLatin1(t.body) + kNavigation + kPageTail;
-        if (!write(outDir + QLatin1Char('/') + QString::fromLatin1(t.file), html))
+        if (!addPage(QString::fromLatin1(t.file), navPage(QString::fromLatin1(t.title), QString::fromLatin1(t.body))))
             return 1;
-        files << QString::fromLatin1(t.file);
     }
 
     auto listOf = [&](bool withParams) {
@@ -395,13 +419,12 @@ int main(int argc, char **argv)
         }
         return list + QStringLiteral("</ul>\n");
     };
-    int withParams = 0;
-    for (const auto &e : entries)
-        withParams += e.params ? 1 : 0;
+    const QString functionList = listOf(true);
+    const QString variableList = listOf(false);
+    const auto withParams =
+        std::count_if(entries.begin(), entries.end(), [](const completion::Entry &e) { return e.params != nullptr; });
 
-    QString functions = pageHead(QStringLiteral("Functions and Procedures"));
-    functions += QStringLiteral(
-        "<h1>Functions and Procedures</h1>\n"
+    const QString functions = QStringLiteral(
         "<p>The %1 names of the completion list that are listed with a parameter list. The list in brackets "
         "behind a name shows its parameters, in the order in which a call gives them, separated by commas; "
         "<code>()</code> shows that a name takes no parameters, and <code>...</code> at the end of a list that "
@@ -410,23 +433,19 @@ int main(int argc, char **argv)
         "alone. It does not tell whether a name gives back a value, as a function does, or not, as a procedure "
         "does; so both are listed here together.</p>\n")
                      .arg(withParams);
-    functions += listOf(true) + kNavigation + kPageTail;
-    if (!write(outDir + QStringLiteral("/functions.html"), functions))
+    if (!writeFile(QStringLiteral("functions.html"),
+                   navPage(QStringLiteral("Functions and Procedures"), functions + functionList)))
         return 1;
 
-    QString variables = pageHead(QStringLiteral("Variables and Settings"));
-    variables += QStringLiteral(
-        "<h1>Variables and Settings</h1>\n"
+    const QString variables = QStringLiteral(
         "<p>The %1 names of the completion list that have no parameter list: the variables and settings of the "
         "scripting language. Each is used by its name alone.</p>\n")
-                     .arg(entries.size() - withParams);
-    variables += listOf(false) + kNavigation + kPageTail;
-    if (!write(outDir + QStringLiteral("/variables.html"), variables))
+                     .arg(std::ssize(entries) - withParams);
+    if (!writeFile(QStringLiteral("variables.html"),
+                   navPage(QStringLiteral("Variables and Settings"), variables + variableList)))
         return 1;
 
-    QString reserved = pageHead(QStringLiteral("Reserved Words"));
-    reserved += QStringLiteral(
-        "<h1>Reserved Words</h1>\n"
+    QString reserved = QStringLiteral(
         "<p>The reserved words of the scripting language. The editor shows them in the style and colour of "
         "reserved words (Editor Settings, F10), in any letter case, but only as whole words: a letter, digit, "
         "underscore, dollar sign or full stop right before a word, or a letter, digit, underscore or dollar "
@@ -434,9 +453,9 @@ int main(int argc, char **argv)
         "coloured as reserved words.</p>\n<ul>\n");
     for (const ReservedWord &w : kReservedWords)
         reserved += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
-                        .arg(reservedPageFile(QString::fromLatin1(w.word)), QString::fromLatin1(w.word));
-    reserved += QStringLiteral("</ul>\n") + kNavigation + kPageTail;
-    if (!write(outDir + QStringLiteral("/reserved.html"), reserved))
+                        .arg(reservedPageFile(w), QString::fromLatin1(w.word));
+    reserved += QStringLiteral("</ul>\n");
+    if (!writeFile(QStringLiteral("reserved.html"), navPage(QStringLiteral("Reserved Words"), reserved)))
         return 1;
 
     QString contents = pageHead(QStringLiteral("Scripting Language Reference"));
@@ -448,10 +467,10 @@ int main(int argc, char **argv)
         contents += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
                         .arg(QString::fromLatin1(t.file), escaped(QString::fromLatin1(t.title)));
     contents += QStringLiteral("<li><a href=\"reserved.html\">Reserved words</a></li>\n</ul>\n");
-    contents += QStringLiteral("<h3><a href=\"functions.html\">Functions and procedures</a></h3>\n") + listOf(true);
-    contents += QStringLiteral("<h3><a href=\"variables.html\">Variables and settings</a></h3>\n") + listOf(false);
+    contents += QStringLiteral("<h3><a href=\"functions.html\">Functions and procedures</a></h3>\n") + functionList;
+    contents += QStringLiteral("<h3><a href=\"variables.html\">Variables and settings</a></h3>\n") + variableList;
     contents += QStringLiteral("<p><a href=\"keywords.html\">All names</a></p>\n") + kPageTail;
-    if (!write(outDir + QStringLiteral("/index.html"), contents))
+    if (!writeFile(QStringLiteral("index.html"), contents))
         return 1;
 
     QString keywords = pageHead(QStringLiteral("Index of Names"));
@@ -459,28 +478,29 @@ int main(int argc, char **argv)
     for (const IndexEntry &i : index)
         keywords += QStringLiteral("<a href=\"%1\">%2</a><br>\n").arg(escaped(i.page), escaped(i.keyword));
     keywords += QStringLiteral("</p>\n") + kPageTail;
-    if (!write(outDir + QStringLiteral("/keywords.html"), keywords))
+    if (!writeFile(QStringLiteral("keywords.html"), keywords))
         return 1;
 
     // Contents: the language topics, then the names in their groups.
     QString hhc = kSitemapHead + QStringLiteral("<UL>\n");
     hhc += sitemapEntry(QStringLiteral("Scripting Language Reference"), QStringLiteral("index.html"));
     hhc += QStringLiteral("<UL>\n");
-    hhc += sitemapEntry(QStringLiteral("The Language in the Editor"), QStringLiteral("language.html"));
+    constexpr const Topic &language = topicOf("language.html");
+    constexpr const Topic &running = topicOf("running.html");
+    constexpr const Topic &errors = topicOf("errors.html");
+    hhc += sitemapEntry(language);
     hhc += QStringLiteral("<UL>\n");
     for (const Topic &t : kTopics) {
-        if (QByteArray(t.file) != "language.html" && QByteArray(t.file) != "running.html"
-            && QByteArray(t.file) != "errors.html")
-            hhc += sitemapEntry(QString::fromLatin1(t.title), QString::fromLatin1(t.file));
+        if (&t != &language && &t != &running && &t != &errors)
+            hhc += sitemapEntry(t);
     }
     hhc += sitemapEntry(QStringLiteral("Reserved Words"), QStringLiteral("reserved.html"));
     hhc += QStringLiteral("<UL>\n");
     for (const ReservedWord &w : kReservedWords)
-        hhc += sitemapEntry(QString::fromLatin1(w.word), reservedPageFile(QString::fromLatin1(w.word)));
+        hhc += sitemapEntry(QString::fromLatin1(w.word), reservedPageFile(w));
     hhc += QStringLiteral("</UL>\n</UL>\n");
-    hhc += sitemapEntry(QStringLiteral("Running a Script"), QStringLiteral("running.html"));
-    hhc += QStringLiteral("<UL>\n") + sitemapEntry(QStringLiteral("Errors and Their Lines"), QStringLiteral("errors.html"))
-        + QStringLiteral("</UL>\n");
+    hhc += sitemapEntry(running);
+    hhc += QStringLiteral("<UL>\n") + sitemapEntry(errors) + QStringLiteral("</UL>\n");
     hhc += sitemapEntry(QStringLiteral("Functions and Procedures"), QStringLiteral("functions.html"));
     hhc += QStringLiteral("<UL>\n");
     for (const auto &e : entries) {
@@ -497,14 +517,14 @@ int main(int argc, char **argv)
     hhc += QStringLiteral("</UL>\n");
     hhc += sitemapEntry(QStringLiteral("Index of Names"), QStringLiteral("keywords.html"));
     hhc += QStringLiteral("</UL>\n</UL>\n") + kSitemapTail;
-    if (!write(outDir + QStringLiteral("/reference.hhc"), hhc))
+    if (!writeFile(QStringLiteral("reference.hhc"), hhc))
         return 1;
 
     QString hhk = kSitemapHead + QStringLiteral("<UL>\n");
     for (const IndexEntry &i : index)
         hhk += sitemapEntry(i.keyword, i.page);
     hhk += QStringLiteral("</UL>\n") + kSitemapTail;
-    if (!write(outDir + QStringLiteral("/reference.hhk"), hhk))
+    if (!writeFile(QStringLiteral("reference.hhk"), hhk))
         return 1;
 
     QFile::remove(outDir + QStringLiteral("/error.html"));
@@ -523,7 +543,7 @@ int main(int argc, char **argv)
                                  "[FILES]\r\n");
     for (const QString &f : files)
         hhp += f + QStringLiteral("\r\n");
-    if (!write(outDir + QStringLiteral("/reference.hhp"), hhp))
+    if (!writeFile(QStringLiteral("reference.hhp"), hhp))
         return 1;
     return 0;
 }

@@ -136,7 +136,6 @@ std::vector<std::string> listFiles(std::FILE *in)
 }
 
 struct Walk {
-    std::uint32_t listed = 0;
     LONGUINT64 written = 0;
     std::vector<unsigned char> buffer;
 };
@@ -161,7 +160,6 @@ void writeFile(chmFile *file, const std::string &path, Walk &walk)
         put(walk.buffer.data(), static_cast<size_t>(ui.length));
         walk.written += ui.length;
     }
-    ++walk.listed;
 }
 
 } // namespace
@@ -187,6 +185,6 @@ int main(int argc, char **argv)
         writeFile(file, path, walk);
     chm_close(file);
     put("E", 1);
-    putU32(walk.listed);
+    putU32(static_cast<std::uint32_t>(paths.size()));
     return std::fflush(stdout) == 0 ? 0 : 3;
 }
