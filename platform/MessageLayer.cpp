@@ -237,7 +237,8 @@ public:
 
     bool held() const { return m_fd >= 0; }
 
-    // The table as it stands; nothing when it cannot be read (a missing file is an empty table).
+    // The table as it stands; nothing when it cannot be read or is larger than any table
+    // can be (a missing file is an empty table).
     std::optional<AtomTable> read() const
     {
         const int fd = ::open(encodePath(tablePath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -245,16 +246,21 @@ public:
             return errno == ENOENT ? std::optional<AtomTable>(AtomTable()) : std::nullopt;
         QByteArray content;
         struct stat st;
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= AtomTable::kMaxTableSize;
+        if (ok)
+            content.reserve(qsizetype(st.st_size));
         char buffer[65536];
+        // The file may grow while it is read: no more than the largest table is taken.
         while (ok) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n == 0)
                 break;
-            if (n > 0)
+            if (n > 0) {
                 content.append(buffer, n);
-            else
+                ok = content.size() <= AtomTable::kMaxTableSize;
+            } else {
                 ok = errno == EINTR;
+            }
         }
         ::close(fd);
         return ok ? std::optional<AtomTable>(AtomTable::parse(content)) : std::nullopt;
@@ -264,6 +270,9 @@ public:
     bool write(const AtomTable &table) const
     {
         const QByteArray content = table.serialize();
+        // No table is written that its readers would refuse.
+        if (content.size() > AtomTable::kMaxTableSize)
+            return false;
         const QByteArray temp = encodePath(m_dir + QStringLiteral("/atoms.tmp"));
         // Whatever a dead writer left there goes first; a link in its place is never followed.
         if (!removeEntry(m_dir + QStringLiteral("/atoms.tmp")))
