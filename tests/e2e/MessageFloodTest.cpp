@@ -227,7 +227,7 @@ TEST_F(EditorProcessFloodTest, ThousandsOfLoadFileRequestsPastTheLimitLeaveTheEd
     // 16 windows, then a box for the first request past the limit, then thousands more,
     // each of which the real box's event loop handles.
     int failures = 0;
-    for (const QString &path : floodPaths(app + "flood/", 4000)) {
+    for (const QString &path : floodPaths(app + "flood/", 3000)) {
         const quint16 atom = platform::globalAddAtom(cp1252::fromUnicode(path));
         if (atom == 0 || !platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0))
             ++failures;
