@@ -200,7 +200,7 @@ bool TMDIChild::LoadFile(const QString &path)
             Memo->clearText();
             FileName = kUnnamed;
             FileDir = m_appDir;
-            platform::dialogs().error(this, error);
+            m_frame->LoadErrorBox.show([this, &error] { platform::dialogs().error(this, error); });
             ok = false;
         }
     } else {

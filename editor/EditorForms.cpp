@@ -666,7 +666,9 @@ bool TQVEditorForm::OpenFile(const QString &name)
     }
     setDocumentActionsEnabled(true, false);
     if (EditorWindows().size() >= kMaxEditorWindows) {
-        platform::dialogs().message(this, QStringLiteral("The maximal number of editor windows was reached."));
+        LimitBox.show([this] {
+            platform::dialogs().message(this, QStringLiteral("The maximal number of editor windows was reached."));
+        });
         return true;
     }
     auto *child = new TMDIChild(this, AppDir);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorSettings.h"
+#include "platform/Dialogs.h"
 #include "platform/Starter.h"
 
 #include <QList>
@@ -54,6 +55,10 @@ public:
     int32_t NextEditorID = 0;
     bool MinimizeOnRun = false;
     TEditorSettings CurrentSettings;
+    // The window-limit message and the error box of a file that cannot be loaded, each shown
+    // one at a time: a request handled in the box's event loop shows no second one.
+    platform::OneBoxAtATime LimitBox;
+    platform::OneBoxAtATime LoadErrorBox;
 
     // Components.
     QMdiArea *MdiArea = nullptr;

@@ -3,10 +3,12 @@
 #include "platform/AppDir.h"
 #include "platform/AppTitle.h"
 #include "platform/CommandLine.h"
+#include "platform/MessageLayer.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -33,5 +35,7 @@ int main(int argc, char **argv)
     frame.CreateSearchDialog();
     // The main window shows once start-up is done, as the message loop begins.
     frame.show();
+    // Without a usable session folder the program runs alone: it says so once, over its window.
+    QTimer::singleShot(0, &frame, [&frame] { platform::reportSessionDirProblem(&frame); });
     return app.exec();
 }

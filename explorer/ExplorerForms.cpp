@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -84,6 +85,17 @@ TQVExplorerForm::TQVExplorerForm(const QString &appDir, const QStringList &args,
     createToolBar();
     createPanels();
 
+    // Refreshes that arrive while one waits are merged into it.
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        QElapsedTimer took;
+        took.start();
+        ActRefreshExecute();
+        m_lastRefreshMs = took.elapsed();
+        m_sinceRefresh.start();
+    });
+
     Endpoint = new platform::WindowEndpoint(this, this);
     connect(Endpoint, &platform::WindowEndpoint::messageReceived, this,
             [this](unsigned msg, qint32, qint32) {
@@ -103,7 +115,7 @@ TQVExplorerForm::~TQVExplorerForm()
     // reach handlers that use those members.
     for (QObject *sender : std::initializer_list<QObject *>{
              TreeModel, ListModel, ShellTree, ShellTree->selectionModel(), ShellTree->verticalScrollBar(),
-             ShellList->selectionModel(), ShellList, Splitter, Endpoint, m_followTree})
+             ShellList->selectionModel(), ShellList, Splitter, Endpoint, m_followTree, m_refreshTimer})
         QObject::disconnect(sender, nullptr, this, nullptr);
     ShellList->removeEventFilter(this);
     // The model's own thread asks the icon provider, a member that goes before the children.
@@ -762,7 +774,12 @@ void TQVExplorerForm::ActRefreshExecute()
 
 void TQVExplorerForm::WMQVRefresh()
 {
-    ActRefreshExecute();
+    if (m_refreshTimer->isActive())
+        return;
+    // The next re-read waits at least as long as the last one took, so that a flood of
+    // refreshes keeps the window busy half the time at most.
+    const qint64 rest = m_sinceRefresh.isValid() ? m_lastRefreshMs - m_sinceRefresh.elapsed() : 0;
+    m_refreshTimer->start(int(std::clamp<qint64>(rest, 0, m_lastRefreshMs)));
 }
 
 void TQVExplorerForm::ActNewFolderExecute()

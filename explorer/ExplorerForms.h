@@ -5,6 +5,7 @@
 #include "explorer/ShellIconProvider.h"
 #include "platform/Starter.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -155,6 +156,9 @@ private:
     platform::WindowEndpoint *Endpoint = nullptr;
     QPersistentModelIndex m_treeNode;  // the tree's selected node; invalid for the top node
     QTimer *m_followTree = nullptr;    // runs while the list waits for the keys to rest
+    QTimer *m_refreshTimer = nullptr;  // runs while a refresh message waits for its re-read
+    qint64 m_lastRefreshMs = 0;        // how long the last re-read of a refresh message took
+    QElapsedTimer m_sinceRefresh;      // since it ended
     bool m_revealNode = false;         // keep the selected node in view until the user scrolls
     int m_treeWidth = 185;
     bool m_shown = false;

@@ -4,10 +4,12 @@
 #include "platform/AppDir.h"
 #include "platform/AppTitle.h"
 #include "platform/CommandLine.h"
+#include "platform/MessageLayer.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -27,5 +29,7 @@ int main(int argc, char **argv)
     TQVExplorerForm form(platform::appDir(), args);
     form.DescriptionDlg = new TDescriptionDlg(&form);
     form.show();
+    // Without a usable session folder the program runs alone: it says so once, over its window.
+    QTimer::singleShot(0, &form, [&form] { platform::reportSessionDirProblem(&form); });
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QShowEvent>
@@ -135,6 +136,16 @@ Dialogs &dialogs()
 void setDialogs(Dialogs *d)
 {
     g_override = d;
+}
+
+bool OneBoxAtATime::show(const std::function<void()> &show)
+{
+    if (m_shown)
+        return false;
+    m_shown = true;
+    const auto closed = qScopeGuard([this] { m_shown = false; });
+    show();
+    return true;
 }
 
 QString fileErrorText(const QString &verb, const QString &path, const QString &reason)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -66,6 +67,19 @@ public:
     FileDialogResult saveFile(QWidget *parent, const FileDialogRequest &request) override;
     std::optional<QColor> chooseColor(QWidget *parent, const QColor &initial, CustomColors &custom) override;
     int exec(QDialog &dialog) override;
+};
+
+// Boxes of one kind shown one at a time. A box's event loop handles posted messages; a
+// message that would show another box of the same kind while one is open shows none, so
+// that a flood of messages cannot nest boxes without end.
+class OneBoxAtATime {
+public:
+    // Runs show unless a box of this kind is open; false when it did not run.
+    bool show(const std::function<void()> &show);
+    bool isShown() const { return m_shown; }
+
+private:
+    bool m_shown = false;
 };
 
 // The one in use; WidgetDialogs unless a test installs its own (not owned).

@@ -1,10 +1,14 @@
 #include "platform/MessageLayer.h"
 
+#include "platform/Dialogs.h"
 #include "platform/MessageLayerAtomTable.h"
 #include "platform/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -13,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -237,7 +242,8 @@ public:
 
     bool held() const { return m_fd >= 0; }
 
-    // The table as it stands; nothing when it cannot be read (a missing file is an empty table).
+    // The table as it stands; nothing when it cannot be read or is larger than any table
+    // can be (a missing file is an empty table).
     std::optional<AtomTable> read() const
     {
         const int fd = ::open(encodePath(tablePath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -245,16 +251,21 @@ public:
             return errno == ENOENT ? std::optional<AtomTable>(AtomTable()) : std::nullopt;
         QByteArray content;
         struct stat st;
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= AtomTable::kMaxTableSize;
+        if (ok)
+            content.reserve(qsizetype(st.st_size));
         char buffer[65536];
+        // The file may grow while it is read: no more than the largest table is taken.
         while (ok) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n == 0)
                 break;
-            if (n > 0)
+            if (n > 0) {
                 content.append(buffer, n);
-            else
+                ok = content.size() <= AtomTable::kMaxTableSize;
+            } else {
                 ok = errno == EINTR;
+            }
         }
         ::close(fd);
         return ok ? std::optional<AtomTable>(AtomTable::parse(content)) : std::nullopt;
@@ -264,6 +275,9 @@ public:
     bool write(const AtomTable &table) const
     {
         const QByteArray content = table.serialize();
+        // No table is written that its readers would refuse.
+        if (content.size() > AtomTable::kMaxTableSize)
+            return false;
         const QByteArray temp = encodePath(m_dir + QStringLiteral("/atoms.tmp"));
         // Whatever a dead writer left there goes first; a link in its place is never followed.
         if (!removeEntry(m_dir + QStringLiteral("/atoms.tmp")))
@@ -296,21 +310,95 @@ private:
 
 } // namespace
 
-QString sessionDir()
+namespace {
+
+struct SessionFolder {
+    QString dir;
+    QString problem;  // empty when the folder can be used
+};
+
+// Makes the folder and the missing folders above it with mode 0700, as the cache folder
+// of a new user is made; false with errno when one cannot be made.
+bool makePrivatePath(const QString &path)
 {
+    const QByteArray encoded = encodePath(path);
+    if (::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0 || !makePrivatePath(path.left(slash)))
+        return false;
+    return ::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+QString cacheFolder()
+{
+    const QString cache = QFile::decodeName(qgetenv("XDG_CACHE_HOME"));
+    // A relative path is no folder of the basedir rules.
+    if (cache.startsWith(QLatin1Char('/')))
+        return cache;
+    return QDir::homePath() + QStringLiteral("/.cache");
+}
+
+SessionFolder checkSessionFolder()
+{
+    SessionFolder folder;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString dir = runtime.isEmpty()
-        ? QStringLiteral("/tmp/qv-session-%1").arg(::getuid())
-        : QFile::decodeName(runtime) + QStringLiteral("/qv-session");
-    const QByteArray encoded = encodePath(dir);
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
+    const QString parent = runtime.isEmpty() ? cacheFolder() : QFile::decodeName(runtime);
+    folder.dir = parent + QStringLiteral("/qv-session");
+    const QByteArray encoded = encodePath(folder.dir);
+    const auto unusable = [&folder](const QString &why) {
+        folder.problem = QStringLiteral("The session folder \"%1\" cannot be used: %2. The programs of the "
+                                        "workbench cannot find or message each other, and a second start of a "
+                                        "program is not noticed.")
+                             .arg(folder.dir, why);
+        return folder;
+    };
+    // Room for "/" + the longest class + ".sock" and the end mark.
+    if (encoded.size() + 1 + kLongestWindowClass + 5 + 1 > qsizetype(sizeof(sockaddr_un::sun_path)))
+        return unusable(QStringLiteral("the paths of its sockets would not fit in the %1 bytes of a socket address")
+                            .arg(sizeof(sockaddr_un::sun_path)));
+    // The runtime folder is the session's own; a cache folder is made when missing.
+    const bool made = runtime.isEmpty() ? makePrivatePath(folder.dir)
+                                        : ::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST;
+    if (!made)
+        return unusable(QStringLiteral("it cannot be made (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
     // lstat: a link planted in the folder's place is not followed.
     struct stat st;
-    if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
-        || (st.st_mode & 077) != 0)
-        return QString();
-    return dir;
+    if (::lstat(encoded.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return unusable(QStringLiteral("it is not a folder"));
+    if (st.st_uid != ::getuid())
+        return unusable(QStringLiteral("it belongs to another user"));
+    if ((st.st_mode & 077) != 0)
+        return unusable(QStringLiteral("other users have access to it (mode %1, not 0700)")
+                            .arg(uint(st.st_mode & 07777), 4, 8, QLatin1Char('0')));
+    return folder;
+}
+
+} // namespace
+
+QString sessionDir()
+{
+    const SessionFolder folder = checkSessionFolder();
+    return folder.problem.isEmpty() ? folder.dir : QString();
+}
+
+QString sessionDirProblem()
+{
+    return checkSessionFolder().problem;
+}
+
+bool reportSessionDirProblem(QWidget *parent)
+{
+    const QString problem = sessionDirProblem();
+    if (problem.isEmpty())
+        return false;
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), problem.toLocal8Bit().constData());
+    std::fflush(stderr);
+    dialogs().error(parent, problem);
+    return true;
 }
 
 bool findWindow(const QString &windowClass)

@@ -21,9 +21,20 @@ namespace platform {
 // Asks a window to restore itself when minimised and come to the front.
 constexpr unsigned kActivateMessage = 0x8001;
 
-// The session folder, created with mode 0700; empty when it is not safe to use
-// (not owned by the user, or open to others).
+// The longest window class the workbench registers ("TQVExplorerForm"): a session folder
+// must leave room for its socket's path.
+constexpr qsizetype kLongestWindowClass = 15;
+
+// The session folder: qv-session in $XDG_RUNTIME_DIR, or without it in the user's cache
+// folder ($XDG_CACHE_HOME, by default ~/.cache), created with mode 0700. Empty when it
+// cannot be used: it cannot be made, is no folder, is another user's or open to others, or
+// its sockets' paths would not fit in a socket address.
 QString sessionDir();
+// Why the session folder cannot be used, naming it; empty when it can.
+QString sessionDirProblem();
+// Says so on standard error and in an error box when the session folder cannot be used;
+// the programs call it once at start-up. True when it said so.
+bool reportSessionDirProblem(QWidget *parent = nullptr);
 
 // FindWindow / IsWindow by window class.
 bool findWindow(const QString &windowClass);

@@ -114,8 +114,8 @@ AtomTable AtomTable::parse(const QByteArray &content)
             ++pos;
         const QByteArrayView count = body.sliced(5, pos - 5);
         const QByteArrayView hex = pos < body.size() ? body.sliced(pos + 1) : QByteArrayView();
-        bool valid = !count.isEmpty() && pos < body.size() && body[pos] == ' ' && !hex.isEmpty()
-            && hex.size() % 2 == 0 && hex.size() <= 2 * kMaxTextLength;
+        bool valid = !count.isEmpty() && count.size() <= kMaxCountDigits && pos < body.size() && body[pos] == ' '
+            && !hex.isEmpty() && hex.size() % 2 == 0 && hex.size() <= 2 * kMaxTextLength;
         for (qsizetype i = 0; valid && i < count.size() && count[i] == '0'; ++i)
             valid = i + 1 < count.size();  // not every digit 0
         for (qsizetype i = 0; valid && i < hex.size(); ++i)
@@ -169,7 +169,10 @@ quint16 AtomTable::add(const QByteArray &text)
     for (const auto &[atom, index] : m_served) {
         Line &line = m_lines[index];
         if (sameTextIgnoringAsciiCase(line.text, text)) {
-            line.count = incremented(line.count);
+            QByteArray count = incremented(line.count);
+            if (count.size() > kMaxCountDigits)
+                return 0;
+            line.count = std::move(count);
             line.raw.clear();
             return atom;
         }

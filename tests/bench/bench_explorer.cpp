@@ -1,16 +1,19 @@
 // The explorer on a folder of 10,000 scripts: opening the folder until the list is painted
-// and a row is selected, Refresh, and a whole start-up of the window on that folder. The
-// counters show how many scripts were read for their Description cells: only the rows in
-// view should be.
+// and a row is selected, Refresh, a thousand refresh messages, and a whole start-up of the
+// window on that folder. The counters show how many scripts were read for their Description
+// cells: only the rows in view should be.
 #include "common/DescriptionDlgs.h"
+#include "common/QvMessages.h"
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
 #include "platform/IniFile.h"
+#include "platform/MessageLayer.h"
 #include "tests/bench/BenchMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -110,6 +113,43 @@ void BM_RefreshFolderOf10000Scripts(benchmark::State &state)
     state.counters["scripts_read"] = reads;
 }
 BENCHMARK(BM_RefreshFolderOf10000Scripts)->Unit(benchmark::kMillisecond);
+
+// A thousand refresh messages through the message layer, in bursts of a hundred as a busy
+// sender leaves them: until the last is handled and the list re-read after it.
+void BM_ThousandRefreshMessagesOnFolderOf10000Scripts(benchmark::State &state)
+{
+    auto form = shownForm(folders().big);
+    paintAndSelect(*form);
+    auto *endpoint = form->findChild<platform::WindowEndpoint *>();
+    int received = 0;
+    int fills = 0;
+    int fillsAfterLast = 0;
+    QObject::connect(endpoint, &platform::WindowEndpoint::messageReceived, form.get(),
+                     [&](unsigned msg) { received += msg == qv::WM_QVREFRESH; fillsAfterLast = 0; });
+    QObject::connect(form->listModel(), &explorer::ScriptListModel::filled, form.get(), [&] {
+        ++fills;
+        ++fillsAfterLast;
+    });
+    int reReads = 0;
+    for (auto _ : state) {
+        received = fills = fillsAfterLast = 0;
+        for (int burst = 0; burst < 10; ++burst) {
+            for (int i = 0; i < 100; ++i)
+                platform::postMessage(qv::kExplorerFormClass, qv::WM_QVREFRESH, 0, 0);
+            QApplication::processEvents();
+        }
+        QElapsedTimer limit;
+        limit.start();
+        while ((received < 1000 || fillsAfterLast == 0) && limit.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (received < 1000 || fillsAfterLast == 0)
+            state.SkipWithError("the refreshes were not handled");
+        reReads = fills;
+    }
+    state.counters["messages"] = 1000;
+    state.counters["re_reads"] = reReads;
+}
+BENCHMARK(BM_ThousandRefreshMessagesOnFolderOf10000Scripts)->Unit(benchmark::kMillisecond);
 
 void BM_StartUpOnFolderOf10000Scripts(benchmark::State &state)
 {

@@ -411,6 +411,30 @@ TEST_F(ExplorerListTest, RefreshMessageThroughTheMessageLayer)
     }, kLongWaitMs));
 }
 
+TEST_F(ExplorerListTest, AThousandRefreshMessagesAreMergedIntoAFewReReads)
+{
+    for (int i = 0; i < 200; ++i)
+        writeFile(work + QStringLiteral("/s%1.qvs").arg(i), "//* before\r\n");
+    auto form = makeForm();
+    showActive(*form);
+    EXPECT_EQ(cell(*form, "s0.qvs", explorer::ScriptListModel::DescriptionColumn), "before");
+    writeFile(work + "/s0.qvs", "//* after\r\n");
+
+    QSignalSpy fills(form->listModel(), &explorer::ScriptListModel::filled);
+    // Ten bursts of a hundred, each posted while the explorer is busy elsewhere.
+    for (int burst = 0; burst < 10; ++burst) {
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(platform::postMessage(qv::kExplorerFormClass, qv::WM_QVREFRESH, 0, 0));
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return cell(*form, "s0.qvs", explorer::ScriptListModel::DescriptionColumn) == "after";
+    }, kLongWaitMs));
+    QTest::qWait(300);
+    EXPECT_GE(fills.size(), 1);
+    EXPECT_LE(fills.size(), 20);
+}
+
 TEST_F(ExplorerListTest, TheListFollowsChangesOnDiskAndAFolderRemovedWhileShown)
 {
     ASSERT_TRUE(QDir().mkpath(work + "/shown"));

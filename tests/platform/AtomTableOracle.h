@@ -24,7 +24,7 @@ struct Expected {
 inline Expected expectedReading(const QByteArray &content)
 {
     static const QRegularExpression format(
-        QStringLiteral("^([C-F][0-9A-F]{3}) (0*[1-9][0-9]*) ((?:[0-9a-f]{2}){1,255})$"));
+        QStringLiteral("^([C-F][0-9A-F]{3}) ((?=[0-9]{1,32} )0*[1-9][0-9]*) ((?:[0-9a-f]{2}){1,255})$"));
     Expected expected;
     qsizetype start = 0;
     while (start < content.size()) {

@@ -1,8 +1,10 @@
 #include "PlatformPeer.h"
 
 #include "platform/MessageLayer.h"
+#include "platform/MessageLayerAtomTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -214,4 +216,41 @@ TEST_F(AtomTest, TwoProcessesAddingAtOnceLoseNothing)
     }
     EXPECT_EQ(theirs.size(), count);
     EXPECT_TRUE(globalGetAtomName(quint16(0xC000 + 2 * count), 256).isEmpty());
+}
+
+TEST_F(AtomTest, TableLargerThanTheLargestValidTableIsRefused)
+{
+    // The largest valid table: every atom, each with a count of 32 digits and a text of
+    // 255 bytes, CR LF ended.
+    const QByteArray count(platform::AtomTable::kMaxCountDigits, '9');
+    QByteArray largest;
+    for (int atom = 0xC000; atom <= 0xFFFF; ++atom)
+        largest += QByteArray::number(atom, 16).toUpper() + ' ' + count + ' '
+            + QByteArray(255, char((atom & 0x7F) | 0x20)).toHex() + "\r\n";
+    ASSERT_EQ(largest.size(), platform::AtomTable::kMaxTableSize);
+    setTable(largest);
+    EXPECT_EQ(globalGetAtomName(0xC041, 256), QByteArray(255, 'a'));
+    // Its counts are at their last digit: counting one up fails, as a full table does.
+    EXPECT_EQ(globalAddAtom(QByteArray(255, 'a')), 0);
+
+    // One byte more is no table: every call fails and nothing is written.
+    setTable(largest + "\n");
+    EXPECT_TRUE(globalGetAtomName(0xC041, 256).isEmpty());
+    EXPECT_EQ(globalAddAtom("text"), 0);
+    globalDeleteAtom(0xC041);
+    EXPECT_EQ(table(), largest + "\n");
+
+    // Nor is a file of a gigabyte, which is not read (it holds no blocks on disk).
+    setTable("C000 1 6f6c64\n");
+    ASSERT_TRUE(QFile::resize(tablePath(), qint64(1) << 30));
+    EXPECT_TRUE(globalGetAtomName(0xC000, 256).isEmpty());
+    EXPECT_EQ(globalAddAtom("text"), 0);
+    EXPECT_EQ(QFileInfo(tablePath()).size(), qint64(1) << 30);
+
+    // A count of more digits than any count has is a line of another form: kept, not served.
+    setTable("C000 " + QByteArray(platform::AtomTable::kMaxCountDigits + 1, '1') + " 6f6c64\n");
+    EXPECT_TRUE(globalGetAtomName(0xC000, 256).isEmpty());
+    EXPECT_EQ(globalAddAtom("new"), 0xC000);
+    EXPECT_EQ(globalGetAtomName(0xC000, 256), QByteArray("new"));
+    EXPECT_TRUE(table().startsWith("C000 " + QByteArray(platform::AtomTable::kMaxCountDigits + 1, '1') + " 6f6c64\n"));
 }

@@ -119,9 +119,6 @@ TEST_F(MessageLayerTest, SessionFolderIsPrivate)
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());
-
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(platform::sessionDir(), QStringLiteral("/tmp/qv-session-%1").arg(::getuid()));
 }
 
 TEST_F(MessageLayerTest, WindowIsFoundWhileRegistered)

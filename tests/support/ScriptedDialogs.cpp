@@ -31,11 +31,15 @@ platform::FileDialogResult ScriptedDialogs::cancel()
 void ScriptedDialogs::message(QWidget *, const QString &text)
 {
     messages << text;
+    if (whileBoxShown)
+        whileBoxShown(text);
 }
 
 void ScriptedDialogs::error(QWidget *, const QString &text)
 {
     errors << text;
+    if (whileBoxShown)
+        whileBoxShown(text);
 }
 
 platform::Answer ScriptedDialogs::confirm(QWidget *, const QString &text)

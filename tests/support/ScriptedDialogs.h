@@ -28,6 +28,9 @@ public:
     std::vector<platform::CustomColors *> colorSets;
     // Each handler gets the dialog shown and returns the dialog's result code.
     std::deque<std::function<int(QDialog &)>> dialogHandlers;
+    // Runs inside message() and error() once the text is recorded, where a real box runs
+    // its event loop.
+    std::function<void(const QString &)> whileBoxShown;
 
     // A file dialog result that accepts the path.
     static platform::FileDialogResult accept(const QString &path, int filterIndex = 0);

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Torvane Orbitarum (stand-in)");
@@ -94,6 +96,9 @@ int main(int argc, char **argv)
     layout->addWidget(last);
     window.resize(420, 90);
 
+    const QString problem = platform::sessionDirProblem();
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "qv: %s\n", problem.toLocal8Bit().constData());
     platform::WindowEndpoint endpoint(&window);
     if (!endpoint.registerWindow(qv::kMainFormClass, kTitle)) {
         appendLog(QStringLiteral("cannot register window class ") + qv::kMainFormClass);
