@@ -215,7 +215,7 @@ TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
 
 TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
 {
-    // Nothing fits (a small text fails only when QSaveFile's buffer goes out), or part fits.
+    // Nothing fits (a buffered writer would fail only when its buffer goes out), or part fits.
     const struct {
         rlim_t limit;
         qsizetype size;
