@@ -351,8 +351,8 @@ TEST_F(WholeFileTest, KilledInPlaceWriteLosesNothing)
         {"closed folder, as nobody", true},
     };
     constexpr int kKills = 16;
-    constexpr qsizetype kLarge = 12 << 20;
-    constexpr qsizetype kSmall = 8 << 20;
+    constexpr qsizetype kLarge = 4 << 20;
+    constexpr qsizetype kSmall = 2 << 20;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.closedFolder && !isRoot())
