@@ -55,7 +55,8 @@ QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine = f
 // sets error to the error box's text (sink may have had part of the text). emptyLine (when
 // given) tells whether an empty text came from a file of one empty line.
 bool read(const QString &path, const TextSink &sink, QString &error, bool *emptyLine = nullptr);
-// Replaces the file through a temporary file, so that a failed write leaves the old file whole.
+// Writes the file whole, keeping it the same file (platform::writeWholeFile); a failed write
+// leaves the old file whole.
 bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine = false);
 
 } // namespace scriptfile

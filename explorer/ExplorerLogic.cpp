@@ -169,12 +169,9 @@ QList<QByteArray> linesWithHeader(const QList<QByteArray> &lines, const QString 
 
 bool writeScriptLines(const QString &path, const QList<QByteArray> &lines)
 {
-    // The mode bits, not WriteUser: that one asks the system, which lets root write anything.
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    const QFileInfo info(path);
-    if (!info.isFile() || !(info.permissions() & anyWrite))
+    if (!QFileInfo(path).isFile())
         return false;
-    // In a folder the user cannot write to, the script is still saved in place.
+    // The script stays the same file (owner, group, mode, links); read-only is refused there.
     return platform::writeWholeFile(path, platform::joinLinesCrLf(lines), platform::DirectWrite::Fallback);
 }
 

@@ -83,9 +83,9 @@ QString dialogDescription(const QList<QByteArray> &lines);
 // before the first line.
 QList<QByteArray> linesWithHeader(const QList<QByteArray> &lines, const QString &text);
 
-// Writes the lines back whole with CR LF. Atomic where the folder allows it, so a failed
-// write leaves the file as it was. A file without any write permission is refused even
-// for a user whom the system would let write it.
+// Writes the lines back whole with CR LF into the existing file, keeping it the same file
+// (platform::writeWholeFile): a failed write leaves it as it was, and a file without a write
+// bit for its owner is refused even for root.
 bool writeScriptLines(const QString &path, const QList<QByteArray> &lines);
 
 } // namespace explorer

@@ -1,5 +1,6 @@
 #include "editor/ScriptFile.h"
 #include "platform/TextLines.h"
+#include "support/CacheHome.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <random>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <cerrno>
 
 namespace {
@@ -213,7 +215,7 @@ TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
 
 TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
 {
-    // Nothing fits (a small text fails only when QSaveFile's buffer goes out), or part fits.
+    // Nothing fits (a buffered writer would fail only when its buffer goes out), or part fits.
     const struct {
         rlim_t limit;
         qsizetype size;
@@ -249,4 +251,23 @@ TEST(ScriptFileTest, MissingFolderIsAWriteError)
     QString error;
     EXPECT_FALSE(scriptfile::write(dir.path() + "/no/such/a.qvs", "x", error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A save writes the script itself: its other name shows the saved text too.
+TEST(ScriptFileTest, SaveKeepsTheFileItsSecondNameShows)
+{
+    const CacheHome home;
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.qvs";
+    const QString other = dir.path() + "/b.qvs";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old\r\n");
+    file.close();
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    QString error;
+    ASSERT_TRUE(scriptfile::write(path, "new\r\nlines", error)) << error.toStdString();
+    QFile second(other);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), QByteArray("new\r\nlines\r\n"));
 }

@@ -1,4 +1,5 @@
 #include "explorer/ExplorerLogic.h"
+#include "support/CacheHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace explorer;
 
@@ -227,6 +229,19 @@ TEST(WriteScriptLines, WritesCrLfAndKeepsEveryByte)
     ASSERT_TRUE(lines.has_value());
     ASSERT_TRUE(writeScriptLines(path, {"//* \x81\x8d\xff", "\ttab", ""}));
     EXPECT_EQ(readBytes(path), QByteArray("//* \x81\x8d\xff\r\n\ttab\r\n\r\n"));
+}
+
+// The header goes into the script itself: its other name shows the new description too.
+TEST(WriteScriptLines, ScriptWithASecondNameStaysOneFile)
+{
+    const CacheHome home;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.qvs");
+    const QString other = dir.filePath("b.qvs");
+    writeBytes(path, "x := 1\n");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_TRUE(writeScriptLines(path, {"//* Moon", "x := 1"}));
+    EXPECT_EQ(readBytes(other), QByteArray("//* Moon\r\nx := 1\r\n"));
 }
 
 TEST(WriteScriptLines, ReadOnlyOrMissingFileIsRefusedAndUnchanged)
