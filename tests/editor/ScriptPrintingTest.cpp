@@ -388,3 +388,20 @@ TEST_F(ScriptPrintingCommands, PrintsTheTextAsShownUnderTheFileName)
     EXPECT_EQ(printer.documentNames.constLast(), QStringLiteral("unnamed.qvs"));
     EXPECT_EQ(printer.textsOn(4, 1), (QStringList{QStringLiteral("x"), QStringLiteral("unnamed.qvs (1/1)")}));
 }
+
+// A file of one line break holds one empty line: it prints one page with its title line.
+// A file of no bytes holds no line and prints nothing.
+TEST_F(ScriptPrintingCommands, OneEmptyLinePrintsItsPageAndNoLinePrintsNothing)
+{
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("blank.qvs"), "\r\n")));
+    f.ActFilePrint->trigger();
+    ASSERT_EQ(printer.documentNames, QStringList{QStringLiteral("blank.qvs")});
+    EXPECT_EQ(printer.pagesOf(1), 1);
+    EXPECT_EQ(printer.textsOn(1, 1), (QStringList{QString(), QStringLiteral("blank.qvs (1/1)")}));
+
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("empty.qvs"), "")));
+    f.ActFilePrint->trigger();
+    EXPECT_EQ(printer.documentNames.size(), 1);
+    EXPECT_EQ(printer.jobsEnded, 1);
+}
