@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -146,6 +147,7 @@ MemoEx::MemoEx(QWidget *parent)
     connect(this, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
             &MemoEx::onCompletionSelected);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &MemoEx::onUpdateUi);
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, &MemoEx::updateLineRoom);
 }
 
 QByteArray MemoEx::expandTabs(const QByteArray &bytes)
@@ -468,6 +470,41 @@ void MemoEx::setTextAppearance(int pointSize, const QColor &fore, const QColor &
     font.setPointSize(pointSize > 0 ? pointSize : 1);
     m_lexer->setPlain(font, platform::toWinColor(fore), platform::toWinColor(back));
     setCaretForegroundColor(fore);
+    updateLineRoom();
+}
+
+// Scintilla makes a line as high as its fonts' ascent and descent, cut to whole pixels,
+// and clips whatever a glyph draws beyond: in some faces and sizes the accents above the
+// capitals (É, Š, Ÿ) reach higher. The lines get the room of the highest and lowest glyph
+// of the table, in every style the lexer may use, at the size shown (zoom included).
+void MemoEx::updateLineRoom()
+{
+    static const QString table = [] {
+        QString chars;
+        for (int byte = 0x21; byte <= 0xFF; ++byte) {
+            const QChar ch = cp1252::charFor(static_cast<unsigned char>(byte));
+            if (ch.category() != QChar::Other_Control)
+                chars += ch;
+        }
+        return chars;
+    }();
+    QFont font = m_lexer->plainFont();
+    font.setPointSizeF(qMax(2.0, font.pointSizeF() + SendScintilla(SCI_GETZOOM)));
+    int ascent = 0, descent = 0, above = 0, below = 0;
+    for (const int variant : {0, 1, 2, 3}) {
+        font.setBold(variant & 1);
+        font.setItalic(variant & 2);
+        const QFontMetricsF metrics(font, viewport());
+        ascent = qMax(ascent, static_cast<int>(std::floor(metrics.ascent())));
+        descent = qMax(descent, static_cast<int>(std::floor(metrics.descent())));
+        for (const QChar ch : table) {
+            const QRectF ink = metrics.boundingRect(ch);
+            above = qMax(above, static_cast<int>(std::ceil(-ink.top())));
+            below = qMax(below, static_cast<int>(std::ceil(ink.bottom())));
+        }
+    }
+    SendScintilla(SCI_SETEXTRAASCENT, static_cast<unsigned long>(qMax(0, above - ascent)));
+    SendScintilla(SCI_SETEXTRADESCENT, static_cast<unsigned long>(qMax(0, below - descent)));
 }
 
 void MemoEx::releaseKeys(const QList<QKeySequence> &keys)
@@ -1020,7 +1057,8 @@ void MemoEx::paintTableCharacters(const QRect &area)
             if (!painter.isActive()) {
                 painter.begin(viewport());
                 painter.setClipRect(QRect(textLeft, area.top(), qMax(0, area.right() + 1 - textLeft), area.height()));
-                ascent = std::floor(look.font.ascent());  // as Scintilla truncates it
+                // As Scintilla truncates it, below the room it leaves above the text.
+                ascent = std::floor(look.font.ascent()) + SendScintilla(SCI_GETEXTRAASCENT);
             }
             const size_t slot = byte - 0x80;
             if (!look.glyphKnown[slot]) {

@@ -160,6 +160,7 @@ protected:
 private:
     bool typeText(const QString &text);
     void paintTableCharacters(const QRect &area);
+    void updateLineRoom();
     bool isSelected(int position) const;
     void onModified(int position, int modificationType, const char *text, int length);
     void onCompletionSelected(const char *text, int position);
