@@ -1,5 +1,6 @@
 #include "platform/MemoEx.h"
 
+#include "platform/Beep.h"
 #include "platform/Cp1252.h"
 #include "platform/WinColor.h"
 
@@ -33,6 +34,16 @@ namespace {
 
 constexpr int kIndent = 4;
 constexpr long kCompletionWidth = 300;
+
+// A key's text that begins with a printable character, one outside the basic plane too.
+bool startsPrintable(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::isPrint(QChar::surrogateToUcs4(text[0], text[1]));
+    return text[0].isPrint();
+}
 
 bool isWordByte(unsigned char c)
 {
@@ -419,7 +430,7 @@ void MemoEx::pasteEx()
     if (text.isEmpty())
         return;
     if (!cp1252::encodable(text)) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     const QByteArray bytes = expandTabs(crLfLineEnds(cp1252::fromUnicode(text)));
@@ -843,7 +854,7 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     // Scintilla inserts a key's printable text as Latin-1, which has no euro sign or dash.
-    if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint() && !cp1252::sameInLatin1(text)) {
+    if (const QString text = event->text(); startsPrintable(text) && !cp1252::sameInLatin1(text)) {
         typeText(text);
         event->accept();
         return;
@@ -893,7 +904,7 @@ void MemoEx::handleKey(QKeyEvent *event)
 bool MemoEx::typeText(const QString &text)
 {
     if (!cp1252::encodable(text)) {
-        QApplication::beep();
+        platform::beep();
         return false;
     }
     QInputMethodEvent commit;
@@ -913,7 +924,7 @@ void MemoEx::inputMethodEvent(QInputMethodEvent *event)
         const bool preeditOk = cp1252::encodable(preedit);
         const bool commitOk = cp1252::encodable(commit);
         if (!commitOk)
-            QApplication::beep();
+            platform::beep();
         QInputMethodEvent mapped(preeditOk ? cp1252::toLatin1Form(preedit) : QString(),
                                  preeditOk ? event->attributes() : QList<QInputMethodEvent::Attribute>());
         if (commitOk)
@@ -934,9 +945,17 @@ QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
     return value;
 }
 
+// Scintilla asks before each paste of its own (the X selection's on a middle click, its
+// paste command) and at every move of a drag. A refused paste beeps; a drag of text goes
+// on, and its drop is refused with the beep (dropEvent).
 bool MemoEx::canInsertFromMimeData(const QMimeData *source) const
 {
-    return QsciScintilla::canInsertFromMimeData(source) && cp1252::encodable(source->text());
+    if (!QsciScintilla::canInsertFromMimeData(source))
+        return false;
+    if (m_dragging || cp1252::encodable(source->text()))
+        return true;
+    platform::beep();
+    return false;
 }
 
 QByteArray MemoEx::fromMimeData(const QMimeData *source, bool &rectangular) const
@@ -1108,7 +1127,9 @@ void MemoEx::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
         return;
     }
+    m_dragging = true;
     QsciScintilla::dragEnterEvent(event);
+    m_dragging = false;
 }
 
 void MemoEx::dragMoveEvent(QDragMoveEvent *event)
@@ -1117,7 +1138,9 @@ void MemoEx::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
         return;
     }
+    m_dragging = true;
     QsciScintilla::dragMoveEvent(event);
+    m_dragging = false;
 }
 
 void MemoEx::dropEvent(QDropEvent *event)
@@ -1127,7 +1150,7 @@ void MemoEx::dropEvent(QDropEvent *event)
         return;
     }
     if (!cp1252::encodable(event->mimeData()->text())) {
-        QApplication::beep();
+        platform::beep();
         event->ignore();
         return;
     }
