@@ -180,6 +180,9 @@ TEST_F(RefusedTextBeep, AMiddleClickPasteOfTheXSelectionBeepsWhenRefused)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+    // The X platform's own libraries (D-Bus) keep memory to the end; the leak checker of a
+    // sanitizer build would count it against the case.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     copy.setProcessEnvironment(env);
     copy.setProcessChannelMode(QProcess::MergedChannels);
     const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
