@@ -376,8 +376,10 @@ void TMDIChild::EditDescription()
 
 void TMDIChild::PrintScript()
 {
+    // The lines as the file holds them: an empty text is no line at all, unless it is the
+    // one empty line its file held.
     QList<QByteArray> lines;
-    if (!Memo->textView().isEmpty()) {
+    if (!Memo->textView().isEmpty() || m_emptyLine) {
         for (int i = 0; i < Memo->lineCountEx(); ++i)
             lines << Memo->lineBytes(i);
     }

@@ -206,4 +206,7 @@ private:
     QObject *m_shownEditMenuOwner = nullptr;  // the editor window whose Edit menu is shown
     int m_openFilterIndex = 0;
     QString m_openDialogDir;  // the folder Open last gave the open dialog
+    // The message pane's text as the reports gave it, each line followed by CR LF; the
+    // pane's own plain text turns a no-break space into a blank.
+    QString m_paneText;
 };

@@ -42,6 +42,7 @@ void TQVEditorForm::ActRunScriptExecute()
 void TQVEditorForm::ActRunScript2Execute()
 {
     MsgListBox->clear();
+    m_paneText.clear();
     TMDIChild *child = ActiveChild();
     if (!child)
         return;
@@ -82,8 +83,10 @@ void TQVEditorForm::HandleErrorMessage(const QList<QByteArray> &lines)
     const std::optional<runprotocol::ErrorTarget> target = runprotocol::resolveErrorReport(lines, TempDir);
     if (!target)
         return;
-    if (!MsgListBox->toPlainText().contains(target->paneLine))
+    if (!m_paneText.contains(target->paneLine)) {
+        m_paneText += target->paneLine + QStringLiteral("\r\n");
         MsgListBox->appendPlainText(target->paneLine);
+    }
     const int index = IndexOfEditorID(target->heading.editorId);
     if (index >= 0) {
         TMDIChild *child = EditorWindows().at(index);

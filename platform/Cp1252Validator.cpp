@@ -1,5 +1,6 @@
 #include "platform/Cp1252Validator.h"
 
+#include "platform/Beep.h"
 #include "platform/Cp1252.h"
 
 #include <QComboBox>
@@ -9,7 +10,11 @@ namespace platform {
 
 QValidator::State Cp1252Validator::validate(QString &input, int &) const
 {
-    return cp1252::encodable(input) ? Acceptable : Invalid;
+    if (cp1252::encodable(input))
+        return Acceptable;
+    // A field's text always holds only table characters, so this is an edit being refused.
+    platform::beep();
+    return Invalid;
 }
 
 void acceptCp1252Only(QLineEdit *edit)

@@ -8,7 +8,8 @@ class QLineEdit;
 namespace platform {
 
 // Refuses an edit that would put a character without a Windows-1252 byte into a field:
-// the keystroke, paste or composition is not taken and the text stays as it was.
+// the keystroke, paste or composition is not taken, the text stays as it was, and the
+// refusal beeps, as the edit control's do.
 class Cp1252Validator : public QValidator {
     Q_OBJECT
 public:

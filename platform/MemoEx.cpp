@@ -1,5 +1,6 @@
 #include "platform/MemoEx.h"
 
+#include "platform/Beep.h"
 #include "platform/Cp1252.h"
 #include "platform/WinColor.h"
 
@@ -12,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -32,6 +34,16 @@ namespace {
 
 constexpr int kIndent = 4;
 constexpr long kCompletionWidth = 300;
+
+// A key's text that begins with a printable character, one outside the basic plane too.
+bool startsPrintable(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    if (text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::isPrint(QChar::surrogateToUcs4(text[0], text[1]));
+    return text[0].isPrint();
+}
 
 bool isWordByte(unsigned char c)
 {
@@ -146,6 +158,7 @@ MemoEx::MemoEx(QWidget *parent)
     connect(this, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
             &MemoEx::onCompletionSelected);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &MemoEx::onUpdateUi);
+    connect(this, &QsciScintillaBase::SCN_ZOOM, this, &MemoEx::updateLineRoom);
 }
 
 QByteArray MemoEx::expandTabs(const QByteArray &bytes)
@@ -417,7 +430,7 @@ void MemoEx::pasteEx()
     if (text.isEmpty())
         return;
     if (!cp1252::encodable(text)) {
-        QApplication::beep();
+        platform::beep();
         return;
     }
     const QByteArray bytes = expandTabs(crLfLineEnds(cp1252::fromUnicode(text)));
@@ -468,6 +481,41 @@ void MemoEx::setTextAppearance(int pointSize, const QColor &fore, const QColor &
     font.setPointSize(pointSize > 0 ? pointSize : 1);
     m_lexer->setPlain(font, platform::toWinColor(fore), platform::toWinColor(back));
     setCaretForegroundColor(fore);
+    updateLineRoom();
+}
+
+// Scintilla makes a line as high as its fonts' ascent and descent, cut to whole pixels,
+// and clips whatever a glyph draws beyond: in some faces and sizes the accents above the
+// capitals (É, Š, Ÿ) reach higher. The lines get the room of the highest and lowest glyph
+// of the table, in every style the lexer may use, at the size shown (zoom included).
+void MemoEx::updateLineRoom()
+{
+    static const QString table = [] {
+        QString chars;
+        for (int byte = 0x21; byte <= 0xFF; ++byte) {
+            const QChar ch = cp1252::charFor(static_cast<unsigned char>(byte));
+            if (ch.category() != QChar::Other_Control)
+                chars += ch;
+        }
+        return chars;
+    }();
+    QFont font = m_lexer->plainFont();
+    font.setPointSizeF(qMax(2.0, font.pointSizeF() + SendScintilla(SCI_GETZOOM)));
+    int ascent = 0, descent = 0, above = 0, below = 0;
+    for (const int variant : {0, 1, 2, 3}) {
+        font.setBold(variant & 1);
+        font.setItalic(variant & 2);
+        const QFontMetricsF metrics(font, viewport());
+        ascent = qMax(ascent, static_cast<int>(std::floor(metrics.ascent())));
+        descent = qMax(descent, static_cast<int>(std::floor(metrics.descent())));
+        for (const QChar ch : table) {
+            const QRectF ink = metrics.boundingRect(ch);
+            above = qMax(above, static_cast<int>(std::ceil(-ink.top())));
+            below = qMax(below, static_cast<int>(std::ceil(ink.bottom())));
+        }
+    }
+    SendScintilla(SCI_SETEXTRAASCENT, static_cast<unsigned long>(qMax(0, above - ascent)));
+    SendScintilla(SCI_SETEXTRADESCENT, static_cast<unsigned long>(qMax(0, below - descent)));
 }
 
 void MemoEx::releaseKeys(const QList<QKeySequence> &keys)
@@ -806,7 +854,7 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     // Scintilla inserts a key's printable text as Latin-1, which has no euro sign or dash.
-    if (const QString text = event->text(); !text.isEmpty() && text.front().isPrint() && !cp1252::sameInLatin1(text)) {
+    if (const QString text = event->text(); startsPrintable(text) && !cp1252::sameInLatin1(text)) {
         typeText(text);
         event->accept();
         return;
@@ -856,7 +904,7 @@ void MemoEx::handleKey(QKeyEvent *event)
 bool MemoEx::typeText(const QString &text)
 {
     if (!cp1252::encodable(text)) {
-        QApplication::beep();
+        platform::beep();
         return false;
     }
     QInputMethodEvent commit;
@@ -876,7 +924,7 @@ void MemoEx::inputMethodEvent(QInputMethodEvent *event)
         const bool preeditOk = cp1252::encodable(preedit);
         const bool commitOk = cp1252::encodable(commit);
         if (!commitOk)
-            QApplication::beep();
+            platform::beep();
         QInputMethodEvent mapped(preeditOk ? cp1252::toLatin1Form(preedit) : QString(),
                                  preeditOk ? event->attributes() : QList<QInputMethodEvent::Attribute>());
         if (commitOk)
@@ -897,9 +945,17 @@ QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
     return value;
 }
 
+// Scintilla asks before each paste of its own (the X selection's on a middle click, its
+// paste command) and at every move of a drag. A refused paste beeps; a drag of text goes
+// on, and its drop is refused with the beep (dropEvent).
 bool MemoEx::canInsertFromMimeData(const QMimeData *source) const
 {
-    return QsciScintilla::canInsertFromMimeData(source) && cp1252::encodable(source->text());
+    if (!QsciScintilla::canInsertFromMimeData(source))
+        return false;
+    if (m_dragging || cp1252::encodable(source->text()))
+        return true;
+    platform::beep();
+    return false;
 }
 
 QByteArray MemoEx::fromMimeData(const QMimeData *source, bool &rectangular) const
@@ -1020,7 +1076,8 @@ void MemoEx::paintTableCharacters(const QRect &area)
             if (!painter.isActive()) {
                 painter.begin(viewport());
                 painter.setClipRect(QRect(textLeft, area.top(), qMax(0, area.right() + 1 - textLeft), area.height()));
-                ascent = std::floor(look.font.ascent());  // as Scintilla truncates it
+                // As Scintilla truncates it, below the room it leaves above the text.
+                ascent = std::floor(look.font.ascent()) + SendScintilla(SCI_GETEXTRAASCENT);
             }
             const size_t slot = byte - 0x80;
             if (!look.glyphKnown[slot]) {
@@ -1070,7 +1127,9 @@ void MemoEx::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
         return;
     }
+    m_dragging = true;
     QsciScintilla::dragEnterEvent(event);
+    m_dragging = false;
 }
 
 void MemoEx::dragMoveEvent(QDragMoveEvent *event)
@@ -1079,7 +1138,9 @@ void MemoEx::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
         return;
     }
+    m_dragging = true;
     QsciScintilla::dragMoveEvent(event);
+    m_dragging = false;
 }
 
 void MemoEx::dropEvent(QDropEvent *event)
@@ -1089,7 +1150,7 @@ void MemoEx::dropEvent(QDropEvent *event)
         return;
     }
     if (!cp1252::encodable(event->mimeData()->text())) {
-        QApplication::beep();
+        platform::beep();
         event->ignore();
         return;
     }

@@ -160,6 +160,7 @@ protected:
 private:
     bool typeText(const QString &text);
     void paintTableCharacters(const QRect &area);
+    void updateLineRoom();
     bool isSelected(int position) const;
     void onModified(int position, int modificationType, const char *text, int length);
     void onCompletionSelected(const char *text, int position);
@@ -194,6 +195,7 @@ private:
     QList<QByteArray> m_completionShown;
     QMenu *m_popup = nullptr;
     platform::MemoExLexer *m_lexer = nullptr;
+    bool m_dragging = false;  // inside Scintilla's handling of a drag's enter or move
     bool m_tabFixQueued = false;
     int m_tabStart = -1;  // range of inserted text that held a TAB
     int m_tabEnd = -1;

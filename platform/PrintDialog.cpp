@@ -45,6 +45,12 @@ void CopiesPrintDialog::setVisible(bool visible)
     }
 }
 
+QStringList cupsOptions(QPrinter &printer)
+{
+    const QPrintEngine *engine = printer.printEngine();
+    return engine ? engine->property(kCupsOptions).toStringList() : QStringList();
+}
+
 QStringList withoutPageSelection(const QStringList &cupsOptions)
 {
     QStringList kept;
@@ -60,13 +66,10 @@ void printEveryPage(QPrinter &printer)
     printer.setPrintRange(QPrinter::AllPages);
     printer.setPageRanges(QPageRanges());
     printer.setPageOrder(QPrinter::FirstPageFirst);
-    QPrintEngine *engine = printer.printEngine();
-    if (!engine)
-        return;
-    const QStringList options = engine->property(kCupsOptions).toStringList();
+    const QStringList options = cupsOptions(printer);
     const QStringList kept = withoutPageSelection(options);
     if (kept != options)
-        engine->setProperty(kCupsOptions, kept);
+        printer.printEngine()->setProperty(kCupsOptions, kept);
 }
 
 } // namespace platform

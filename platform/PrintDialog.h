@@ -19,6 +19,10 @@ public:
     void setVisible(bool visible) override;
 };
 
+// The CUPS job options that Qt's print engine keeps for the printer, as name, value, name,
+// value ...; empty for a printer that is not a CUPS queue.
+QStringList cupsOptions(QPrinter &printer);
+
 // CUPS job options (name, value, name, value ...) without those that select pages: the
 // page ranges, the page set and the output order.
 QStringList withoutPageSelection(const QStringList &cupsOptions);

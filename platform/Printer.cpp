@@ -1,8 +1,10 @@
 #include "platform/Printer.h"
 
 #include "platform/Dialogs.h"
+#include "platform/PrintDialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -10,6 +12,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRawFont>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
 
 #include <algorithm>
 
@@ -71,45 +76,51 @@ TextMetrics QtPrinter::textMetrics() const
 
 namespace {
 
-const QChar kTab = QLatin1Char('\t');
-
-// Qt lays a TAB out at its tab stops. The printer takes it as any other character: the
-// font's own glyph for it (a blank in most faces), one cell wide in a fixed-pitch font.
-struct TabGlyph {
-    QRawFont font;
-    quint32 index = 0;
-    qreal advance = 0;
-};
-
-TabGlyph tabGlyph(const QFont &font)
+// Qt's layout gives some characters a treatment of its own: a TAB goes to its tab stop, a
+// form feed or a soft hyphen shows as nothing. The printer takes every character alike:
+// control and format characters are drawn as the font's glyph for them (its box where it
+// has none), one cell wide in a fixed-pitch font, like any other character.
+bool ownGlyph(QChar c)
 {
-    TabGlyph tab;
-    tab.font = QRawFont::fromFont(font);
-    const QList<quint32> indexes = tab.font.glyphIndexesForString(QString(kTab));
-    if (!indexes.isEmpty()) {
-        tab.index = indexes.first();
-        const QList<QPointF> advances = tab.font.advancesForGlyphIndexes(indexes);
-        if (!advances.isEmpty())
-            tab.advance = advances.first().x();
-    }
-    return tab;
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
-// Calls run(text, isTab) for each stretch of text without TABs and for each TAB, in order.
+struct OwnGlyphs {
+    QList<quint32> indexes;
+    QList<QPointF> advances;
+    qreal width = 0;
+};
+
+OwnGlyphs ownGlyphs(const QRawFont &font, QStringView text)
+{
+    OwnGlyphs glyphs;
+    glyphs.indexes = font.glyphIndexesForString(text.toString());
+    glyphs.advances = font.advancesForGlyphIndexes(glyphs.indexes);
+    for (const QPointF &advance : glyphs.advances)
+        glyphs.width += advance.x();
+    return glyphs;
+}
+
+// Calls run(piece, own) for each stretch of text laid out by Qt and each stretch of
+// characters drawn as their own glyphs, in order.
 template<typename Run>
-void forEachRun(const QString &text, Run run)
+void forEachRun(QStringView text, Run run)
 {
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype tab = text.indexOf(kTab, start);
-        if (tab < 0)
-            tab = text.size();
-        if (tab > start)
-            run(text.mid(start, tab - start), false);
-        if (tab < text.size())
-            run(QString(kTab), true);
-        start = tab + 1;
+        const bool own = ownGlyph(text[start]);
+        qsizetype end = start + 1;
+        while (end < text.size() && ownGlyph(text[end]) == own)
+            ++end;
+        run(text.mid(start, end - start), own);
+        start = end;
     }
+}
+
+bool hasOwnGlyph(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), ownGlyph);
 }
 
 } // namespace
@@ -117,13 +128,13 @@ void forEachRun(const QString &text, Run run)
 int QtPrinter::textWidth(const QString &text) const
 {
     const QFont font(deviceFont(), &m_printer);
-    if (!text.contains(kTab))
+    if (!hasOwnGlyph(text))
         return QFontMetrics(font).horizontalAdvance(text);
     const QFontMetricsF metrics(font);
-    const TabGlyph tab = tabGlyph(font);
+    const QRawFont raw = QRawFont::fromFont(font);
     qreal width = 0;
-    forEachRun(text, [&](const QString &run, bool isTab) {
-        width += isTab ? tab.advance : metrics.horizontalAdvance(run);
+    forEachRun(text, [&](QStringView run, bool own) {
+        width += own ? ownGlyphs(raw, run).width : metrics.horizontalAdvance(run.toString());
     });
     return qRound(width);
 }
@@ -134,26 +145,33 @@ void QtPrinter::textRect(const QRect &clip, int x, int y, const QString &text)
         return;
     m_painter->setClipRect(clip);
     const qreal baseline = y + m_painter->fontMetrics().ascent();
-    if (!text.contains(kTab)) {
+    if (!hasOwnGlyph(text)) {
         m_painter->drawText(QPointF(x, baseline), text);
         return;
     }
     const QFont font(deviceFont(), &m_printer);
     const QFontMetricsF metrics(font);
-    const TabGlyph tab = tabGlyph(font);
+    const QRawFont raw = QRawFont::fromFont(font);
     qreal left = x;
-    forEachRun(text, [&](const QString &run, bool isTab) {
-        if (isTab) {
-            QGlyphRun glyph;
-            glyph.setRawFont(tab.font);
-            glyph.setGlyphIndexes({tab.index});
-            glyph.setPositions({QPointF(0, 0)});
-            m_painter->drawGlyphRun(QPointF(left, baseline), glyph);
-            left += tab.advance;
-        } else {
-            m_painter->drawText(QPointF(left, baseline), run);
-            left += metrics.horizontalAdvance(run);
+    forEachRun(text, [&](QStringView run, bool own) {
+        if (!own) {
+            m_painter->drawText(QPointF(left, baseline), run.toString());
+            left += metrics.horizontalAdvance(run.toString());
+            return;
         }
+        const OwnGlyphs glyphs = ownGlyphs(raw, run);
+        QList<QPointF> positions;
+        qreal at = 0;
+        for (const QPointF &advance : glyphs.advances) {
+            positions << QPointF(at, 0);
+            at += advance.x();
+        }
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(raw);
+        glyphRun.setGlyphIndexes(glyphs.indexes);
+        glyphRun.setPositions(positions);
+        m_painter->drawGlyphRun(QPointF(left, baseline), glyphRun);
+        left += glyphs.width;
     });
 }
 
@@ -170,8 +188,11 @@ bool QtPrinter::beginDoc()
     m_error.clear();
     if (printing())
         return fail(QStringLiteral("Printing in progress"));
+    if (!spoolForCups())
+        return false;
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&m_printer)) {
+        endSpooling();
         const QString path = m_printer.outputFileName();
         if (!path.isEmpty()) {
             // QPrinter keeps the reason to itself; opening the file shows it.
@@ -194,6 +215,81 @@ bool QtPrinter::beginDoc()
     return true;
 }
 
+// Qt's CUPS engine draws a job into a file of its own and hands it over without looking
+// at the answer. Given a file to draw into, it only draws, and the job is handed over here.
+bool QtPrinter::spoolForCups()
+{
+    if (m_printer.outputFormat() != QPrinter::NativeFormat || !m_printer.outputFileName().isEmpty()
+        || m_printer.printerName().isEmpty())
+        return true;
+    // No ".pdf" at the end: QPrinter would take that name as a switch to its PDF engine.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qv-print-XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return fail(fileErrorText(QStringLiteral("create"), file.fileTemplate(), file.errorString()));
+    m_spoolFile = file.fileName();
+    m_printer.setOutputFileName(m_spoolFile);
+    return true;
+}
+
+void QtPrinter::endSpooling()
+{
+    if (m_spoolFile.isEmpty())
+        return;
+    m_printer.setOutputFileName(QString());
+    QFile::remove(m_spoolFile);
+    m_spoolFile.clear();
+}
+
+// Hands the spooled job to its queue with the options Qt's engine would give it.
+bool QtPrinter::handOverToCups()
+{
+    cups_option_t *options = nullptr;
+    int count = 0;
+    const auto add = [&](const char *name, const QByteArray &value) {
+        count = cupsAddOption(name, value.constData(), count, &options);
+    };
+    const QPageLayout layout = m_printer.pageLayout();
+    add("media", layout.pageSize().key().toUtf8());
+    if (m_printer.copyCount() > 1) {
+        add("copies", QByteArray::number(m_printer.copyCount()));
+        if (m_printer.collateCopies())
+            add("Collate", "True");
+    }
+    const bool portrait = layout.orientation() == QPageLayout::Portrait;
+    switch (m_printer.duplex()) {
+    case QPrinter::DuplexNone:
+        add("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        add("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        add("sides", "two-sided-short-edge");
+        break;
+    }
+    if (!portrait)
+        add("landscape", "");
+    const QStringList extra = cupsOptions(m_printer);
+    for (qsizetype i = 0; i + 1 < extra.size(); i += 2)
+        add(extra[i].toUtf8().constData(), extra[i + 1].toUtf8());
+
+    // A printer name may carry an instance ("queue/instance"); the queue takes the job.
+    const QString queue = m_printer.printerName().section(u'/', 0, 0);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), QFile::encodeName(m_spoolFile).constData(),
+                                   m_printer.docName().toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job > 0)
+        return true;
+    QString reason = QString::fromUtf8(cupsLastErrorString());
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(ippErrorString(cupsLastError()));
+    return fail(QStringLiteral("Cannot print on printer \"%1\". %2").arg(queue, reason));
+}
+
 bool QtPrinter::newPage()
 {
     m_error.clear();
@@ -211,9 +307,13 @@ bool QtPrinter::endDoc()
         return fail(QStringLiteral("Printer is not currently printing"));
     const bool ended = m_painter->end();
     m_painter.reset();
+    bool handedOver = true;
+    if (ended && !m_spoolFile.isEmpty())
+        handedOver = handOverToCups();
+    endSpooling();
     if (!ended)
         return fail(QStringLiteral("Cannot end the print job on printer \"%1\".").arg(m_printer.printerName()));
-    return true;
+    return handedOver;
 }
 
 void QtPrinter::abortDoc()
@@ -223,6 +323,7 @@ void QtPrinter::abortDoc()
     m_printer.abort();
     m_painter->end();
     m_painter.reset();
+    endSpooling();
 }
 
 bool QtPrinter::printing() const { return m_painter && m_painter->isActive(); }

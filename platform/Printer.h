@@ -46,8 +46,9 @@ public:
     virtual TextMetrics textMetrics() const = 0;
     virtual int textWidth(const QString &text) const = 0;
     // Draws text with the top-left corner of its first character cell at (x, y), clipped
-    // to clip. The text is drawn unchanged: a TAB is not expanded to a tab stop but drawn,
-    // and measured by textWidth, as the font's glyph for it, like any other character.
+    // to clip. The text is drawn unchanged: a TAB is not expanded to a tab stop, and a form
+    // feed or soft hyphen does not vanish; each control or format character is drawn, and
+    // measured by textWidth, as the font's glyph for it, like any other character.
     virtual void textRect(const QRect &clip, int x, int y, const QString &text) = 0;
 
     // The job.
@@ -61,7 +62,9 @@ public:
 };
 
 // Printer over a QPrinter; the QPrinter's settings (printer, paper, output file, resolution)
-// are the caller's. Points keep their size at the printer's resolution.
+// are the caller's. Points keep their size at the printer's resolution. A job for a system
+// printer is drawn into a spool file and handed to CUPS by endDoc, which reports the
+// printer's own reason when the job is not accepted (Qt's engine drops it).
 class QtPrinter : public Printer {
 public:
     explicit QtPrinter(QPrinter &printer);
@@ -94,8 +97,12 @@ public:
 private:
     bool fail(const QString &text);
     QFont deviceFont() const;
+    bool spoolForCups();
+    void endSpooling();
+    bool handOverToCups();
 
     QPrinter &m_printer;
+    QString m_spoolFile;  // the job's file while a system printer's job is drawn
     std::unique_ptr<QPainter> m_painter;
     PrintFont m_font;
     QString m_error;

@@ -5,9 +5,10 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libqscintilla2-qt6-dev libchm-dev
+  libqscintilla2-qt6-dev libchm-dev libcups2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xdg-utils poppler-utils xvfb x11-utils fp-utils
+  cups-daemon cups-client
 )
 
 missing=()

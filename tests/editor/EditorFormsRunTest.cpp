@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -137,4 +139,27 @@ TEST_F(EditorFormsRunTest, TableCharactersOfNamesAndMessagesReachThePaneAndTheWi
     ASSERT_NE(active(), nullptr);
     EXPECT_EQ(active()->filePath(), script);
     EXPECT_EQ(active()->Memo->caretY(), 1);
+}
+
+// The duplicate check compares the reports as they came: a no-break space is no blank, and
+// a report inside a line already shown adds nothing.
+TEST_F(EditorFormsRunTest, ThePaneKeepsReportsThatDifferOnlyByANoBreakSpace)
+{
+    runprotocol::setRunWaitForTesting([](int) {});
+    TQVEditorForm &f = start();
+    f.OpenFile(writeFile("s.qvs", "a\r\n"));
+    f.ActRunScript2Execute();
+    runprotocol::setRunWaitForTesting({});
+    const auto report = [&](const QByteArray &message) {
+        f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "0", message});
+    };
+    report("x\xa0y");
+    report("x y");
+    report("x\xa0y");
+    report("x");
+    const QString nbsp = QString::fromUtf8("[s.qvs] x\xc2\xa0y");
+    const QString blank = QStringLiteral("[s.qvs] x y");
+    ASSERT_EQ(f.MsgListBox->document()->blockCount(), 2);
+    EXPECT_EQ(f.MsgListBox->document()->findBlockByNumber(0).text(), nbsp);
+    EXPECT_EQ(f.MsgListBox->document()->findBlockByNumber(1).text(), blank);
 }

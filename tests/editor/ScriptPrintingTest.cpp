@@ -3,11 +3,13 @@
 #include "editor/ScriptPrinting.h"
 #include "platform/PrintDialog.h"
 
+#include "support/PrivateCups.h"
 #include "support/RecordingPrinter.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -65,6 +67,23 @@ QString run(const QString &program, const QStringList &arguments)
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
 }
+
+// A PDF at 600 pixels per inch in the window's printer font, "Courier New" 9 points.
+struct PdfPrinter {
+    QPrinter qprinter{QPrinter::HighResolution};
+    platform::QtPrinter printer{qprinter};
+
+    explicit PdfPrinter(const QString &path)
+    {
+        qprinter.setOutputFormat(QPrinter::PdfFormat);
+        qprinter.setOutputFileName(path);
+        qprinter.setResolution(600);
+        platform::PrintFont font;
+        font.font = QFont(QStringLiteral("Courier New"));
+        font.font.setPointSize(9);
+        printer.setFont(font);
+    }
+};
 
 } // namespace
 
@@ -308,15 +327,8 @@ TEST(QtPrinter, DrawsATabAsACharacterOfTheFont)
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
-    QPrinter qprinter(QPrinter::HighResolution);
-    qprinter.setOutputFormat(QPrinter::PdfFormat);
-    qprinter.setOutputFileName(pdf);
-    qprinter.setResolution(600);
-    platform::QtPrinter printer(qprinter);
-    platform::PrintFont font;
-    font.font = QFont(QStringLiteral("Courier New"));
-    font.font.setPointSize(9);
-    printer.setFont(font);
+    PdfPrinter pdfPrinter(pdf);
+    platform::QtPrinter &printer = pdfPrinter.printer;
     const int cell = printer.textWidth(QStringLiteral("x"));
     EXPECT_EQ(printer.textWidth(QStringLiteral("\t")), cell);
     EXPECT_EQ(printer.textWidth(QStringLiteral("ab\t\t\tc")), 6 * cell);
@@ -344,6 +356,108 @@ TEST(QtPrinter, DrawsATabAsACharacterOfTheFont)
     EXPECT_NEAR(left[QStringLiteral("q")][0], left[QStringLiteral("q")][1], 0.2);
     ASSERT_EQ(left.value(QStringLiteral("r")).size(), 2) << words.toStdString();
     EXPECT_NEAR(left[QStringLiteral("r")][0], left[QStringLiteral("r")][1], 0.2);
+}
+
+// A form feed, a soft hyphen and every other control character are drawn and measured as
+// the font's glyph for them, one cell each, never as nothing.
+TEST(QtPrinter, DrawsControlCharactersAndTheSoftHyphenAsACellEach)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("controls.pdf"));
+    PdfPrinter pdfPrinter(pdf);
+    platform::QtPrinter &printer = pdfPrinter.printer;
+    const int cell = printer.textWidth(QStringLiteral("x"));
+    // Each case between blank cells, on a page of its own; "x" shows where b belongs.
+    const QStringList middles = {QStringLiteral("x"), QStringLiteral("\f"), QString(QChar(0xAD)), QStringLiteral("\x01"),
+                                 QStringLiteral("\x1b"), QString(QChar(0x81))};
+    for (const QString &middle : middles)
+        EXPECT_EQ(printer.textWidth(QStringLiteral("a ") + middle + QStringLiteral(" b")), 5 * cell)
+            << int(middle[0].unicode());
+
+    ASSERT_TRUE(printer.beginDoc());
+    for (qsizetype i = 0; i < middles.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(printer.newPage());
+        }
+        printer.textRect(QRect(0, 0, 4000, 4000), 0, 0, QStringLiteral("a ") + middles[i] + QStringLiteral(" b"));
+    }
+    ASSERT_TRUE(printer.endDoc());
+
+    // The runs of inked pixel columns of each page: a, the middle character, b.
+    QList<QList<std::pair<int, int>>> pages;
+    for (qsizetype i = 0; i < middles.size(); ++i) {
+        const QString prefix = dir.filePath(QStringLiteral("page%1").arg(i + 1));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"), QStringLiteral("-png"),
+                                         QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1),
+                                         QStringLiteral("-singlefile"), pdf, prefix});
+        const QImage image(prefix + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull()) << prefix.toStdString();
+        QList<std::pair<int, int>> runs;
+        for (int x = 0; x < image.width(); ++x) {
+            bool inked = false;
+            for (int y = 0; y < image.height() / 4 && !inked; ++y)
+                inked = qGray(image.pixel(x, y)) < 128;
+            if (inked && !runs.isEmpty() && runs.last().second == x - 1)
+                runs.last().second = x;
+            else if (inked)
+                runs << std::pair{x, x};
+        }
+        pages << runs;
+    }
+    ASSERT_EQ(pages[0].size(), 3);
+    for (qsizetype i = 1; i < middles.size(); ++i) {
+        SCOPED_TRACE(int(middles[i][0].unicode()));
+        ASSERT_EQ(pages[i].size(), 3);
+        EXPECT_NEAR(pages[i][2].first, pages[0][2].first, 1);  // b where it belongs
+        EXPECT_GT(pages[i][1].first, pages[0][0].second);      // something drawn between
+        EXPECT_LT(pages[i][1].second, pages[0][2].first);
+    }
+}
+
+// A job for a system printer goes through a real CUPS queue of the test's own scheduler:
+// a queue that accepts gets the job with its text; one that refuses it ends the command
+// with the printer's own reason, and no job is made.
+TEST_F(ScriptPrinting, AJobTheQueueRefusesShowsThePrintersReason)
+{
+    PrivateCups cups;
+    QString error;
+    ASSERT_TRUE(cups.start(error)) << error.toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("office"), error)) << error.toStdString();
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setPrinterName(QStringLiteral("office"));
+    ASSERT_EQ(qprinter.printerName(), QStringLiteral("office"));
+    ASSERT_EQ(qprinter.outputFormat(), QPrinter::NativeFormat);
+    platform::QtPrinter office(qprinter);
+    scriptprinting::setPrintDialog([&](QWidget *) -> std::optional<PrintChoice> { return PrintChoice{&office, 1}; });
+    const auto spoolFiles = [] {
+        return QDir::temp().entryList({QStringLiteral("qv-print-*")}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList spooledBefore = spoolFiles();
+
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(3));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString() << cups.log().toStdString();
+    QList<PrivateCups::Job> jobs = cups.jobs(QStringLiteral("office"));
+    ASSERT_EQ(jobs.size(), 1) << cups.log().toStdString();
+    EXPECT_EQ(jobs[0].title, QStringLiteral("orbit.qvs"));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), jobs[0].document, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("PrintLn('line 3');"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("orbit.qvs (1/1)"))) << text.toStdString();
+
+    ASSERT_TRUE(cups.setAccepting(QStringLiteral("office"), false, error)) << error.toStdString();
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(3));
+    EXPECT_EQ(dialogs.errors,
+              QStringList{QStringLiteral("Cannot print on printer \"office\". Destination \"office\" is not accepting jobs.")});
+    EXPECT_EQ(cups.jobs(QStringLiteral("office")).size(), 1);
+    EXPECT_FALSE(office.printing());
+    EXPECT_EQ(qprinter.outputFileName(), QString());
+    EXPECT_EQ(spoolFiles(), spooledBefore);
+
+    // Accepting again, the next job goes in.
+    ASSERT_TRUE(cups.setAccepting(QStringLiteral("office"), true, error)) << error.toStdString();
+    dialogs.errors.clear();
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(1));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    EXPECT_EQ(cups.jobs(QStringLiteral("office")).size(), 2);
 }
 
 // Printing from the frame's Print command and from the window's own, over a recording printer.
@@ -387,4 +501,21 @@ TEST_F(ScriptPrintingCommands, PrintsTheTextAsShownUnderTheFileName)
     f.ActFilePrint->trigger();
     EXPECT_EQ(printer.documentNames.constLast(), QStringLiteral("unnamed.qvs"));
     EXPECT_EQ(printer.textsOn(4, 1), (QStringList{QStringLiteral("x"), QStringLiteral("unnamed.qvs (1/1)")}));
+}
+
+// A file of one line break holds one empty line: it prints one page with its title line.
+// A file of no bytes holds no line and prints nothing.
+TEST_F(ScriptPrintingCommands, OneEmptyLinePrintsItsPageAndNoLinePrintsNothing)
+{
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("blank.qvs"), "\r\n")));
+    f.ActFilePrint->trigger();
+    ASSERT_EQ(printer.documentNames, QStringList{QStringLiteral("blank.qvs")});
+    EXPECT_EQ(printer.pagesOf(1), 1);
+    EXPECT_EQ(printer.textsOn(1, 1), (QStringList{QString(), QStringLiteral("blank.qvs (1/1)")}));
+
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("empty.qvs"), "")));
+    f.ActFilePrint->trigger();
+    EXPECT_EQ(printer.documentNames.size(), 1);
+    EXPECT_EQ(printer.jobsEnded, 1);
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 using Sci = QsciScintillaBase;
 
 namespace {
@@ -116,7 +119,9 @@ protected:
                 QPainter p(&reference);
                 p.setFont(font);
                 p.setPen(Qt::black);
-                p.drawText(QPointF(where.left() - 1 + dx, where.top() + QFontMetrics(font).ascent() + dy), QString(ch));
+                // The line's room above the font's ascent, where accents go, comes first.
+                const long room = memo.SendScintilla(Sci::SCI_GETEXTRAASCENT);
+                p.drawText(QPointF(where.left() - 1 + dx, where.top() + room + QFontMetrics(font).ascent() + dy), QString(ch));
                 p.end();
                 best = std::max(best, overlap(ink(shown, where), ink(reference, where)));
             }
@@ -293,4 +298,54 @@ TEST_F(MemoExCodePageTest, LargeAndOddPastesNeitherCrashNorSubstitute)
     EXPECT_EQ(bytes.size(), good.size());
     EXPECT_EQ(bytes, cp1252::fromUnicode(good));
     EXPECT_FALSE(bytes.contains('?'));
+}
+
+// A capital's accent is drawn inside its line, above the capital, as the font draws it:
+// in the cells Scintilla draws (É À Ñ) and in those the control paints itself (Š Ž Ÿ),
+// at the default size and a larger one.
+TEST_F(MemoExCodePageTest, AccentsAboveCapitalsAreDrawnWithinTheLine)
+{
+    const struct {
+        unsigned char accented, plain;
+    } pairs[] = {{0xC9, 'E'}, {0xC0, 'A'}, {0xD1, 'N'}, {0x8A, 'S'}, {0x8E, 'Z'}, {0x9F, 'Y'}};
+    // Inked pixels of each row of an area.
+    const auto inkRows = [](const QImage &image, const QRect &area) {
+        std::vector<int> rows;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            int inked = 0;
+            for (int x = area.left(); x <= area.right(); ++x)
+                inked += qGray(image.pixel(x, y)) < 160;
+            rows.push_back(inked);
+        }
+        return rows;
+    };
+    // The ink of the accented letter above the top of the plain one.
+    const auto accentInk = [](const std::vector<int> &accented, const std::vector<int> &plain) {
+        const auto top = std::find_if(plain.begin(), plain.end(), [](int n) { return n > 0; }) - plain.begin();
+        return std::accumulate(accented.begin(), accented.begin() + std::min<std::ptrdiff_t>(top, accented.size()), 0);
+    };
+    for (const int size : {9, 16}) {
+        memo.setTextAppearance(size, Qt::black, Qt::white);
+        const QFont font = memo.lineLexer()->plainFont();
+        for (const auto &pair : pairs) {
+            SCOPED_TRACE(testing::Message() << size << " pt, byte " << std::hex << int(pair.accented));
+            // The two letters as the font alone draws them, with room all around.
+            QImage reference(200, 200, QImage::Format_RGB32);
+            reference.fill(Qt::white);
+            QPainter p(&reference);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(10, 100), QString(cp1252::charFor(pair.accented)));
+            p.drawText(QPointF(110, 100), QString(QChar(pair.plain)));
+            p.end();
+            const int expected = accentInk(inkRows(reference, QRect(0, 0, 100, 200)), inkRows(reference, QRect(100, 0, 100, 200)));
+            ASSERT_GE(expected, 2);
+
+            // Below a line of its own, so that the line above cannot lend it pixels.
+            setText(QByteArray("x\r\n") + char(pair.accented) + ' ' + char(pair.plain));
+            memo.setCaret(0, 0);
+            const QImage shown = rendered();
+            EXPECT_GE(accentInk(inkRows(shown, cell(3)), inkRows(shown, cell(5))), expected * 8 / 10) << expected;
+        }
+    }
 }
