@@ -57,6 +57,18 @@ TEST_F(EditorFormsTest, StartsWithDocumentActionsOffAndFoldersMade)
     EXPECT_EQ(f.MsgListBox->height(), 53);
 }
 
+// A settings write killed before its rename left its new file beside qvse.ini.
+TEST_F(EditorFormsTest, StartRemovesWhatKilledSettingsWritesLeft)
+{
+    writeFile("qvse.ini", "[Editor Options]\r\nMinimizeOnRun=1\r\n");
+    writeFile("qvse.ini.KqzRtw", "[Settings]\r\n");
+    writeFile("qvsc.ini.KqzRtw", "[Settings]\r\n");
+    TQVEditorForm &f = start();
+    EXPECT_FALSE(QFileInfo::exists(app + "qvse.ini.KqzRtw"));
+    EXPECT_TRUE(QFileInfo::exists(app + "qvsc.ini.KqzRtw"));
+    EXPECT_TRUE(f.MinimizeOnRun);
+}
+
 TEST_F(EditorFormsTest, RizoviVedivevFollowsTheExplorerFileAtStart)
 {
     writeFile("qvsc", "#!/bin/sh\n");

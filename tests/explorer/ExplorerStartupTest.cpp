@@ -84,6 +84,18 @@ TEST_F(ExplorerTest, DefaultsWithoutAnySettingsFileAndTheExitWritesQvscIni)
     EXPECT_EQ(again->IniFileName, appDir + "qvsc.ini");
 }
 
+// A settings write killed before its rename left its new file beside qvsc.ini.
+TEST_F(ExplorerTest, StartRemovesWhatKilledSettingsWritesLeft)
+{
+    writeIni("qvsc.ini", "[Settings]\r\nMinimizeOnRun=0\r\n");
+    writeIni("qvsc.ini.KqzRtw", "[Settings]\r\n");
+    writeIni("qvse.ini.KqzRtw", "[Settings]\r\n");
+    auto form = makeForm();
+    EXPECT_FALSE(QFileInfo::exists(appDir + "qvsc.ini.KqzRtw"));
+    EXPECT_TRUE(QFileInfo::exists(appDir + "qvse.ini.KqzRtw"));
+    EXPECT_FALSE(form->MinimizeOnRun);
+}
+
 TEST_F(ExplorerTest, PresetForTheScreenWidthIsReadUntilQvscIniExists)
 {
     writeIni("qvsc1024.ini", "[Position]\r\nLeft=10\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n"
