@@ -8,6 +8,7 @@ packages=(
   libqscintilla2-qt6-dev libchm-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xdg-utils poppler-utils xvfb x11-utils fp-utils
+  trash-cli
 )
 
 missing=()
