@@ -2,6 +2,7 @@
 // there. Every test has a home and data folder of its own.
 #include "platform/Trash.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +183,77 @@ TEST_F(TrashTest, FailedMoveLeavesNoRecord)
     const QByteArray list = client("trash-list");
     EXPECT_TRUE(list.contains(" " + QFile::encodeName(work) + "/a.qvs\n")) << list.toStdString();
     EXPECT_FALSE(list.contains(QFile::encodeName(home) + "\n")) << list.toStdString();
+}
+
+// An item on another file system goes to that file system's trash, its path recorded from the
+// file system's top folder. The test runs itself again in a mount namespace of its own, on a
+// file system mounted there for it alone.
+TEST_F(TrashTest, ItemOnAnotherFileSystemGoesToThatFileSystemsTrash)
+{
+    const QByteArray volumeVar = "QV_TEST_TRASH_VOLUME";
+    if (!qEnvironmentVariableIsSet(volumeVar.constData())) {
+        const QStringList nameSpace = {"--user", "--map-root-user", "--mount"};
+        if (QStandardPaths::findExecutable("unshare").isEmpty()
+            || QProcess::execute("unshare", nameSpace + QStringList{"true"}) != 0)
+            GTEST_SKIP() << "no mount namespace for the test";
+        const QString volume = tmp.path() + "/volume";
+        ASSERT_TRUE(QDir().mkpath(volume));
+        QProcess inner;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(volumeVar), volume);
+        inner.setProcessEnvironment(env);
+        inner.setProcessChannelMode(QProcess::MergedChannels);
+        // 77: no file system could be mounted.
+        inner.start("unshare", nameSpace + QStringList{"sh", "-c",
+                                "mount -t tmpfs tmpfs \"$1\" || exit 77; exec \"$0\" --gtest_filter=\"$2\"",
+                                QCoreApplication::applicationFilePath(), volume,
+                                "TrashTest.ItemOnAnotherFileSystemGoesToThatFileSystemsTrash"});
+        ASSERT_TRUE(inner.waitForFinished(120000));
+        const QByteArray output = inner.readAll();
+        if (inner.exitCode() == 77)
+            GTEST_SKIP() << "no mount namespace: " << output.toStdString();
+        EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+        return;
+    }
+
+    const QString volume = qEnvironmentVariable(volumeVar.constData());
+    work = volume + "/work dir";
+    ASSERT_TRUE(QDir().mkpath(work + "/folder"));
+    const QString uid = QString::number(::getuid());
+    const struct {
+        const char *name;
+        bool adminTrash;    // an administrator's $topdir/.Trash, sticky
+        QString trash;      // where the item is to go
+    } cases[] = {
+        {"a b%c.qvs", false, volume + "/.Trash-" + uid},
+        {"x%41.qvs", true, volume + "/.Trash/" + uid},
+        {"folder", true, volume + "/.Trash/" + uid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = work + "/" + c.name;
+        if (!QFileInfo(path).isDir())
+            writeFile(path, c.name);
+        if (c.adminTrash && !QFileInfo::exists(volume + "/.Trash")) {
+            ASSERT_TRUE(QDir().mkdir(volume + "/.Trash"));
+            ASSERT_EQ(::chmod(QFile::encodeName(volume + "/.Trash").constData(), 01777), 0);
+        }
+        QString reason;
+        ASSERT_TRUE(platform::moveToTrash(path, &reason)) << reason.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(QFileInfo::exists(c.trash + "/files/" + c.name));
+        const QByteArray info = readFile(c.trash + "/info/" + c.name + ".trashinfo");
+        EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=work%20dir/")) << info.toStdString();
+
+        const QByteArray list = client("trash-list");
+        EXPECT_TRUE(list.contains(" " + QFile::encodeName(path) + "\n")) << list.toStdString();
+        const int n = restoreNumber(path);
+        ASSERT_GE(n, 0);
+        client("trash-restore", {path}, QByteArray::number(n) + "\n");
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(c.trash + "/info/" + c.name + ".trashinfo"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dataHome + "/Trash"));
 }
 
 } // namespace
