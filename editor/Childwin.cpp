@@ -20,8 +20,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 
@@ -68,10 +68,11 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     connect(Memo, &MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
     connect(Memo, &MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
     // An edit ends what the loaded file said about an empty text.
-    connect(Memo, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type, const char *, int, int, int, int, int, int, int) {
-        if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
-            m_emptyLine = false;
-    });
+    connect(Memo, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char *, int, int, int, int, int, int, int) {
+                if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
+                    m_emptyLine = false;
+            });
     Memo->installEventFilter(this);
     FormCreate();
 }

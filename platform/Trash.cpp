@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -141,14 +142,21 @@ bool chooseTrash(const QString &folder, dev_t device, TrashFolder &trash, QStrin
     return makeFolders(home, reason);
 }
 
-// The trashed name for the n-th try: the name itself, then "a.2.qvs", "a.3.qvs", ...
+// The trashed name for the n-th try: the name itself, then "a.2.qvs", "a.3.qvs", ...; cut
+// (between UTF-8 characters) where its information file's name would be too long.
 QByteArray candidateName(const QByteArray &name, int n)
 {
-    if (n == 1)
-        return name;
     const qsizetype dot = name.lastIndexOf('.');
-    const QByteArray number = '.' + QByteArray::number(n);
-    return dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
+    const QByteArray number = n == 1 ? QByteArray() : '.' + QByteArray::number(n);
+    QByteArray candidate = dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
+    constexpr qsizetype kLongest = NAME_MAX - qsizetype(sizeof(".trashinfo") - 1);
+    if (candidate.size() > kLongest) {
+        qsizetype cut = kLongest - number.size();
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        candidate = name.left(cut) + number;
+    }
+    return candidate;
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -216,7 +224,7 @@ bool moveToTrash(const QString &path, QString *reason)
     const QByteArray files = QFile::encodeName(trash.path + QStringLiteral("/files"));
     const QByteArray info = QFile::encodeName(trash.path + QStringLiteral("/info"));
     if (!ownFolder(files) || !ownFolder(info)) {
-        *reason = QStringLiteral("The trash folder %1 cannot be made: %2").arg(trash.path, systemReason(errno));
+        *reason = QStringLiteral("The trash folder %1 cannot be used.").arg(trash.path);
         return false;
     }
 

@@ -119,6 +119,8 @@ TEST_F(TrashTest, TrashClientListsAndRestoresEveryNameExactly)
     const QStringList names = {
         "plain.qvs",     "a b%c.qvs",       "x%41.qvs",     "line\nbreak.qvs", "cr\rand tab\t.qvs",
         "caf\u00e9.qvs", "#hash?&=+;,.qvs", "sub/plain.qvs",
+        // 254 bytes: the trashed name is cut, between characters, to leave room for ".trashinfo".
+        QString(125, QChar(0xe9)) + ".qvs",
     };
     for (const QString &name : names)
         writeFile(work + "/" + name, name.toUtf8());
