@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
 
@@ -66,6 +67,13 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     InstallHighlighter();
     connect(Memo, &MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
     connect(Memo, &MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
+    // An edit ends what the loaded file said about an empty text.
+    connect(Memo, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char *, int, int, int, int, int, int, int) {
+                if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
+                    m_emptyLine = false;
+            });
+    Memo->installEventFilter(this);
     FormCreate();
 }
 
@@ -184,13 +192,13 @@ void TMDIChild::FormCreate()
 bool TMDIChild::LoadFile(const QString &path)
 {
     bool ok = true;
-    m_emptyLine = false;
+    bool emptyLine = false;
     const QFileInfo info(path);
     if (!path.isEmpty() && info.isFile()) {
         QString error;
         Memo->beginTextLoad(info.size());
         const bool read = scriptfile::read(
-            path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error, &m_emptyLine);
+            path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error, &emptyLine);
         Memo->endTextLoad();
         if (read) {
             FileDir = platform::folderPart(path);
@@ -208,6 +216,8 @@ bool TMDIChild::LoadFile(const QString &path)
         FileName = kUnnamed;
         FileDir = m_appDir;
     }
+    // Taken after the text went in: the load's own changes must not end it.
+    m_emptyLine = ok && emptyLine;
     setWindowTitle(FileName);
     Memo->clearUndoHistory();
     Memo->setCaret(0, 0);
@@ -266,12 +276,13 @@ bool TMDIChild::SaveAs()
     const platform::FileDialogResult answer = platform::dialogs().saveFile(this, request);
     if (!answer.accepted || answer.file.isEmpty())
         return false;
-    // The new name is taken only once the file is written, so that a failed write leaves
-    // the window's name, caption and the Save target as they were.
-    if (!writeTo(answer.file))
-        return false;
+    // The window takes the new name before writing: after a failed write the next Save
+    // tries the new file again and never the one the user chose to keep. The caption keeps
+    // the old name until the file is written.
     FileDir = platform::folderPart(answer.file);
     FileName = answer.file.mid(FileDir.size());
+    if (!writeTo(answer.file))
+        return false;
     Memo->setModifiedEx(false);
     setWindowTitle(FileName);
     m_frame->UpdateStatusBar();
@@ -326,6 +337,20 @@ void TMDIChild::closeEvent(QCloseEvent *event)
     if (OnEditorClose)
         OnEditorClose(this);
     QMdiSubWindow::closeEvent(event);
+}
+
+bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
+{
+    // Delete or Backspace on the one empty line of a loaded file removes that line, though
+    // the control's text, empty before and after, does not change.
+    if (watched == Memo && event->type() == QEvent::KeyPress && m_emptyLine) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && Memo->textView().isEmpty()) {
+            m_emptyLine = false;
+            Memo->setModifiedEx(true);
+        }
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void TMDIChild::FormActivate()

@@ -94,6 +94,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -107,7 +108,8 @@ private:
     TQVEditorForm *m_frame;
     QString m_appDir;
     bool m_saveFailed = false;
-    // The text was loaded from a file of one empty line: an empty text is saved as that line.
+    // The text was loaded from a file of one empty line and not edited since: its empty text
+    // is saved and handed over as that line.
     bool m_emptyLine = false;
     bool m_closing = false;
     std::unique_ptr<ChildSearchText> m_searchText;

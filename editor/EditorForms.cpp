@@ -157,6 +157,7 @@ void TQVEditorForm::FormCreate()
     LastUsedFiles.clear();
     LastOpenedFiles.clear();
     IniFileName = platform::chooseSettingsFile(AppDir, QStringLiteral("qvse"), platform::primaryScreenWidth());
+    platform::removeWriteLeftovers(AppDir + QStringLiteral("qvse.ini"));
     setAcceptDrops(true);
     CurrentSettings = TEditorSettings{};
     MinimizeOnRun = false;

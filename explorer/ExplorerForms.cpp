@@ -385,6 +385,7 @@ void TQVExplorerForm::FormCreate(const QStringList &args)
     LMDStarter.setCommand(AppDir + QStringLiteral("qvs"));
     LMDStarter.setOwner(this);
     IniFileName = platform::chooseSettingsFile(AppDir, QStringLiteral("qvsc"), platform::primaryScreenWidth());
+    platform::removeWriteLeftovers(AppDir + QStringLiteral("qvsc.ini"));
     History.clear();
     MinimizeOnRun = true;
     RecordHistory = true;

@@ -3,10 +3,15 @@
 #include "platform/Cp1252.h"
 #include "platform/WholeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -307,6 +312,27 @@ void IniFile::save() const
     // file is written in place.
     if (!writeWholeFile(m_path, content, DirectWrite::Fallback))
         throw IniWriteError(m_path);
+}
+
+void removeWriteLeftovers(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString prefix = file.fileName() + QLatin1Char('.');
+    constexpr qsizetype kRandomLength = 6;
+    const QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::CaseSensitive;
+    const QStringList names = file.dir().entryList({prefix + QString(kRandomLength, QLatin1Char('?'))}, filters);
+    for (const QString &name : names) {
+        const QStringView random = QStringView(name).sliced(prefix.size());
+        const bool letters = std::all_of(random.begin(), random.end(), [](QChar c) {
+            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        });
+        if (!letters)
+            continue;
+        const QByteArray leftover = QFile::encodeName(file.dir().filePath(name));
+        struct stat st;
+        if (::lstat(leftover.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            ::unlink(leftover.constData());
+    }
 }
 
 QString chooseSettingsFile(const QString &appDir, const QString &stem, int screenWidth)

@@ -85,6 +85,11 @@ private:
     QList<Line> m_lines;
 };
 
+// Removes what writes of the settings file at path left beside it when the program was
+// killed between linking the new file under a temporary name and renaming it over: plain
+// files of the user's own named path + "." + six ASCII letters (QSaveFile's names).
+void removeWriteLeftovers(const QString &path);
+
 // The settings file to read: AppDir + stem + ".ini" when it exists, else the preset for
 // the screen width (stem + "1024.ini" below 1280, "1280.ini" to 1599, "1600.ini" from 1600).
 QString chooseSettingsFile(const QString &appDir, const QString &stem, int screenWidth);

@@ -4,10 +4,12 @@
 
 namespace platform {
 
-// Moves a file or folder to the user's trash, the freedesktop.org home trash of every
-// desktop on the machine. The home trash ($XDG_DATA_HOME/Trash with its "files" and "info") is made when it
-// is missing, so the item never lands anywhere else. False, with the reason, when the item
-// cannot be trashed; it then stays where it is.
+// Moves a file or folder to the user's freedesktop.org trash, where every desktop's trash
+// client finds it. An item on the file system of the home trash ($XDG_DATA_HOME/Trash, made
+// when missing) goes there; an item on another file system goes to that file system's trash
+// ($topdir/.Trash/$uid or $topdir/.Trash-$uid), or to the home trash when it has none.
+// False, with the reason, when the item cannot be trashed; it then stays where it is and no
+// record of it is left in the trash.
 bool moveToTrash(const QString &path, QString *reason);
 
 } // namespace platform

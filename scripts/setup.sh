@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xdg-utils poppler-utils xvfb x11-utils fp-utils
   cups-daemon cups-client
+  trash-cli
 )
 
 missing=()

@@ -2,10 +2,12 @@
 
 #include "common/DescriptionDlgs.h"
 #include "editor/CompletionList.h"
+#include "editor/RunProtocol.h"
 #include "editor/ScriptFile.h"
 #include "editor/ScriptSearch.h"
 #include "editor/SearchReplaceDlgs.h"
 #include "MemoryText.h"
+#include "platform/TextLines.h"
 #include "support/FileSizeLimit.h"
 
 #include <QAction>
@@ -130,20 +132,59 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     EXPECT_FALSE(frame->RefreshTimer->isActive());
 }
 
-TEST_F(ChildwinTest, EmptiedTextKeepsTheLineCountItWasLoadedWith)
+// An emptied text is an empty file and hands over no line, whatever the file held; only a
+// file of one empty line that is saved or run unedited keeps that line.
+TEST_F(ChildwinTest, EmptiedTextSavesAndRunsAsNoLines)
 {
-    MemoEx *memo = openText("\r\n");
-    type(memo, QStringLiteral("x"));
-    QTest::keyClick(memo, Qt::Key_Backspace);
-    ASSERT_TRUE(memo->textBytes().isEmpty());
-    EXPECT_TRUE(active()->Save());
-    EXPECT_EQ(readFile(active()->filePath()), QByteArray("\r\n"));
-    // A window that never had a line stays an empty file.
-    frame->OpenFile(writeFile("empty.qvs", ""));
-    type(active()->Memo, QStringLiteral("x"));
-    QTest::keyClick(active()->Memo, Qt::Key_Backspace);
-    EXPECT_TRUE(active()->Save());
-    EXPECT_EQ(readFile(app + "empty.qvs"), QByteArray());
+    runprotocol::setRunWaitForTesting([](int) {});
+    const auto emptyAll = [](MemoEx *memo) {
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Delete);
+    };
+    const auto typeAndEmpty = [&](MemoEx *memo) {
+        QTest::keyClicks(memo, QStringLiteral("x"));
+        emptyAll(memo);
+    };
+    const struct {
+        const char *name;
+        QByteArray file;
+        std::function<void(MemoEx *)> edit;
+        QByteArray written;  // also what the hand-over holds after its heading
+    } cases[] = {
+        {"one empty line, unedited", "\r\n", [](MemoEx *) {}, "\r\n"},
+        {"one empty line, emptied", "\r\n", emptyAll, ""},
+        {"one empty line, typed in and emptied", "\r\n", typeAndEmpty, ""},
+        {"one empty line, typed in and backspaced", "\n",
+         [](MemoEx *memo) {
+             QTest::keyClicks(memo, QStringLiteral("x"));
+             QTest::keyClick(memo, Qt::Key_Backspace);
+         },
+         ""},
+        {"one line, emptied", "a\r\n", emptyAll, ""},
+        {"empty, typed in and emptied", "", typeAndEmpty, ""},
+    };
+    start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QStringLiteral("e/%1.qvs").arg(QString::fromLatin1(c.name)), c.file);
+        frame->OpenFile(path);
+        MemoEx *memo = active()->Memo;
+        memo->setFocus();
+        c.edit(memo);
+        ASSERT_TRUE(memo->textBytes().isEmpty());
+
+        const QString handOver = app + "temp/" + runprotocol::tempFileName(frame->NextTempFileNumber());
+        QTest::keyClick(memo, Qt::Key_F9);
+        const QList<QByteArray> lines = platform::splitLines(readFile(handOver));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.mid(4), platform::splitLines(c.written));
+        EXPECT_EQ(lines[0], QByteArray("Torvane Orbitarum Script File"));
+
+        QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(readFile(path), c.written);
+        EXPECT_FALSE(memo->isModifiedEx());
+    }
+    runprotocol::setRunWaitForTesting({});
 }
 
 // Ctrl+S on a full disk: the error box, the old file, the text still modified.
@@ -168,22 +209,59 @@ TEST_F(ChildwinTest, CtrlSOnAFullDiskKeepsTheOldScript)
     EXPECT_FALSE(frame->RefreshTimer->isActive());
 }
 
-TEST_F(ChildwinTest, FailedSaveAsKeepsTheWindowsName)
+// A failed Save As names the window after the new file already: the next Ctrl+S tries that
+// file again and leaves the one the user chose to keep as it was.
+TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
 {
-    MemoEx *memo = openText("a");
-    memo->insertBytes("b");
-    dialogs.fileResults.push_back(ScriptedDialogs::accept(app + "no/such/folder/x.qvs"));
-    EXPECT_FALSE(active()->SaveAs());
-    EXPECT_EQ(dialogs.errors.size(), 1);
-    EXPECT_EQ(active()->FileName, QStringLiteral("t.qvs"));
-    EXPECT_EQ(active()->windowTitle(), QStringLiteral("t.qvs"));
+    start();
+    const QString original = writeFile("templates/t.tpl", "template\r\n");
+    frame->OpenFile(original);
+    TMDIChild *child = active();
+    MemoEx *memo = child->Memo;
+    memo->setFocus();
+    modify(child, "edit ");
+    const QStringList recent = frame->LastUsedFiles;
+    const QString target = app + "out/x.qvs";
+    writeFile("out", "a file where the folder should be");
+
+    dialogs.fileResults.push_back(ScriptedDialogs::accept(target));
+    frame->ActFileSaveAsExecute();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot create file \"" + target + "\"")) << dialogs.errors[0].toStdString();
+    EXPECT_EQ(child->FileName, QStringLiteral("x.qvs"));
+    EXPECT_EQ(child->FileDir, app + "out/");
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("t.tpl"));
     EXPECT_TRUE(memo->isModifiedEx());
+    EXPECT_EQ(frame->LastUsedFiles, recent);
+
+    frame->RefreshTimer->stop();
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.errors.size(), 2);
+    EXPECT_TRUE(dialogs.errors[1].startsWith("Cannot create file \"" + target + "\"")) << dialogs.errors[1].toStdString();
+    EXPECT_EQ(readFile(original), QByteArray("template\r\n"));
+    EXPECT_TRUE(memo->isModifiedEx());
+    EXPECT_FALSE(frame->RefreshTimer->isActive());
+    EXPECT_EQ(dialogs.fileResults.size(), 0u);
+
+    // Once the folder can be made, Ctrl+S writes the new file; the caption is Save As's own.
+    ASSERT_TRUE(QFile::remove(app + "out"));
+    ASSERT_TRUE(QDir().mkpath(app + "out"));
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.errors.size(), 2);
+    EXPECT_EQ(readFile(target), QByteArray("edit template\r\n"));
+    EXPECT_EQ(readFile(original), QByteArray("template\r\n"));
+    EXPECT_FALSE(memo->isModifiedEx());
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("t.tpl"));
+    EXPECT_TRUE(frame->RefreshTimer->isActive());
+
     // A save error in the close prompt keeps the window open.
+    modify(child, "more ");
+    ASSERT_TRUE(QDir(app + "out").removeRecursively());
+    writeFile("out", "");
     dialogs.answers = {Answer::Yes};
-    QDir().mkpath(app + "blocker");
-    active()->FileName = QStringLiteral("blocker");
-    EXPECT_FALSE(active()->close());
+    EXPECT_FALSE(child->close());
     EXPECT_EQ(windows().size(), 1);
+    EXPECT_EQ(dialogs.errors.size(), 3);
 }
 
 TEST_F(ChildwinTest, ClosePromptAnswers)

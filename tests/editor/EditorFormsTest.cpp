@@ -1,6 +1,7 @@
 #include "EditorFormsFixture.h"
 
 #include "editor/EditorIni.h"
+#include "platform/CommandLine.h"
 #include "platform/MessageLayer.h"
 
 #include <QAction>
@@ -15,6 +16,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using platform::Answer;
 
@@ -55,6 +59,32 @@ TEST_F(EditorFormsTest, StartsWithDocumentActionsOffAndFoldersMade)
     EXPECT_EQ(f.LMDSCStarter.command(), app + "qvsc");
     EXPECT_EQ(f.LMDQVStarter.command(), app + "qv");
     EXPECT_EQ(f.MsgListBox->height(), 53);
+}
+
+// A settings write killed before its rename left its new file beside qvse.ini.
+TEST_F(EditorFormsTest, StartRemovesWhatKilledSettingsWritesLeft)
+{
+    writeFile("qvse.ini", "[Editor Options]\r\nMinimizeOnRun=1\r\n");
+    writeFile("qvse.ini.KqzRtw", "[Settings]\r\n");
+    writeFile("qvsc.ini.KqzRtw", "[Settings]\r\n");
+    TQVEditorForm &f = start();
+    EXPECT_FALSE(QFileInfo::exists(app + "qvse.ini.KqzRtw"));
+    EXPECT_TRUE(QFileInfo::exists(app + "qvsc.ini.KqzRtw"));
+    EXPECT_TRUE(f.MinimizeOnRun);
+}
+
+// A name that is not UTF-8 names no file the editor can open: as a missing file, nothing.
+TEST_F(EditorFormsTest, CommandLineNameThatIsNotUtf8OpensNothing)
+{
+    const QByteArray raw = QFile::encodeName(app) + "caf\xE9.qvs";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x\r\n", 3), 3);
+    ::close(fd);
+    const char *argv[] = {"qvse", raw.constData()};
+    start(platform::programArguments(2, argv));
+    EXPECT_TRUE(windows().isEmpty());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(EditorFormsTest, RizoviVedivevFollowsTheExplorerFileAtStart)

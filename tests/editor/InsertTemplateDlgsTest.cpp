@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 class InsertTemplateDlgsTest : public ::testing::Test {
@@ -58,6 +61,11 @@ TEST_F(InsertTemplateDlgsTest, ListsPlainTemplatesSortedWithoutCase)
 {
     for (const char *name : {"c.tpl", "B.tpl", "a.tpl", "b.txt", ".x.tpl", "D.TPL", "a.tpl.bak"})
         write(QString::fromLatin1(name));
+    // A name that is not UTF-8 is not listed.
+    const QByteArray latin1 = QFile::encodeName(folder.path()) + "/caf\xE9.tpl";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     QDir(folder.path()).mkdir("sub.tpl");
 
     ASSERT_TRUE(dialog.SetTemplateDir(folder.path() + "/"));

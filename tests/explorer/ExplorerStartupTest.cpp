@@ -1,6 +1,8 @@
 // Start-up, settings file, command line, folder history and navigation of the explorer.
 #include "ExplorerFixture.h"
 
+#include "platform/CommandLine.h"
+
 #include <QApplication>
 #include <QSplitter>
 #include <QFileSystemModel>
@@ -11,7 +13,9 @@
 
 #include <cmath>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +88,18 @@ TEST_F(ExplorerTest, DefaultsWithoutAnySettingsFileAndTheExitWritesQvscIni)
     EXPECT_EQ(again->IniFileName, appDir + "qvsc.ini");
 }
 
+// A settings write killed before its rename left its new file beside qvsc.ini.
+TEST_F(ExplorerTest, StartRemovesWhatKilledSettingsWritesLeft)
+{
+    writeIni("qvsc.ini", "[Settings]\r\nMinimizeOnRun=0\r\n");
+    writeIni("qvsc.ini.KqzRtw", "[Settings]\r\n");
+    writeIni("qvse.ini.KqzRtw", "[Settings]\r\n");
+    auto form = makeForm();
+    EXPECT_FALSE(QFileInfo::exists(appDir + "qvsc.ini.KqzRtw"));
+    EXPECT_TRUE(QFileInfo::exists(appDir + "qvse.ini.KqzRtw"));
+    EXPECT_FALSE(form->MinimizeOnRun);
+}
+
 TEST_F(ExplorerTest, PresetForTheScreenWidthIsReadUntilQvscIniExists)
 {
     writeIni("qvsc1024.ini", "[Position]\r\nLeft=10\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n"
@@ -121,6 +137,29 @@ TEST_F(ExplorerTest, BadStoredValuesTakeTheirDefaults)
     EXPECT_EQ(form->y(), 248);
     EXPECT_EQ(form->width(), 256);
     EXPECT_FALSE(form->LeftPanel->isHidden());
+}
+
+// Names that are not UTF-8 are not shown: Qt's listing leaves them out. Such a folder on
+// the command line is taken as one that does not exist.
+TEST_F(ExplorerTest, NamesThatAreNotUtf8AreNotShownAndNameNoFolder)
+{
+    const QByteArray raw = QFile::encodeName(work) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(raw.constData(), 0700), 0);
+    const int fd = ::open((raw + ".qvs").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    writeFile(work + "/ok.qvs", "//* shown\r\n");
+    writeIni("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
+
+    const char *argv[] = {"qvsc", "-ht", raw.constData()};
+    auto form = makeForm(platform::programArguments(3, argv));
+    EXPECT_EQ(form->CurrentPath, work);
+    EXPECT_TRUE(form->LeftPanel->isHidden());
+    showActive(*form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(*form).contains("ok.qvs"); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(rowNames(*form), QStringList{"ok.qvs"});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(ExplorerTest, CommandLineSwitchesAndFolder)

@@ -3,11 +3,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 using platform::IniFile;
 
@@ -341,4 +345,59 @@ TEST(SettingsFileChoice, ScreenWidthCanBeReplaced)
     EXPECT_EQ(platform::primaryScreenWidth(), 1599);
     platform::setPrimaryScreenWidthForTesting(0);
     EXPECT_GT(platform::primaryScreenWidth(), 0) << "the offscreen platform's screen";
+}
+
+// A write killed between linking its new file and renaming it over leaves that file beside
+// the settings file, named as QSaveFile names it; only such files of the user's go.
+TEST(SettingsFileLeftovers, OnlyTheWritesOwnTemporaryFilesAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("qvse.ini"));
+    const auto make = [&](const QString &name) {
+        writeAll(dir.filePath(name), "[Settings]\r\n");
+        return name;
+    };
+    make(QStringLiteral("qvse.ini"));
+    // The name Qt itself makes for a temporary file of the settings file.
+    QTemporaryFile qtNamed(ini);
+    ASSERT_TRUE(qtNamed.open());
+    qtNamed.setAutoRemove(false);
+    const QString qtName = QFileInfo(qtNamed.fileName()).fileName();
+    qtNamed.close();
+
+    const QStringList removed = {qtName, make(QStringLiteral("qvse.ini.AbCdEf")), make(QStringLiteral("qvse.ini.zzzzzz"))};
+    QStringList kept = {
+        QStringLiteral("qvse.ini"),
+        make(QStringLiteral("qvse.ini.AbCdE")),     // five letters
+        make(QStringLiteral("qvse.ini.AbCdEfG")),   // seven
+        make(QStringLiteral("qvse.ini.AbC1Ef")),    // a digit
+        make(QStringLiteral("qvse.ini.AbC-Ef")),
+        make(QStringLiteral("qvse.ini.AbCdE\u00e9")),  // not ASCII
+        make(QStringLiteral("qvse.iniXAbCdEf")),
+        make(QStringLiteral("QVSE.INI.AbCdEf")),
+        make(QStringLiteral("qvse1024.ini.AbCdEf")),  // a preset's: never written
+        make(QStringLiteral("qvsc.ini.AbCdEf")),      // the other program's
+        make(QStringLiteral("notes.txt")),
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("qvse.ini.Folder")));
+    kept << QStringLiteral("qvse.ini.Folder");
+    const QString outside = make(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(QFile::link(dir.filePath(outside), dir.filePath(QStringLiteral("qvse.ini.Linked"))));
+    kept << QStringLiteral("qvse.ini.Linked") << outside;
+    if (::getuid() == 0) {
+        // Another user's file of that shape is not the program's own.
+        const QString foreign = make(QStringLiteral("qvse.ini.Others"));
+        ASSERT_EQ(::chown(QFile::encodeName(dir.filePath(foreign)).constData(), 4321, 4321), 0);
+        kept << foreign;
+    }
+
+    platform::removeWriteLeftovers(ini);
+
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    std::sort(kept.begin(), kept.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, kept);
+    for (const QString &name : removed)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("outside.txt"))), QByteArray("[Settings]\r\n"));
 }
