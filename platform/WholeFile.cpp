@@ -125,9 +125,11 @@ QByteArray folderOf(const QByteArray &path)
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
+// A dot and six ASCII letters: the shape that the start-up's removal of a killed write's
+// leftovers looks for.
 QByteArray randomSuffix()
 {
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     QByteArray suffix(7, '.');
     for (qsizetype i = 1; i < suffix.size(); ++i)
         suffix[i] = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
