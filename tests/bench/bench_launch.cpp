@@ -1,6 +1,7 @@
-// The whole editor program started on a 100,000-line script and on no file: the time from
-// launch until it goes idle, and the resident memory it holds then. The two starts take
-// turns; the medians are printed. The program runs on the platform of the environment
+// The whole editor program started on a 100,000-line script, on an empty script and on no
+// file: the time from launch until it goes idle, and the resident memory it holds then. The
+// starts take turns; the medians are printed. The script's time is counted above the start
+// with no file, its memory above the empty script's, which has an editor window too. The program runs on the platform of the environment
 // (offscreen unless QT_QPA_PLATFORM says otherwise, e.g. xcb under xvfb-run). QV_EDITOR names
 // another build of the program to start instead of this build's.
 #include "tests/bench/BenchMain.h"
@@ -22,10 +23,11 @@ namespace {
 
 constexpr int kRuns = 7;
 constexpr qint64 kPollNs = 2'000'000;
-// A poll that saw the program use at least this much CPU counts as busy...
-constexpr qint64 kBusyCpuNs = 500'000;
-// ...and this long without a busy poll is idle (the caret's blinking stays below the mark).
-constexpr qint64 kQuietNs = 400'000'000;
+// Work comes in bursts: polls in a row that each saw the program use CPU. A burst of less
+// than this is the caret blinking or another timer of an idle program...
+constexpr qint64 kWorkCpuNs = 3'000'000;
+// ...and this long without a burst of work is idle.
+constexpr qint64 kQuietNs = 600'000'000;
 constexpr qint64 kGiveUpNs = 30'000'000'000;
 
 // Lines of about 40 bytes, as the editor's own benchmark has them.
@@ -69,7 +71,8 @@ double residentMB(qint64 pid)
 }
 
 struct Start {
-    double seconds = 0;
+    double seconds = 0;     // launch to idle
+    double cpuSeconds = 0;  // CPU used by then, which waits for a busy machine's cores leave out
     double residentMB = 0;
 };
 
@@ -89,18 +92,28 @@ bool startToIdle(const QString &program, const QStringList &arguments, Start &re
         return false;
     const qint64 pid = process.processId();
     qint64 lastCpu = 0;
-    qint64 lastBusy = 0;
+    qint64 burstCpu = 0;     // CPU of the burst going on
+    qint64 lastWork = 0;     // end of the last burst of work
+    qint64 cpuWhenBusy = 0;  // CPU used by then
     bool idle = false;
     while (!idle && clock.nsecsElapsed() < kGiveUpNs && process.state() == QProcess::Running) {
         QThread::usleep(kPollNs / 1000);
         const qint64 cpu = cpuNs(pid);
         const qint64 now = clock.nsecsElapsed();
-        if (cpu - lastCpu >= kBusyCpuNs)
-            lastBusy = now;
+        if (cpu > lastCpu) {
+            burstCpu += cpu - lastCpu;
+            if (burstCpu >= kWorkCpuNs) {
+                lastWork = now;
+                cpuWhenBusy = cpu;
+            }
+        } else {
+            burstCpu = 0;
+        }
         lastCpu = cpu;
-        idle = now - lastBusy >= kQuietNs;
+        idle = now - lastWork >= kQuietNs;
     }
-    result.seconds = double(lastBusy) / 1e9;
+    result.seconds = double(lastWork) / 1e9;
+    result.cpuSeconds = double(cpuWhenBusy) / 1e9;
     result.residentMB = residentMB(pid);
     process.kill();
     process.waitForFinished(10000);
@@ -126,25 +139,40 @@ void BM_LaunchToIdle(benchmark::State &state)
     file.write(largeScript(100000));
     file.close();
 
-    std::vector<double> empty, loaded, emptyMB, loadedMB;
+    const QString emptyScript = folder.filePath(QStringLiteral("empty.qvs"));
+    QFile emptyFile(emptyScript);
+    emptyFile.open(QIODevice::WriteOnly);
+    emptyFile.close();
+
+    struct Series {
+        QStringList arguments;
+        std::vector<double> seconds, cpuSeconds, residentMB;
+    };
+    Series none{{}, {}, {}, {}};
+    Series empty{{emptyScript}, {}, {}, {}};
+    Series loaded{{script}, {}, {}, {}};
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
-            Start none, one;
-            if (!startToIdle(program, {}, none) || !startToIdle(program, {script}, one)) {
-                state.SkipWithError("the program did not go idle");
-                return;
+            for (Series *series : {&none, &empty, &loaded}) {
+                Start start;
+                if (!startToIdle(program, series->arguments, start)) {
+                    state.SkipWithError("the program did not go idle");
+                    return;
+                }
+                series->seconds.push_back(start.seconds);
+                series->cpuSeconds.push_back(start.cpuSeconds);
+                series->residentMB.push_back(start.residentMB);
             }
-            empty.push_back(none.seconds);
-            loaded.push_back(one.seconds);
-            emptyMB.push_back(none.residentMB);
-            loadedMB.push_back(one.residentMB);
         }
     }
-    state.counters["no_file_s"] = median(empty);
-    state.counters["script_s"] = median(loaded);
-    state.counters["script_added_s"] = median(loaded) - median(empty);
-    state.counters["no_file_MB"] = median(emptyMB);
-    state.counters["script_added_MB"] = median(loadedMB) - median(emptyMB);
+    state.counters["no_file_s"] = median(none.seconds);
+    state.counters["script_s"] = median(loaded.seconds);
+    state.counters["script_added_s"] = median(loaded.seconds) - median(none.seconds);
+    state.counters["script_added_cpu_s"] = median(loaded.cpuSeconds) - median(none.cpuSeconds);
+    state.counters["script_over_empty_s"] = median(loaded.seconds) - median(empty.seconds);
+    state.counters["no_file_MB"] = median(none.residentMB);
+    state.counters["window_added_MB"] = median(empty.residentMB) - median(none.residentMB);
+    state.counters["script_added_MB"] = median(loaded.residentMB) - median(empty.residentMB);
 }
 BENCHMARK(BM_LaunchToIdle)->Unit(benchmark::kSecond)->Iterations(1);
 
