@@ -256,8 +256,7 @@ void MemoExLexer::applyChange()
         return;
     const int added = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT)) - linesBeforeChange_;
     const int goneEnd = line + 1 + std::max(0, -added);  // old lines [line, goneEnd) are gone
-    auto it = std::upper_bound(coloured_.begin(), coloured_.end(), line,
-                               [](int l, const LineRange &r) { return l < r.end; });
+    auto it = rangeAtOrAfter(line);
     if (it == coloured_.end())
         return;
     std::vector<LineRange> after;
@@ -272,11 +271,16 @@ void MemoExLexer::applyChange()
     coloured_.insert(coloured_.end(), after.begin(), after.end());
 }
 
+std::vector<MemoExLexer::LineRange>::iterator MemoExLexer::rangeAtOrAfter(int line)
+{
+    return std::upper_bound(coloured_.begin(), coloured_.end(), line,
+                            [](int l, const LineRange &r) { return l < r.end; });
+}
+
 bool MemoExLexer::isColoured(int line)
 {
     applyChange();
-    auto it = std::upper_bound(coloured_.begin(), coloured_.end(), line,
-                               [](int l, const LineRange &r) { return l < r.end; });
+    auto it = rangeAtOrAfter(line);
     return it != coloured_.end() && it->first <= line;
 }
 
@@ -291,8 +295,7 @@ int MemoExLexer::colouredLineCount()
 
 void MemoExLexer::markColoured(int line)
 {
-    auto it = std::upper_bound(coloured_.begin(), coloured_.end(), line,
-                               [](int l, const LineRange &r) { return l < r.end; });
+    auto it = rangeAtOrAfter(line);
     if (it != coloured_.end() && it->first <= line)
         return;
     const bool joinsBefore = it != coloured_.begin() && std::prev(it)->end == line;

@@ -83,6 +83,10 @@ private:
     void applyChange();
     void colourLine(int line);
     void markColoured(int line);
+    // Coloured lines [first, end).
+    struct LineRange { int first; int end; };
+    // The first coloured range that holds the line or lies after it.
+    std::vector<LineRange>::iterator rangeAtOrAfter(int line);
     void settleEndStyled();
 
     GetLineAttrFn handler_;
@@ -97,8 +101,7 @@ private:
     uint64_t lastKey_ = 0;
     int lastStyle_ = 0;
 
-    // Coloured lines, as ascending, disjoint, non-adjacent ranges [first, end).
-    struct LineRange { int first; int end; };
+    // Coloured lines, as ascending, disjoint, non-adjacent ranges.
     std::vector<LineRange> coloured_;
     // The last change Scintilla announced, applied to the record at the next use of it,
     // when the number of lines it added or removed is known.
