@@ -90,13 +90,22 @@ void MemoExLexer::recolourAll()
         return;
     announceStyle(Sci::STYLE_DEFAULT);
     announceStyle(0);
-    // Drops every line's styling, then marks all of it stale (clearing alone counts the
-    // text as styled); Scintilla asks again for the lines it shows next. Text not styled
-    // yet, as a script just loaded, has nothing to drop, and clearing would pass over
-    // every byte of it.
-    if (ed->SendScintilla(Sci::SCI_GETENDSTYLED) > 0)
-        ed->SendScintilla(Sci::SCI_CLEARDOCUMENTSTYLE);
-    ed->SendScintilla(Sci::SCI_STARTSTYLING, 0UL, 0L);
+    // Only coloured lines hold styles other than plain (and lines edited since, which are
+    // coloured before they are shown): the cost follows what was shown, not the length.
+    applyChange();
+    const long length = ed->SendScintilla(Sci::SCI_GETLENGTH);
+    for (const LineRange &r : coloured_) {
+        const long from = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)r.first);
+        long to = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)r.end);
+        if (to < 0 || to > length)
+            to = length;
+        if (to > from) {
+            ed->SendScintilla(Sci::SCI_STARTSTYLING, (unsigned long)from, 0L);
+            ed->SendScintilla(Sci::SCI_SETSTYLING, (unsigned long)(to - from), 0L);
+        }
+    }
+    coloured_.clear();
+    settleEndStyled();
     ed->viewport()->update();
 }
 
@@ -204,52 +213,182 @@ int MemoExLexer::styleFor(const TLineAttr &attr)
     return style;
 }
 
-void MemoExLexer::styleText(int start, int end)
+void MemoExLexer::setEditor(QsciScintilla *ed)
+{
+    QObject::disconnect(modified_);
+    coloured_.clear();
+    changedLine_ = -1;
+    QsciLexerCustom::setEditor(ed);
+    if (!ed)
+        return;
+    // The notices before a change are enough: the line it starts on, and the line count
+    // before it, which the next use of the record compares with the count after it.
+    const long mask = ed->SendScintilla(Sci::SCI_GETMODEVENTMASK);
+    ed->SendScintilla(Sci::SCI_SETMODEVENTMASK,
+                      (unsigned long)(mask | Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE));
+    modified_ = connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
+                        [this](int position, int type, const char *, int, int, int, int, int, int, int) {
+                            noteChange(position, type);
+                        });
+}
+
+void MemoExLexer::noteChange(int position, int modificationType)
+{
+    if (!(modificationType & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
+        return;
+    applyChange();
+    QsciScintilla *ed = editor();
+    changedLine_ = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)position));
+    linesBeforeChange_ = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT));
+}
+
+// A change that began on line L and added k lines (removed -k) leaves the lines before L as
+// they were and the lines after the changed ones as they were, k lines further on; lines L
+// to L + k are new or changed, and lose their colours.
+void MemoExLexer::applyChange()
+{
+    if (changedLine_ < 0)
+        return;
+    QsciScintilla *ed = editor();
+    const int line = changedLine_;
+    changedLine_ = -1;
+    if (!ed || coloured_.empty())
+        return;
+    const int added = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT)) - linesBeforeChange_;
+    const int goneEnd = line + 1 + std::max(0, -added);  // old lines [line, goneEnd) are gone
+    auto it = rangeAtOrAfter(line);
+    if (it == coloured_.end())
+        return;
+    std::vector<LineRange> after;
+    if (it->first < line)
+        after.push_back({it->first, line});
+    for (auto r = it; r != coloured_.end(); ++r) {
+        const int first = std::max(r->first, goneEnd);
+        if (first < r->end)
+            after.push_back({first + added, r->end + added});
+    }
+    coloured_.erase(it, coloured_.end());
+    coloured_.insert(coloured_.end(), after.begin(), after.end());
+}
+
+std::vector<MemoExLexer::LineRange>::iterator MemoExLexer::rangeAtOrAfter(int line)
+{
+    return std::upper_bound(coloured_.begin(), coloured_.end(), line,
+                            [](int l, const LineRange &r) { return l < r.end; });
+}
+
+bool MemoExLexer::isColoured(int line)
+{
+    applyChange();
+    auto it = rangeAtOrAfter(line);
+    return it != coloured_.end() && it->first <= line;
+}
+
+int MemoExLexer::colouredLineCount()
+{
+    applyChange();
+    int count = 0;
+    for (const LineRange &r : coloured_)
+        count += r.end - r.first;
+    return count;
+}
+
+void MemoExLexer::markColoured(int line)
+{
+    auto it = rangeAtOrAfter(line);
+    if (it != coloured_.end() && it->first <= line)
+        return;
+    const bool joinsBefore = it != coloured_.begin() && std::prev(it)->end == line;
+    const bool joinsAfter = it != coloured_.end() && it->first == line + 1;
+    if (joinsBefore && joinsAfter) {
+        std::prev(it)->end = it->end;
+        coloured_.erase(it);
+    } else if (joinsBefore) {
+        std::prev(it)->end = line + 1;
+    } else if (joinsAfter) {
+        it->first = line;
+    } else {
+        coloured_.insert(it, {line, line + 1});
+    }
+}
+
+// Scintilla counts everything before its end of styling as styled and asks for styles
+// only beyond it: keeping it at the first line not coloured makes it ask whenever it is
+// about to draw such a line, wherever the coloured lines lie.
+void MemoExLexer::settleEndStyled()
+{
+    QsciScintilla *ed = editor();
+    int line = 0;
+    if (!coloured_.empty() && coloured_.front().first == 0)
+        line = coloured_.front().end;
+    long pos = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line);
+    if (pos < 0)
+        pos = ed->SendScintilla(Sci::SCI_GETLENGTH);
+    ed->SendScintilla(Sci::SCI_STARTSTYLING, (unsigned long)pos, 0L);
+}
+
+// The line's bytes and its line end, the line end plain.
+void MemoExLexer::colourLine(int line)
+{
+    QsciScintilla *ed = editor();
+    const long start = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line);
+    const long end = ed->SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line);
+    long next = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)(line + 1));
+    if (next < 0)
+        next = ed->SendScintilla(Sci::SCI_GETLENGTH);
+    const long n = end - start;
+    if (start < 0 || n < 0 || next < end)
+        return;
+    styles_.fill(0, next - start);
+    if (n > 0 && colouring_ && handler_) {
+        const auto *text = reinterpret_cast<const char *>(
+            ed->SendScintilla(Sci::SCI_GETRANGEPOINTER, (unsigned long)start, n));
+        if (!text)
+            return;
+        // A copy, so that a handler can do anything without invalidating the text it reads.
+        text_.resize(n);
+        std::memcpy(text_.data(), text, size_t(n));
+        attrs_.assign(size_t(n) + 1, plain_);
+        handler_(QByteArrayView(text_), line, attrs_.data());
+        char *out = styles_.data();
+        for (long i = 0; i < n; ++i)
+            out[i] = char(styleFor(attrs_[size_t(i)]));
+    }
+    if (next > start) {
+        ed->SendScintilla(Sci::SCI_STARTSTYLING, (unsigned long)start, 0L);
+        ed->SendScintilla(Sci::SCI_SETSTYLINGEX, (uintptr_t)(next - start), styles_.constData());
+    }
+    markColoured(line);
+}
+
+void MemoExLexer::colourLines(int first, int last)
 {
     QsciScintilla *ed = editor();
     if (!ed)
         return;
+    applyChange();
+    first = std::max(first, 0);
+    last = std::min(last, int(ed->SendScintilla(Sci::SCI_GETLINECOUNT)) - 1);
+    for (int line = first; line <= last; ++line)
+        if (!isColoured(line))
+            colourLine(line);
+    settleEndStyled();
+}
+
+void MemoExLexer::styleText(int, int end)
+{
+    QsciScintilla *ed = editor();
+    if (!ed)
+        return;
+    // Scintilla wants the styles up to end, for drawing; of those lines the ones on screen
+    // (the last one maybe in part) are coloured, the others when they come on screen.
     const long length = ed->SendScintilla(Sci::SCI_GETLENGTH);
-    start = std::clamp(start, 0, int(length));
-    end = std::clamp(end, start, int(length));
-    // Whole lines, their line ends included.
-    const long firstLine = ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)start);
-    const long lastLine = ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)std::max(start, end - 1));
-    const long rangeStart = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)firstLine);
-    long rangeEnd = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)(lastLine + 1));
-    if (rangeEnd < 0 || rangeEnd > length)
-        rangeEnd = length;
-    const long rangeLength = rangeEnd - rangeStart;
-    if (rangeLength <= 0)
-        return;
-
-    // A copy, so that a handler can do anything without invalidating the text it reads.
-    text_.resize(rangeLength);
-    const auto *text = reinterpret_cast<const char *>(
-        ed->SendScintilla(Sci::SCI_GETRANGEPOINTER, (unsigned long)rangeStart, rangeLength));
-    if (!text)
-        return;
-    std::memcpy(text_.data(), text, size_t(rangeLength));
-    styles_.resize(rangeLength);
-    std::memset(styles_.data(), 0, size_t(rangeLength));
-
-    if (colouring_ && handler_) {
-        for (long line = firstLine; line <= lastLine; ++line) {
-            const long ls = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line) - rangeStart;
-            const long le = ed->SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line) - rangeStart;
-            const long n = le - ls;
-            if (n <= 0)
-                continue;
-            attrs_.assign(size_t(n) + 1, plain_);
-            handler_(QByteArrayView(text_.constData() + ls, n), int(line), attrs_.data());
-            char *out = styles_.data() + ls;
-            for (long i = 0; i < n; ++i)
-                out[i] = char(styleFor(attrs_[size_t(i)]));
-        }
-    }
-
-    startStyling(int(rangeStart));
-    ed->SendScintilla(Sci::SCI_SETSTYLINGEX, (uintptr_t)rangeLength, styles_.constData());
+    const long last = ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)std::clamp(long(end) - 1, 0L, length));
+    const long topShown = ed->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long firstShown = ed->SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE, (unsigned long)topShown);
+    const long lastShown = ed->SendScintilla(
+        Sci::SCI_DOCLINEFROMVISIBLE, (unsigned long)(topShown + ed->SendScintilla(Sci::SCI_LINESONSCREEN)));
+    colourLines(int(firstShown), int(std::min(last, lastShown)));
 }
 
 } // namespace platform

@@ -20,11 +20,14 @@ namespace platform {
 // plain attributes. The handler writes the records of the characters it colours.
 using GetLineAttrFn = std::function<void(QByteArrayView line, int index, TLineAttr *attrs)>;
 
-// Colours a QsciScintilla line by line through a GetLineAttrFn. Scintilla asks for the
-// lines it is about to show (and keeps their styling until they change), so only those are
-// computed. Each distinct combination of foreground, background and font style becomes a
-// Scintilla style; the plain attributes are style 0. Positions are bytes: Scintilla runs in
-// 8-bit mode.
+// Colours a QsciScintilla line by line through a GetLineAttrFn, and only the lines that are
+// shown: a line's colours depend on that line alone, so a line off screen is coloured when it
+// comes on screen, and an edit recolours only the lines that it touched. The lexer keeps a
+// record of the coloured lines, moved along with the lines as text is inserted and removed,
+// and keeps Scintilla's end of styling at the first line not coloured, so that Scintilla asks
+// again whenever it is about to draw such a line. Each distinct combination of foreground,
+// background and font style becomes a Scintilla style; the plain attributes are style 0.
+// Positions are bytes: Scintilla runs in 8-bit mode.
 class MemoExLexer : public QsciLexerCustom {
     Q_OBJECT
 public:
@@ -46,6 +49,13 @@ public:
     // every line shown (after the handler's settings changed).
     void recolourAll();
 
+    // Colours the lines first to last (0-based) that are not coloured, shown or not: for a
+    // need of their styles beyond the screen.
+    void colourLines(int first, int last);
+    // Whether a line's colours are in place, and how many lines have them.
+    bool isColoured(int line);
+    int colouredLineCount();
+
     // The attributes a style number stands for (plain for a number not in use).
     TLineAttr styleAttr(int style) const;
     // Style numbers in use, plain included.
@@ -61,12 +71,23 @@ public:
     QColor defaultPaper(int style) const override;
     QFont defaultFont(int style) const override;
 
+    void setEditor(QsciScintilla *editor) override;
+    // Colours the lines of the range that are shown and not coloured yet.
     void styleText(int start, int end) override;
 
 private:
     int styleFor(const TLineAttr &attr);
     void announceStyle(int style);
     void resetStyles();
+    void noteChange(int position, int modificationType);
+    void applyChange();
+    void colourLine(int line);
+    void markColoured(int line);
+    // Coloured lines [first, end).
+    struct LineRange { int first; int end; };
+    // The first coloured range that holds the line or lies after it.
+    std::vector<LineRange>::iterator rangeAtOrAfter(int line);
+    void settleEndStyled();
 
     GetLineAttrFn handler_;
     bool colouring_ = true;
@@ -80,7 +101,15 @@ private:
     uint64_t lastKey_ = 0;
     int lastStyle_ = 0;
 
-    // Reused between calls.
+    // Coloured lines, as ascending, disjoint, non-adjacent ranges.
+    std::vector<LineRange> coloured_;
+    // The last change Scintilla announced, applied to the record at the next use of it,
+    // when the number of lines it added or removed is known.
+    int changedLine_ = -1;
+    int linesBeforeChange_ = 0;
+    QMetaObject::Connection modified_;
+
+    // One line at a time, reused between calls.
     QByteArray text_;
     QByteArray styles_;
     std::vector<TLineAttr> attrs_;

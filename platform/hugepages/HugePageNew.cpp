@@ -1,8 +1,11 @@
 // Replaces the global operator new of the program it is linked into. Blocks of 4 MB and more
-// (the text and style buffers of a large script) are marked for transparent huge pages, so
-// that filling them costs one page fault for every 2 MB instead of one for every 4 KB. Where
-// the system has no huge pages the mark does nothing. Everything else is as the library's
-// own: memory from malloc, given back by the library's operator delete through free.
+// (the text and style buffers of a large script) start on a huge page, and their whole huge
+// pages are marked for transparent huge pages, so that filling them costs one page fault for
+// every 2 MB instead of one for every 4 KB. The rest of such a block, short of a whole huge
+// page, stays on small pages: a block never holds more memory than its size, where rounding
+// it up to whole huge pages would hold up to 2 MB more, all of it zeroed. Where the system
+// has no huge pages the mark does nothing. Everything else is as the library's own: memory
+// from malloc, given back by the library's operator delete through free.
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -11,19 +14,17 @@
 
 namespace {
 
-constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
 
-// A large block starts on a huge page and fills whole ones, all marked before anything is
-// written to them; glibc's free takes such a block back as any other.
+// The huge pages are marked before anything is written to them; glibc's free takes such a
+// block back as any other.
 void *allocateLarge(std::size_t size)
 {
-    const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
-    if (rounded < size)
+    void *block = nullptr;
+    if (posix_memalign(&block, kHugePage, size) != 0)
         return nullptr;
-    void *block = std::aligned_alloc(kHugePage, rounded);
-    if (block)
-        madvise(block, rounded, MADV_HUGEPAGE);
+    madvise(block, size & ~(kHugePage - 1), MADV_HUGEPAGE);
     return block;
 }
 

@@ -1,9 +1,10 @@
-// Opening a large script in an editor window, typing at its end, saving it, handing it over
-// for a run, and the memory it takes, for 100,000 and 1,000,000 lines.
+// Opening a large script in an editor window, typing at its end, jumping to its end, saving
+// it, handing it over for a run, and the memory it takes, for 100,000 and 1,000,000 lines.
 #include "editor/Childwin.h"
 #include "editor/EditorForms.h"
 #include "editor/RunProtocol.h"
 #include "platform/MemoEx.h"
+#include "platform/MemoExLexer.h"
 #include "tests/bench/BenchMain.h"
 
 #include <QApplication>
@@ -56,6 +57,27 @@ long pageFaults()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// A key as the keyboard gives it, then everything it brought about, painting included.
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+    QApplication::processEvents();
+}
+
+// Whether the reserved word "if" of the script's last line is shown in its own style: the
+// end of the script was coloured.
+bool endColoured(MemoEx *memo)
+{
+    const int line = memo->lineCountEx() - 1;
+    const int pos = memo->lineStart(line) + 4;
+    const long style = memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
+    return memo->lineLexer()->styleAttr(static_cast<int>(style)).Style != memo->lineLexer()->plainAttr().Style;
 }
 
 struct Workbench {
@@ -177,6 +199,60 @@ void BM_TypeAtEndOfLargeScript(benchmark::State &state)
 }
 BENCHMARK(BM_TypeAtEndOfLargeScript)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_TypeAtEndOfLargeScript)->Arg(1000000)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The first Ctrl+End after opening, up to idle: the end of the script shown and coloured.
+// Resident memory that the jump adds to that of the open script.
+void BM_FirstJumpToEnd(benchmark::State &state)
+{
+    Workbench &w = workbench();
+    const int lines = int(state.range(0));
+    double added = 0;
+    bool shown = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TMDIChild *child = w.open(lines);
+        MemoEx *memo = child->Memo;
+        memo->setFocus();
+        QApplication::processEvents();
+        malloc_trim(0);
+        const double before = residentBytes();
+        state.ResumeTiming();
+        pressKey(memo, Qt::Key_End, Qt::ControlModifier);
+        state.PauseTiming();
+        added = residentBytes() - before;
+        shown = shown && memo->caretY() == memo->lineCountEx() - 1 && endColoured(memo);
+        Workbench::close(child);
+        state.ResumeTiming();
+    }
+    if (!shown)
+        state.SkipWithError("the end is not shown coloured");
+    state.counters["lines"] = lines;
+    state.counters["jump_added_MB"] = added / 1e6;
+}
+BENCHMARK(BM_FirstJumpToEnd)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ctrl+End again after one character typed on the first line (the end coloured before).
+void BM_JumpToEndAfterTyping(benchmark::State &state)
+{
+    Workbench &w = workbench();
+    const int lines = int(state.range(0));
+    TMDIChild *child = w.open(lines);
+    MemoEx *memo = child->Memo;
+    memo->setFocus();
+    pressKey(memo, Qt::Key_End, Qt::ControlModifier);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pressKey(memo, Qt::Key_Home, Qt::ControlModifier);
+        pressKey(memo, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        state.ResumeTiming();
+        pressKey(memo, Qt::Key_End, Qt::ControlModifier);
+    }
+    if (!endColoured(memo))
+        state.SkipWithError("the end is not shown coloured");
+    state.counters["lines"] = lines;
+    Workbench::close(child);
+}
+BENCHMARK(BM_JumpToEndAfterTyping)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Ctrl+S on a changed script: the window writes the file and clears its modified mark.
 void BM_SaveLargeScript(benchmark::State &state)

@@ -1,10 +1,12 @@
 // Find and replace over a 4 MB script: a find that scans the whole text, and replace all
-// of 10,000 occurrences without prompting, on a gap buffer and on the editor's edit control.
+// of 10,000 occurrences without prompting, on a gap buffer and on the editor's edit control;
+// and replace all in a shown, highlighted edit control, up to idle, in 4 MB and 32 MB.
 #include "editor/ChildSearchText.h"
 #include "editor/FindTxt.h"
 #include "editor/ScriptSearch.h"
 #include "editor/ScriptFile.h"
 #include "editor/SearchReplaceDlgs.h"
+#include "editor/SyntaxHighlighter.h"
 #include "platform/MemoEx.h"
 #include "tests/editor/MemoryText.h"
 #include "tests/bench/BenchMain.h"
@@ -12,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -20,15 +24,15 @@ namespace {
 constexpr qsizetype kTextSize = 4 * 1024 * 1024;
 constexpr int kOccurrences = 10000;
 
-// About 4 MB of script lines; every so many lines one holds the word "target".
-QByteArray scriptText(int occurrences)
+// About 4 MB (or size) of script lines; every so many lines one holds the word "target".
+QByteArray scriptText(int occurrences, qsizetype size = kTextSize)
 {
     const QByteArray plain = "    x := Sin(y) + 12.5 * Cos(z); // comment on the line\r\n";
     const QByteArray marked = "    x := target(y) + 12.5 * Cos(z); // comment\r\n";
-    const qsizetype lines = kTextSize / plain.size();
+    const qsizetype lines = size / plain.size();
     const qsizetype every = occurrences > 0 ? lines / occurrences : lines + 1;
     QByteArray text;
-    text.reserve(kTextSize + plain.size());
+    text.reserve(size + plain.size());
     int placed = 0;
     for (qsizetype i = 0; i < lines; ++i) {
         if (placed < occurrences && i % every == every - 1) {
@@ -65,17 +69,23 @@ private:
     MemoEx m_memo;
 };
 
-template <class Text>
-void BM_ReplaceAllWithoutPrompt(benchmark::State &state)
+// "target" becomes "goal" everywhere, as whole words, without prompting.
+void setReplaceAll(TSearchReplaceDlg &dialog)
 {
-    const QByteArray original = scriptText(kOccurrences);
-    TSearchReplaceDlg dialog;
     dialog.ReplaceText = QStringLiteral("target");
     dialog.Replacement = QStringLiteral("goal");
     dialog.ReplaceAll = true;
     dialog.PromptOnReplace = false;
     dialog.WholeWords = true;
     dialog.CaseSensitive = false;
+}
+
+template <class Text>
+void BM_ReplaceAllWithoutPrompt(benchmark::State &state)
+{
+    const QByteArray original = scriptText(kOccurrences);
+    TSearchReplaceDlg dialog;
+    setReplaceAll(dialog);
     for (auto _ : state) {
         state.PauseTiming();
         auto text = std::make_unique<Text>(original);
@@ -94,6 +104,46 @@ void BM_ReplaceAllWithoutPrompt(benchmark::State &state)
 }
 BENCHMARK_TEMPLATE(BM_ReplaceAllWithoutPrompt, MemoryText)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_TEMPLATE(BM_ReplaceAllWithoutPrompt, MemoText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The edit control shown and coloured as in an editor window: replace all, then everything
+// it brought about up to idle, the shown lines painted in their colours.
+void BM_ReplaceAllInShownEditor(benchmark::State &state)
+{
+    const QByteArray original = scriptText(kOccurrences, state.range(0) << 20);
+    TSearchReplaceDlg dialog;
+    setReplaceAll(dialog);
+    const TSyntaxStyles styles;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto memo = std::make_unique<MemoEx>();
+        memo->setGetLineAttr([&styles](QByteArrayView line, int, platform::TLineAttr *attrs) {
+            MemoGetLineAttr(line, styles, attrs);
+        });
+        memo->setTextBytes(original);
+        memo->resize(1000, 700);
+        memo->show();
+        QElapsedTimer shown;
+        shown.start();
+        while (!memo->windowHandle()->isExposed() && shown.elapsed() < 5000)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        ChildSearchText text(*memo);
+        ScriptSearch search(text, dialog);
+        state.ResumeTiming();
+
+        search.DoReplace();
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        if (memo->textView().count("goal") != kOccurrences)
+            state.SkipWithError("not every occurrence replaced");
+        memo.reset();
+        state.ResumeTiming();
+    }
+    state.counters["replacements"] = kOccurrences;
+    state.counters["text_MB"] = double(original.size()) / 1e6;
+}
+BENCHMARK(BM_ReplaceAllInShownEditor)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

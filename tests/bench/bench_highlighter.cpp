@@ -83,8 +83,8 @@ BENCHMARK_CAPTURE(BM_LongLine, doubled_words_100k, repeatedTo("do", 100000));
 BENCHMARK_CAPTURE(BM_LongLine, blocked_words_100k, repeatedTo("xdo", 100000));
 BENCHMARK_CAPTURE(BM_LongLine, signs_and_dots_100k, repeatedTo("+-.1e", 100000));
 
-// A whole document of typical script coloured through the edit control's lexer: what
-// Scintilla does when a file is loaded and everything is shown once.
+// A whole document of typical script coloured through the edit control's lexer, as if
+// every line were shown once.
 void BM_ColouriseDocument(benchmark::State &state)
 {
     const auto &lines = typicalScript();
@@ -102,7 +102,7 @@ void BM_ColouriseDocument(benchmark::State &state)
     sci.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, (uintptr_t)text.size(), text.constData());
     for (auto _ : state) {
         lexer->recolourAll();
-        sci.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+        lexer->colourLines(0, int(state.range(0)) - 1);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["lines/s"] =

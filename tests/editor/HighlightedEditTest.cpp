@@ -1,11 +1,16 @@
 // The highlighter's line function serving the edit control's lexer, as the editor window
 // wires them.
 #include "editor/SyntaxHighlighter.h"
+#include "platform/MemoEx.h"
 #include "platform/MemoExLexer.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 using Sci = QsciScintillaBase;
 
@@ -91,6 +96,53 @@ TEST_F(HighlightedEdit, NewSettingsRecolourAndHighlightingOffShowsFontColour)
     applySettings(s);
     sci.SendScintilla(Sci::SCI_COLOURISE, 0, -1);
     EXPECT_EQ(foreAt(5), 0x333333);
+}
+
+// The editor window's edit control on a long script, coloured by the highlighter.
+TEST(HighlightedMemo, JumpToTheEndColoursOnlyWhatIsShown)
+{
+    constexpr int kLines = 200000;
+    const TSyntaxStyles styles;
+    std::set<int> asked;
+    size_t calls = 0;
+    MemoEx memo;
+    memo.setGetLineAttr([&](QByteArrayView line, int index, platform::TLineAttr *attrs) {
+        asked.insert(index);
+        ++calls;
+        MemoGetLineAttr(line, styles, attrs);
+    });
+    QByteArray text;
+    for (int i = 0; i < kLines; ++i)
+        text += "x := " + QByteArray::number(i) + "; // note\r\n";
+    memo.setTextBytes(text);
+    memo.resize(600, 300);
+    memo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    memo.grab();
+    const int screen = int(memo.SendScintilla(Sci::SCI_LINESONSCREEN)) + 1;
+
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    memo.grab();
+    ASSERT_EQ(memo.caretY(), kLines);
+    const auto attrAt = [&memo](int line, int column) {
+        const long style = memo.SendScintilla(Sci::SCI_GETSTYLEAT, (unsigned long)(memo.lineStart(line) + column));
+        return memo.lineLexer()->styleAttr(int(style));
+    };
+    EXPECT_EQ(attrAt(kLines - 1, 5).FC, styles.NumbersColor);   // "199999"
+    EXPECT_EQ(attrAt(kLines - 1, 13).FC, styles.CommentColor);  // "// note"
+    EXPECT_EQ(asked.size(), calls) << "a line coloured twice";
+    for (const int line : asked)
+        EXPECT_TRUE(line < screen || line >= kLines - screen) << line;
+    EXPECT_FALSE(memo.lineLexer()->isColoured(kLines / 2));
+
+    // Scrolled into view afterwards, a line between has its colours.
+    memo.setCaret(0, kLines / 2);
+    memo.ensureCursorVisible();
+    memo.grab();
+    EXPECT_TRUE(asked.count(kLines / 2));
+    EXPECT_EQ(attrAt(kLines / 2, 0).FC, memo.lineLexer()->plainAttr().FC);
+    EXPECT_EQ(attrAt(kLines / 2, 5).FC, styles.NumbersColor);
+    EXPECT_TRUE(attrAt(kLines / 2, 13).Style & platform::fsItalic);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -53,6 +54,22 @@ TEST(HugePageNewTest, LargeBlocksAreMarkedForHugePages)
     const QByteArray smallFlags = mappingFlags(small.get());
     EXPECT_TRUE(smallFlags.startsWith("rd wr")) << smallFlags.constData();
     EXPECT_FALSE(smallFlags.split(' ').contains("hg")) << smallFlags.constData();
+}
+
+// A block of 5 MB and a byte starts on a huge page; its two whole huge pages are marked, and
+// its last megabyte is not, so it does not take a whole huge page for it.
+TEST(HugePageNewTest, ALargeBlockHoldsNoMoreThanItsSize)
+{
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    constexpr std::size_t size = (std::size_t(5) << 20) + 1;
+    const std::unique_ptr<char[]> block(new char[size]);
+    std::memset(block.get(), 'x', size);
+    const auto start = reinterpret_cast<std::uintptr_t>(block.get());
+    EXPECT_EQ(start % huge, 0u);
+    EXPECT_TRUE(mappingFlags(block.get()).split(' ').contains("hg"));
+    EXPECT_FALSE(mappingFlags(block.get() + 2 * huge).split(' ').contains("hg"));
+    EXPECT_FALSE(mappingFlags(block.get() + size - 1).split(' ').contains("hg"));
+    EXPECT_EQ(block[size - 1], 'x');
 }
 
 TEST(HugePageNewTest, ImpossibleSizeThrowsBadAlloc)

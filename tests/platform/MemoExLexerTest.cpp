@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -252,6 +254,168 @@ TEST_F(MemoExLexerTest, HandlesALineOf100000Bytes)
     EXPECT_EQ(foreAt(50000), kGrey);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].line.size(), 100000);
+}
+
+// What the test handler gives a line, byte by byte: digits red, x blue, the rest plain.
+int32_t expectedFore(char c)
+{
+    return c >= '0' && c <= '9' ? kRed : c == 'x' ? kBlue : kGrey;
+}
+
+class MemoExLexerScreenTest : public MemoExLexerTest {
+protected:
+    static QByteArray numberedLines(int count)
+    {
+        QByteArray text;
+        text.reserve(qsizetype(count) * 14);
+        for (int i = 0; i < count; ++i)
+            text += "line x " + QByteArray::number(i) + "\r\n";
+        return text;
+    }
+
+    int firstShown() { return int(sci.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE)); }
+    int lastShown() { return firstShown() + int(sci.SendScintilla(Sci::SCI_LINESONSCREEN)); }
+    void scrollTo(int line) { sci.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, (unsigned long)line); }
+
+    // Every character of every line on screen shows as the handler colours its line now.
+    void expectShownColoursRight()
+    {
+        const int lines = int(sci.SendScintilla(Sci::SCI_GETLINECOUNT));
+        for (int line = firstShown(); line <= std::min(lastShown(), lines - 1); ++line) {
+            const long start = sci.SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line);
+            const long end = sci.SendScintilla(Sci::SCI_GETLINEENDPOSITION, (unsigned long)line);
+            for (long pos = start; pos < end; ++pos) {
+                const char c = char(sci.SendScintilla(Sci::SCI_GETCHARAT, (unsigned long)pos));
+                ASSERT_EQ(foreAt(int(pos)), expectedFore(c)) << "line " << line << " column " << pos - start;
+            }
+        }
+    }
+
+    std::set<int> calledLines() const
+    {
+        std::set<int> lines;
+        for (const Call &c : calls)
+            lines.insert(c.index);
+        return lines;
+    }
+};
+
+TEST_F(MemoExLexerScreenTest, JumpToTheEndLeavesTheLinesBetweenUncoloured)
+{
+    constexpr int kLines = 100000;
+    setText(numberedLines(kLines));
+    paint();
+    const int screen = int(sci.SendScintilla(Sci::SCI_LINESONSCREEN)) + 1;
+    sci.SendScintilla(Sci::SCI_DOCUMENTEND);
+    paint();
+    expectShownColoursRight();
+
+    // The handler saw the first screen and the last one, each line once, nothing between.
+    const std::set<int> asked = calledLines();
+    EXPECT_EQ(asked.size(), calls.size()) << "a line coloured twice";
+    for (const int line : asked)
+        EXPECT_TRUE(line < screen || line >= kLines - screen) << line;
+    EXPECT_TRUE(asked.count(0) && asked.count(kLines - 1));
+    EXPECT_FALSE(lexer->isColoured(kLines / 2));
+    EXPECT_LE(lexer->colouredLineCount(), 2 * screen + 1);
+
+    // A line scrolled into view afterwards is coloured then, and has its colours.
+    calls.clear();
+    scrollTo(kLines / 2);
+    paint();
+    EXPECT_TRUE(calledLines().count(kLines / 2));
+    for (const int line : calledLines())
+        EXPECT_TRUE(line >= kLines / 2 && line < kLines / 2 + screen) << line;
+    expectShownColoursRight();
+    const long pos = sci.SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)(kLines / 2));
+    EXPECT_EQ(foreAt(int(pos) + 5), kBlue);
+    EXPECT_TRUE(italicAt(int(pos) + 5));
+    EXPECT_EQ(foreAt(int(pos) + 7), kRed);
+    EXPECT_TRUE(boldAt(int(pos) + 7));
+
+    // New settings: the lines shown are asked again, the others when they are shown.
+    calls.clear();
+    lexer->recolourAll();
+    paint();
+    for (const int line : calledLines())
+        EXPECT_TRUE(line >= kLines / 2 && line < kLines / 2 + screen) << line;
+    EXPECT_FALSE(lexer->isColoured(kLines - 1));
+
+    // Whoever needs a line's styles off screen has it coloured.
+    calls.clear();
+    lexer->colourLines(70000, 70000);
+    EXPECT_EQ(calledLines(), std::set<int>{70000});
+    const long far = sci.SendScintilla(Sci::SCI_POSITIONFROMLINE, 70000UL);
+    EXPECT_EQ(foreAt(int(far) + 7), kRed);
+}
+
+TEST_F(MemoExLexerScreenTest, AnEditRecoloursOnlyTheLinesItTouched)
+{
+    setText(numberedLines(1000));
+    paint();
+    sci.SendScintilla(Sci::SCI_DOCUMENTEND);
+    paint();
+    calls.clear();
+
+    // Off screen: nothing is asked, the lines shown keep their colours though they moved.
+    sci.SendScintilla(Sci::SCI_INSERTTEXT, 14UL, "x\r\n9");  // line 1 becomes "linex", "9 x 1"
+    paint();
+    EXPECT_TRUE(calls.empty());
+    expectShownColoursRight();
+
+    // Shown again: the two lines that the edit made are coloured, the others kept theirs.
+    scrollTo(0);
+    paint();
+    EXPECT_EQ(calledLines(), (std::set<int>{1, 2}));
+    expectShownColoursRight();
+
+    // A removed line break joins two lines into one that is coloured anew.
+    calls.clear();
+    const long joint = sci.SendScintilla(Sci::SCI_GETLINEENDPOSITION, 4UL);
+    sci.SendScintilla(Sci::SCI_DELETERANGE, (unsigned long)joint, 2L);
+    paint();
+    EXPECT_EQ(calledLines(), std::set<int>{4});
+    expectShownColoursRight();
+
+    // Undone, both edits are coloured where they show.
+    calls.clear();
+    sci.SendScintilla(Sci::SCI_UNDO);
+    sci.SendScintilla(Sci::SCI_UNDO);
+    paint();
+    expectShownColoursRight();
+    EXPECT_LE(calls.size(), 4u);
+}
+
+// Edits of every kind (line ends CR LF, CR and LF alone, pieces of them) at random places,
+// undone now and then, with the view moving about: each time, every line shown has the
+// colours of its text.
+TEST_F(MemoExLexerScreenTest, ShownColoursFollowAnyEdit)
+{
+    setText(numberedLines(300));
+    std::mt19937 random(24);
+    const char *pieces[] = {"x", "7", "\r\n", "\r", "\n", "a\r\n1", "\r\nx\r\n", "2\n\r"};
+    for (int step = 0; step < 150; ++step) {
+        const long length = sci.SendScintilla(Sci::SCI_GETLENGTH);
+        const long pos = long(random() % unsigned(length + 1));
+        switch (random() % 4) {
+        case 0:
+        case 1:
+            sci.SendScintilla(Sci::SCI_INSERTTEXT, (unsigned long)pos, pieces[random() % std::size(pieces)]);
+            break;
+        case 2:
+            sci.SendScintilla(Sci::SCI_DELETERANGE, (unsigned long)pos, std::min(long(random() % 30), length - pos));
+            break;
+        default:
+            sci.SendScintilla(Sci::SCI_UNDO);
+            break;
+        }
+        const int lines = int(sci.SendScintilla(Sci::SCI_GETLINECOUNT));
+        if (random() % 3 == 0)
+            scrollTo(int(random() % unsigned(lines)));
+        paint();
+        SCOPED_TRACE(step);
+        expectShownColoursRight();
+    }
 }
 
 } // namespace
