@@ -1,12 +1,14 @@
 // F1 on the built reference: reading the help file through the reader process, the first
 // F1 of an editor (a new viewer: read, contents and index filled, first page shown), a
-// later F1 on the unchanged file, and a keyword lookup.
+// later F1 on the unchanged file, and a keyword lookup. The viewer reads a file off the
+// user-interface thread; each F1 is timed until its page is shown.
 #include "editor/ScriptHelp.h"
 #include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
 #include "tests/bench/BenchMain.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,13 @@ QString programFolder()
 QString reference()
 {
     return programFolder() + QStringLiteral("reference.chm");
+}
+
+// Runs the event loop until the viewer has carried out the command given.
+void settle(const ScriptHelp &help)
+{
+    while (help.viewer()->isReading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void BM_ReadHelpFile(benchmark::State &state)
@@ -44,6 +53,7 @@ void BM_FirstF1(benchmark::State &state)
     for (auto _ : state) {
         ScriptHelp help(reference());
         help.ShowContents();
+        settle(help);
         if (help.viewer()->showsMessage()) {
             state.SkipWithError("the viewer shows a message");
             return;
@@ -56,8 +66,11 @@ void BM_LaterF1(benchmark::State &state)
 {
     ScriptHelp help(reference());
     help.ShowContents();
-    for (auto _ : state)
+    settle(help);
+    for (auto _ : state) {
         help.ShowContents();
+        settle(help);
+    }
 }
 BENCHMARK(BM_LaterF1)->Unit(benchmark::kMicrosecond);
 
@@ -65,8 +78,11 @@ void BM_KeywordHelp(benchmark::State &state)
 {
     ScriptHelp help(reference());
     help.ShowContents();
-    for (auto _ : state)
+    settle(help);
+    for (auto _ : state) {
         help.ShowKeywordHelp(QStringLiteral("JDRise"));
+        settle(help);
+    }
 }
 BENCHMARK(BM_KeywordHelp)->Unit(benchmark::kMicrosecond);
 

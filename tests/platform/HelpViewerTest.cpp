@@ -1,6 +1,7 @@
 #include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
 #include "support/DamagedHelpFiles.h"
+#include "support/HelpViewerWait.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -122,6 +123,7 @@ TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
         GTEST_SKIP() << "chmcmd not available";
 
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(viewer.contentsTabShown());
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Test help"));
@@ -140,20 +142,26 @@ TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
 
     viewer.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     ASSERT_EQ(viewer.indexList()->count(), 2);
     EXPECT_EQ(viewer.indexList()->item(0)->text(), QStringLiteral("Moon"));
 
     viewer.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("Not found")));
     viewer.keywordLookup(chm, QString(10000, QLatin1Char('x')), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QString(10000, QLatin1Char('y')));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     viewer.keywordLookup(chm, QStringLiteral("Moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("Rise")));
 }
@@ -164,11 +172,13 @@ TEST_F(HelpViewerTest, HelpFileWithoutIndex)
     if (chm.isEmpty())
         GTEST_SKIP() << "chmcmd not available";
     viewer.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     EXPECT_EQ(viewer.indexList()->count(), 0);
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("no index")));
     viewer.keywordLookup(chm, QStringLiteral("Moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
 }
 
@@ -204,21 +214,28 @@ TEST_F(HelpViewerTest, MissingOrDamagedFilesShowTheViewersMessage)
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
         viewer.displayContents(file);
+        ASSERT_TRUE(helpFileRead(viewer));
         viewer.displayIndex(file);
+        ASSERT_TRUE(helpFileRead(viewer));
         viewer.keywordLookup(file, QStringLiteral("JDRise"), QStringLiteral("error.html"));
+        ASSERT_TRUE(helpFileRead(viewer));
         viewer.keywordLookup(file, QString(10000, QLatin1Char('k')), QStringLiteral("error.html"));
+        ASSERT_TRUE(helpFileRead(viewer));
         EXPECT_FALSE(viewer.pageText().isEmpty());
     }
     viewer.displayContents(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(path("missing.chm")));
     viewer.displayContents(path("random.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("no help file")));
     for (const char *name : {"fpe.chm", "segv.chm", "loop.chm"}) {
         if (!QFile::exists(path(name)))
             continue;
         viewer.keywordLookup(path(name), QStringLiteral("JDRise"), QStringLiteral("error.html"));
+        ASSERT_TRUE(helpFileRead(viewer));
         EXPECT_TRUE(viewer.showsMessage()) << name;
         EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("is no help file or is damaged"))) << name;
         EXPECT_EQ(viewer.contentsTree()->topLevelItemCount(), 0);
@@ -242,14 +259,18 @@ TEST_F(HelpViewerTest, FileThatCannotBeReadIsReadAgainOnlyWhenChanged)
     };
 
     failing.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(failing));
     failing.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(failing));
     failing.keywordLookup(chm, QStringLiteral("x"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(failing));
     EXPECT_EQ(starts(), 1);
     EXPECT_TRUE(failing.showsMessage());
     EXPECT_TRUE(failing.pageText().contains(QStringLiteral("is no help file or is damaged")));
 
     writeFile(chm, "ITSF and two");
     failing.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(failing));
     EXPECT_EQ(starts(), 2);
     EXPECT_TRUE(failing.showsMessage());
 }
@@ -258,6 +279,7 @@ TEST_F(HelpViewerTest, FileReplacedIsReadAnew)
 {
     const QString chm = path("x.chm");
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     QTemporaryDir other;
     const QString built = buildChm(other.path(), true);
@@ -265,6 +287,7 @@ TEST_F(HelpViewerTest, FileReplacedIsReadAnew)
         GTEST_SKIP() << "chmcmd not available";
     ASSERT_TRUE(QFile::copy(built, chm));
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_FALSE(viewer.showsMessage());
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
 }
@@ -292,6 +315,7 @@ TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
     using State = std::pair<bool, bool>;
 
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, false));
     emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("sub/moon.html#rise")));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
@@ -313,8 +337,10 @@ TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
     // A new page drops the pages ahead; a message is no page: Back leaves it for the page
     // shown before it.
     viewer.keywordLookup(chm, QStringLiteral("Start"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, true));  // the same page again
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     EXPECT_EQ(state(), State(true, false));
     emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("nothing.html")));
@@ -328,8 +354,10 @@ TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
 
     // Another file: its pages start a history of their own.
     viewer.displayContents(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, false));
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, false));
 }
 
@@ -339,19 +367,24 @@ TEST_F(HelpViewerTest, KeywordLookupShowsTheWordInTheIndexField)
     if (chm.isEmpty())
         GTEST_SKIP() << "chmcmd not available";
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     viewer.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("moon"));
     EXPECT_TRUE(viewer.indexTabShown());
     ASSERT_NE(viewer.indexList()->currentItem(), nullptr);
     EXPECT_EQ(viewer.indexList()->currentItem()->text(), QStringLiteral("Moon"));
 
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("Mars"));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     viewer.keywordLookup(chm, QString(), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QString());
 
     viewer.keywordLookup(path("missing.chm"), QStringLiteral("Moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("Moon"));
     EXPECT_TRUE(viewer.showsMessage());
 }
@@ -359,12 +392,15 @@ TEST_F(HelpViewerTest, KeywordLookupShowsTheWordInTheIndexField)
 TEST_F(HelpViewerTest, MissingFileShowsTheTabAskedForUnderTheMessage)
 {
     viewer.displayIndex(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     viewer.displayContents(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.contentsTabShown());
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(path("missing.chm")));
     viewer.displayIndex(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     EXPECT_TRUE(viewer.showsMessage());
 }
@@ -384,10 +420,12 @@ TEST_F(HelpViewerTest, ContentsAndIndexNestedTooDeepAreRefusedWithTheMessage)
 
     platform::HelpViewer deep(reader);
     deep.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(deep));
     EXPECT_TRUE(deep.showsMessage());
     EXPECT_TRUE(deep.pageText().contains(QStringLiteral("more than 256 levels"))) << deep.pageText().toStdString();
     EXPECT_EQ(deep.contentsTree()->topLevelItemCount(), 0);
     deep.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(deep));
     EXPECT_TRUE(deep.showsMessage());
     EXPECT_TRUE(deep.pageText().contains(QStringLiteral("index")));
     EXPECT_EQ(deep.indexList()->count(), 0);
