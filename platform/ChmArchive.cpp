@@ -238,6 +238,15 @@ bool ChmArchive::contains(const QString &path) const
     return find(path) != nullptr;
 }
 
+QStringList ChmArchive::paths() const
+{
+    QStringList list;
+    list.reserve(m_objects.size());
+    for (const ChmObject &object : m_objects)
+        list.append(cp1252::toUnicode(object.path));
+    return list;
+}
+
 void ChmArchive::readSystem()
 {
     // #SYSTEM: a 4-byte version, then records of a 2-byte code, a 2-byte length and data.

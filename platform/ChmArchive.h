@@ -52,6 +52,8 @@ public:
     // missing). Nothing when the archive does not hold it or it cannot be read whole.
     std::optional<QByteArray> read(const QString &path) const;
     bool contains(const QString &path) const;
+    // The paths of the archive's files, in its directory order.
+    QStringList paths() const;
 
     // Named in the archive's #SYSTEM, or else the first .hhc / .hhk at its top; empty when
     // the archive has none.
