@@ -1,5 +1,7 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/HelpPageBounds.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -59,6 +61,16 @@ std::optional<QList<SitemapItem>> readSitemap(const ChmArchive &archive, const Q
 QString messagePage(const QString &text)
 {
     return QStringLiteral("<html><body><h3>Help</h3><p>%1</p></body></html>").arg(text.toHtmlEscaped());
+}
+
+// Links that leave the viewer for the desktop: web pages and mail. Any other scheme (a
+// file, a script, another help file) is followed nowhere.
+bool leavesTheViewer(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
 }
 
 constexpr int kLocalRole = Qt::UserRole;
@@ -458,7 +470,9 @@ void HelpViewer::showPage(const QString &local, bool record)
         showMessage(QStringLiteral("The page \"%1\" is not in the help file.").arg(local));
         return;
     }
-    if (!m_archive.read(file)) {
+    // A page that could take the layout minutes is refused as damaged.
+    const auto data = m_archive.read(file);
+    if (!data || !pageFitsLayout(*data)) {
         showMessage(QStringLiteral("The page \"%1\" cannot be read: the help file is damaged.").arg(local));
         return;
     }
@@ -505,7 +519,7 @@ void HelpViewer::followLink(const QUrl &url)
         if (target.hasFragment())
             path += QLatin1Char('#') + target.fragment();
         showPage(path);
-    } else {
+    } else if (leavesTheViewer(target)) {
         QDesktopServices::openUrl(target);
     }
 }
