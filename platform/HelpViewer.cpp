@@ -77,11 +77,22 @@ constexpr int kLocalRole = Qt::UserRole;
 
 } // namespace
 
+// The rows of a contents tree, made before there is a view for them; deleted unless a view
+// takes them.
+struct ContentsRows {
+    QList<QTreeWidgetItem *> top;
+    bool nested = false;
+    ContentsRows() = default;
+    ContentsRows(const ContentsRows &) = delete;
+    ContentsRows &operator=(const ContentsRows &) = delete;
+    ~ContentsRows() { qDeleteAll(top); }
+};
+
 // A help file as read off the user-interface thread: the archive, and its contents and index
-// parsed.
+// parsed. Items without a view are plain data, so the contents' rows are made there too.
 struct HelpFileRead {
     ChmArchive archive;
-    std::optional<QList<SitemapItem>> contents;
+    std::shared_ptr<ContentsRows> contents;
     QString contentsProblem;
     QList<HelpKeyword> keywords;
     QStringList indexRows;  // the keywords as the index list shows them, indented by level
@@ -93,12 +104,26 @@ namespace {
 HelpFileRead readHelpFile(const QString &readerProgram, int timeoutMs, const QString &chmPath,
                           const std::function<bool()> &stopped)
 {
-    HelpFileRead read{ChmArchive(readerProgram), std::nullopt, {}, {}, {}, {}};
+    HelpFileRead read{ChmArchive(readerProgram), std::make_shared<ContentsRows>(), {}, {}, {}, {}};
     read.archive.setReaderTimeout(timeoutMs);
     if (!read.archive.open(chmPath, stopped))
         return read;
-    read.contents = readSitemap(read.archive, read.archive.contentsFile(), QStringLiteral("table of contents"),
-                                read.contentsProblem);
+    const auto contents = readSitemap(read.archive, read.archive.contentsFile(), QStringLiteral("table of contents"),
+                                      read.contentsProblem);
+    if (contents) {
+        const std::function<QTreeWidgetItem *(const SitemapItem &)> row = [&](const SitemapItem &it) {
+            auto *item = new QTreeWidgetItem;
+            item->setText(0, it.name);
+            item->setData(0, kLocalRole, it.local);
+            for (const SitemapItem &child : it.children)
+                item->addChild(row(child));
+            read.contents->nested = read.contents->nested || !it.children.isEmpty();
+            return item;
+        };
+        read.contents->top.reserve(contents->size());
+        for (const SitemapItem &it : *contents)
+            read.contents->top.append(row(it));
+    }
     const auto index = readSitemap(read.archive, read.archive.indexFile(), QStringLiteral("index"), read.indexProblem);
     if (!index)
         return read;
@@ -338,33 +363,17 @@ void HelpViewer::install(HelpFileRead &read)
     m_browser->clear();
     m_contentsProblem = read.contentsProblem;
     m_indexProblem = read.indexProblem;
-    fillContents(read.contents ? *read.contents : QList<SitemapItem>());
+    m_contents->clear();
+    m_contents->addTopLevelItems(read.contents->top);
+    read.contents->top.clear();
+    if (read.contents->nested)
+        m_contents->expandAll();
     m_index->clear();
     m_filter->clear();
     m_keywords = std::move(read.keywords);
     m_index->addItems(read.indexRows);
     if (m_archive.isOpen())
         setWindowTitle(m_archive.title().isEmpty() ? QStringLiteral("Help") : m_archive.title());
-}
-
-void HelpViewer::fillContents(const QList<SitemapItem> &items)
-{
-    m_contents->clear();
-    // Built apart, then handed to the tree at once.
-    const std::function<QTreeWidgetItem *(const SitemapItem &)> node = [&](const SitemapItem &it) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, it.name);
-        item->setData(0, kLocalRole, it.local);
-        for (const SitemapItem &child : it.children)
-            item->addChild(node(child));
-        return item;
-    };
-    QList<QTreeWidgetItem *> top;
-    top.reserve(items.size());
-    for (const SitemapItem &it : items)
-        top.append(node(it));
-    m_contents->addTopLevelItems(top);
-    m_contents->expandAll();
 }
 
 void HelpViewer::presentWindow()

@@ -128,7 +128,6 @@ private:
     void stopReading();
     void readingDone();
     void install(HelpFileRead &read);
-    void fillContents(const QList<SitemapItem> &items);
     void showDefaultTopic();
     // Shows the page; a page reached by Back or Forward is not recorded again.
     void showPage(const QString &local, bool record = true);
