@@ -316,7 +316,7 @@ void HelpViewer::startReading(const QString &chmPath, const FileStamp &stamp)
     watcher->setFuture(m_reading->future);
     setCursor(Qt::BusyCursor);
     // The global pool's threads are waited for when the application ends; a reading given
-    // up stops within moments.
+    // up ends its reader within moments, and its result is dropped.
     QThreadPool::globalInstance()->start(
         [promise, reader = m_archive.readerProgram(), timeout = m_archive.readerTimeout(), chmPath] {
             promise->start();
