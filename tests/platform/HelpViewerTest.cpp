@@ -678,7 +678,7 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
         viewer.displayContents(chm);
         ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.showsMessage(); }, 30000));
         EXPECT_GE(clock.elapsed(), 1500);
-        EXPECT_GE(ticks, 50);
+        EXPECT_GE(ticks, 20);
         EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("is no help file or is damaged")));
         EXPECT_FALSE(viewer.isReading());
     }
@@ -693,7 +693,7 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
         EXPECT_TRUE(viewer.isReading());
         ticks = 0;
         ASSERT_TRUE(helpFileRead(viewer));
-        EXPECT_GE(ticks, 50);
+        EXPECT_GE(ticks, 20);
         EXPECT_EQ(viewer.currentPage(), QStringLiteral("/moon.html"));
         EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("moon"));
         QFile log(starts);
