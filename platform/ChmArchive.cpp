@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -16,11 +18,15 @@ const QByteArray kReaderMagic = QByteArrayLiteral("QVCHMRD1");
 constexpr qsizetype kMaxReaderOutput = 96 * 1024 * 1024;
 constexpr qsizetype kMaxPath = 512;
 
+// How often a reading looks whether it is to stop.
+constexpr int kStopPollMs = 50;
+
 enum class ReaderResult { Done, NotStarted, Failed };
 
 // Runs the reader on the file and collects its output; Failed when it does not end by
-// itself with exit code 0 within the time, or writes what cannot be its output.
-ReaderResult runReader(const QString &program, const QString &file, int timeoutMs, QByteArray &output)
+// itself with exit code 0 within the time, writes what cannot be its output, or is stopped.
+ReaderResult runReader(const QString &program, const QString &file, int timeoutMs,
+                       const std::function<bool()> &stopped, QByteArray &output)
 {
     QProcess reader;
     reader.setStandardInputFile(QProcess::nullDevice());
@@ -31,18 +37,13 @@ ReaderResult runReader(const QString &program, const QString &file, int timeoutM
         return ReaderResult::NotStarted;
     bool failed = false;
     while (reader.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) {
+        if (deadline.hasExpired() || (stopped && stopped())) {
             failed = true;
             break;
         }
-        if (!reader.waitForReadyRead(static_cast<int>(deadline.remainingTime()))
-            && reader.state() != QProcess::NotRunning) {
-            // Its output is closed (or the time is up): nothing more comes before its end.
-            if (!reader.waitForFinished(static_cast<int>(deadline.remainingTime()))) {
-                failed = true;
-                break;
-            }
-        }
+        // Returns early with output or when the reader ends; a reader with its output closed
+        // is waited for until the time is up.
+        reader.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), kStopPollMs)));
         output += reader.readAllStandardOutput();
         if (output.size() > kMaxReaderOutput
             || !kReaderMagic.startsWith(output.left(kReaderMagic.size()))) {
@@ -149,7 +150,7 @@ ChmArchive::ChmArchive(const QString &readerProgram)
 {
 }
 
-bool ChmArchive::open(const QString &path)
+bool ChmArchive::open(const QString &path, const std::function<bool()> &stopped)
 {
     close();
     const QFileInfo info(path);
@@ -163,7 +164,7 @@ bool ChmArchive::open(const QString &path)
     }
     QByteArray output;
     std::optional<QList<ChmObject>> objects;
-    switch (runReader(m_reader, info.absoluteFilePath(), m_timeoutMs, output)) {
+    switch (runReader(m_reader, info.absoluteFilePath(), m_timeoutMs, stopped, output)) {
     case ReaderResult::NotStarted:
         m_error = QStringLiteral("The help file \"%1\" cannot be read: the help reader \"%2\" cannot be started.")
                       .arg(path, m_reader);
@@ -235,6 +236,15 @@ std::optional<QByteArray> ChmArchive::read(const QString &path) const
 bool ChmArchive::contains(const QString &path) const
 {
     return find(path) != nullptr;
+}
+
+QStringList ChmArchive::paths() const
+{
+    QStringList list;
+    list.reserve(m_objects.size());
+    for (const ChmObject &object : m_objects)
+        list.append(cp1252::toUnicode(object.path));
+    return list;
 }
 
 void ChmArchive::readSystem()

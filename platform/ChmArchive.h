@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -36,10 +37,13 @@ public:
     const QString &readerProgram() const { return m_reader; }
     // Wall-clock bound of one reading; the reader also bounds its own CPU time and memory.
     void setReaderTimeout(int ms) { m_timeoutMs = ms; }
+    int readerTimeout() const { return m_timeoutMs; }
     static constexpr int kReaderTimeoutMs = 10000;
 
     // False when the file is missing or cannot be read as a help file; errorText() then says why.
-    bool open(const QString &path);
+    // May run on any thread; stopped, asked while the reader runs, ends the reading with a
+    // file that cannot be read.
+    bool open(const QString &path, const std::function<bool()> &stopped = {});
     void close();
     bool isOpen() const { return m_open; }
     const QString &errorText() const { return m_error; }
@@ -48,6 +52,8 @@ public:
     // missing). Nothing when the archive does not hold it or it cannot be read whole.
     std::optional<QByteArray> read(const QString &path) const;
     bool contains(const QString &path) const;
+    // The paths of the archive's files, in its directory order.
+    QStringList paths() const;
 
     // Named in the archive's #SYSTEM, or else the first .hhc / .hhk at its top; empty when
     // the archive has none.

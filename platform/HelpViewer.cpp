@@ -1,8 +1,14 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/HelpPageBounds.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,9 +63,88 @@ QString messagePage(const QString &text)
     return QStringLiteral("<html><body><h3>Help</h3><p>%1</p></body></html>").arg(text.toHtmlEscaped());
 }
 
+// Links that leave the viewer for the desktop: web pages and mail. Any other scheme (a
+// file, a script, another help file) is followed nowhere.
+bool leavesTheViewer(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
+}
+
 constexpr int kLocalRole = Qt::UserRole;
 
 } // namespace
+
+// The rows of a contents tree, made before there is a view for them; deleted unless a view
+// takes them.
+struct ContentsRows {
+    QList<QTreeWidgetItem *> top;
+    bool nested = false;
+    ContentsRows() = default;
+    ContentsRows(const ContentsRows &) = delete;
+    ContentsRows &operator=(const ContentsRows &) = delete;
+    ~ContentsRows() { qDeleteAll(top); }
+};
+
+// A help file as read off the user-interface thread: the archive, and its contents and index
+// parsed. Items without a view are plain data, so the contents' rows are made there too.
+struct HelpFileRead {
+    ChmArchive archive;
+    std::shared_ptr<ContentsRows> contents;
+    QString contentsProblem;
+    QList<HelpKeyword> keywords;
+    QStringList indexRows;  // the keywords as the index list shows them, indented by level
+    QString indexProblem;
+};
+
+namespace {
+
+HelpFileRead readHelpFile(const QString &readerProgram, int timeoutMs, const QString &chmPath,
+                          const std::function<bool()> &stopped)
+{
+    HelpFileRead read{ChmArchive(readerProgram), std::make_shared<ContentsRows>(), {}, {}, {}, {}};
+    read.archive.setReaderTimeout(timeoutMs);
+    if (!read.archive.open(chmPath, stopped))
+        return read;
+    const auto contents = readSitemap(read.archive, read.archive.contentsFile(), QStringLiteral("table of contents"),
+                                      read.contentsProblem);
+    if (contents) {
+        const std::function<QTreeWidgetItem *(const SitemapItem &)> row = [&](const SitemapItem &it) {
+            auto *item = new QTreeWidgetItem;
+            item->setText(0, it.name);
+            item->setData(0, kLocalRole, it.local);
+            for (const SitemapItem &child : it.children)
+                item->addChild(row(child));
+            read.contents->nested = read.contents->nested || !it.children.isEmpty();
+            return item;
+        };
+        read.contents->top.reserve(contents->size());
+        for (const SitemapItem &it : *contents)
+            read.contents->top.append(row(it));
+    }
+    const auto index = readSitemap(read.archive, read.archive.indexFile(), QStringLiteral("index"), read.indexProblem);
+    if (!index)
+        return read;
+    const std::function<void(const QList<SitemapItem> &, int)> add = [&](const QList<SitemapItem> &items, int depth) {
+        for (const SitemapItem &it : items) {
+            read.keywords.append({it.name, it.local});
+            read.indexRows.append(QString(depth * 4, QLatin1Char(' ')) + it.name);
+            add(it.children, depth + 1);
+        }
+    };
+    add(*index, 0);
+    return read;
+}
+
+} // namespace
+
+struct HelpViewer::Reading {
+    FileStamp stamp;
+    QFuture<HelpFileRead> future;
+    QFutureWatcher<HelpFileRead> *watcher = nullptr;  // deleted later: it may be emitting
+};
 
 void HelpHistory::visit(const QString &page)
 {
@@ -151,6 +236,7 @@ HelpViewer::HelpViewer(const QString &readerProgram, QWidget *parent)
     m_tabs = new QTabWidget(splitter);
     m_contents = new QTreeWidget;
     m_contents->setHeaderHidden(true);
+    m_contents->setUniformRowHeights(true);
     m_tabs->addTab(m_contents, QStringLiteral("Contents"));
 
     m_indexPane = new QWidget;
@@ -159,6 +245,7 @@ HelpViewer::HelpViewer(const QString &readerProgram, QWidget *parent)
     m_filter = new QLineEdit;
     m_filter->setPlaceholderText(QStringLiteral("Type in the keyword to find"));
     m_index = new QListWidget;
+    m_index->setUniformItemSizes(true);
     indexLayout->addWidget(m_filter);
     indexLayout->addWidget(m_index);
     m_tabs->addTab(m_indexPane, QStringLiteral("Index"));
@@ -182,84 +269,111 @@ HelpViewer::HelpViewer(const QString &readerProgram, QWidget *parent)
         showPage(item->data(0, kLocalRole).toString());
     });
     connect(m_index, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        showPage(item->data(kLocalRole).toString());
+        showPage(m_keywords.value(m_index->row(item)).local);
     });
     connect(m_filter, &QLineEdit::textEdited, this, &HelpViewer::filterIndex);
     connect(m_filter, &QLineEdit::returnPressed, this, [this] {
-        if (QListWidgetItem *item = m_index->currentItem())
-            showPage(item->data(kLocalRole).toString());
+        if (m_index->currentRow() >= 0)
+            showPage(m_keywords.value(m_index->currentRow()).local);
     });
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
 }
 
-bool HelpViewer::ensureLoaded(const QString &chmPath)
+HelpViewer::~HelpViewer()
+{
+    stopReading();
+}
+
+void HelpViewer::whenRead(const QString &chmPath, std::function<void()> then)
 {
     const QFileInfo info(chmPath);
-    const QString path = info.absoluteFilePath();
-    if (path == m_loadedPath && info.exists() && info.lastModified() == m_loadedModified
-        && info.size() == m_loadedSize) {
-        if (m_archive.isOpen())
-            return true;
-        showMessage(m_archive.errorText());
-        return false;
+    const FileStamp stamp{info.absoluteFilePath(), info.exists(), info.lastModified(), info.size()};
+    if (m_reading && m_reading->stamp == stamp) {
+        m_then = std::move(then);
+        return;
     }
+    if (!m_reading && !m_loaded.path.isEmpty() && m_loaded == stamp) {
+        then();
+        return;
+    }
+    stopReading();
+    m_then = std::move(then);
+    startReading(chmPath, stamp);
+}
 
-    m_loadedPath = path;
-    m_loadedModified = info.lastModified();
-    m_loadedSize = info.size();
+void HelpViewer::startReading(const QString &chmPath, const FileStamp &stamp)
+{
+    auto promise = std::make_shared<QPromise<HelpFileRead>>();
+    m_reading = std::make_unique<Reading>();
+    m_reading->stamp = stamp;
+    m_reading->future = promise->future();
+    m_reading->watcher = new QFutureWatcher<HelpFileRead>(this);
+    QFutureWatcher<HelpFileRead> *watcher = m_reading->watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        if (m_reading && m_reading->watcher == watcher)
+            readingDone();
+    });
+    watcher->setFuture(m_reading->future);
+    setCursor(Qt::BusyCursor);
+    // The global pool's threads are waited for when the application ends; a reading given
+    // up ends its reader within moments, and its result is dropped.
+    QThreadPool::globalInstance()->start(
+        [promise, reader = m_archive.readerProgram(), timeout = m_archive.readerTimeout(), chmPath] {
+            promise->start();
+            promise->addResult(readHelpFile(reader, timeout, chmPath, [&promise] { return promise->isCanceled(); }));
+            promise->finish();
+        });
+}
+
+void HelpViewer::stopReading()
+{
+    if (!m_reading)
+        return;
+    m_reading->future.cancel();
+    m_reading->watcher->disconnect(this);
+    m_reading->watcher->deleteLater();
+    m_reading.reset();
+    m_then = nullptr;
+    unsetCursor();
+}
+
+void HelpViewer::readingDone()
+{
+    const std::unique_ptr<Reading> done = std::move(m_reading);
+    done->watcher->deleteLater();
+    unsetCursor();
+    const std::function<void()> then = std::move(m_then);
+    m_then = nullptr;
+    if (done->future.resultCount() == 0)
+        return;
+    HelpFileRead read = done->future.takeResult();
+    m_loaded = done->stamp;
+    install(read);
+    if (then)
+        then();
+}
+
+void HelpViewer::install(HelpFileRead &read)
+{
+    m_archive = std::move(read.archive);
     m_pageShown = false;
     m_history.clear();
-    const bool opened = m_archive.open(chmPath);
-    fillContents();
-    fillIndex();
-    if (!opened) {
-        showMessage(m_archive.errorText());
-        return false;
-    }
-    setWindowTitle(m_archive.title().isEmpty() ? QStringLiteral("Help") : m_archive.title());
-    return true;
-}
-
-void HelpViewer::fillContents()
-{
+    updateHistoryActions();
+    // A page of the file read before is laid out anew, also at the same address.
+    m_browser->clear();
+    m_contentsProblem = read.contentsProblem;
+    m_indexProblem = read.indexProblem;
     m_contents->clear();
-    m_contentsProblem.clear();
-    const auto items =
-        readSitemap(m_archive, m_archive.contentsFile(), QStringLiteral("table of contents"), m_contentsProblem);
-    if (!items)
-        return;
-    const std::function<void(QTreeWidgetItem *, const QList<SitemapItem> &)> add =
-        [&](QTreeWidgetItem *parent, const QList<SitemapItem> &items) {
-            for (const SitemapItem &it : items) {
-                auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_contents);
-                node->setText(0, it.name);
-                node->setData(0, kLocalRole, it.local);
-                add(node, it.children);
-            }
-        };
-    add(nullptr, *items);
-    m_contents->expandAll();
-}
-
-void HelpViewer::fillIndex()
-{
+    m_contents->addTopLevelItems(read.contents->top);
+    read.contents->top.clear();
+    if (read.contents->nested)
+        m_contents->expandAll();
     m_index->clear();
-    m_keywords.clear();
     m_filter->clear();
-    m_indexProblem.clear();
-    const auto items = readSitemap(m_archive, m_archive.indexFile(), QStringLiteral("index"), m_indexProblem);
-    if (!items)
-        return;
-    const std::function<void(const QList<SitemapItem> &, int)> add =
-        [&](const QList<SitemapItem> &items, int depth) {
-            for (const SitemapItem &it : items) {
-                m_keywords.append({it.name, it.local});
-                auto *row = new QListWidgetItem(QString(depth * 4, QLatin1Char(' ')) + it.name, m_index);
-                row->setData(kLocalRole, it.local);
-                add(it.children, depth + 1);
-            }
-        };
-    add(*items, 0);
+    m_keywords = std::move(read.keywords);
+    m_index->addItems(read.indexRows);
+    if (m_archive.isOpen())
+        setWindowTitle(m_archive.title().isEmpty() ? QStringLiteral("Help") : m_archive.title());
 }
 
 void HelpViewer::presentWindow()
@@ -290,17 +404,21 @@ void HelpViewer::displayContents(const QString &chmPath)
     presentWindow();
     // The tab asked for is shown, also under a message about the file.
     m_tabs->setCurrentWidget(m_contents);
-    if (!ensureLoaded(chmPath))
-        return;
-    if (!m_contentsProblem.isEmpty()) {
-        showMessage(m_contentsProblem);
-        return;
-    }
-    if (m_contents->topLevelItemCount() == 0 && !m_pageShown) {
-        showMessage(QStringLiteral("This help file has no table of contents."));
-        return;
-    }
-    showDefaultTopic();
+    whenRead(chmPath, [this] {
+        if (!m_archive.isOpen()) {
+            showMessage(m_archive.errorText());
+            return;
+        }
+        if (!m_contentsProblem.isEmpty()) {
+            showMessage(m_contentsProblem);
+            return;
+        }
+        if (m_contents->topLevelItemCount() == 0 && !m_pageShown) {
+            showMessage(QStringLiteral("This help file has no table of contents."));
+            return;
+        }
+        showDefaultTopic();
+    });
 }
 
 void HelpViewer::displayIndex(const QString &chmPath)
@@ -308,40 +426,47 @@ void HelpViewer::displayIndex(const QString &chmPath)
     presentWindow();
     m_tabs->setCurrentWidget(m_indexPane);
     m_filter->setFocus();
-    if (!ensureLoaded(chmPath))
-        return;
-    if (!m_indexProblem.isEmpty()) {
-        showMessage(m_indexProblem);
-        return;
-    }
-    if (m_keywords.isEmpty() && !m_pageShown) {
-        showMessage(QStringLiteral("This help file has no index."));
-        return;
-    }
-    showDefaultTopic();
+    whenRead(chmPath, [this] {
+        if (!m_archive.isOpen()) {
+            showMessage(m_archive.errorText());
+            return;
+        }
+        if (!m_indexProblem.isEmpty()) {
+            showMessage(m_indexProblem);
+            return;
+        }
+        if (m_keywords.isEmpty() && !m_pageShown) {
+            showMessage(QStringLiteral("This help file has no index."));
+            return;
+        }
+        showDefaultTopic();
+    });
 }
 
 void HelpViewer::keywordLookup(const QString &chmPath, const QString &keyword, const QString &fallbackPage)
 {
     presentWindow();
-    const bool loaded = ensureLoaded(chmPath);
-    // The index field shows the word looked up, as if typed there.
-    m_filter->setText(keyword);
-    if (!loaded)
-        return;
-    filterIndex(keyword);
-    if (!keyword.isEmpty()) {
-        for (qsizetype i = 0; i < m_keywords.size(); ++i) {
-            const Keyword &k = m_keywords[i];
-            if (!k.local.isEmpty() && k.name.compare(keyword, Qt::CaseInsensitive) == 0) {
-                m_tabs->setCurrentWidget(m_indexPane);
-                m_index->setCurrentRow(static_cast<int>(i));
-                showPage(k.local);
-                return;
+    whenRead(chmPath, [this, keyword, fallbackPage] {
+        // The index field shows the word looked up, as if typed there.
+        m_filter->setText(keyword);
+        if (!m_archive.isOpen()) {
+            showMessage(m_archive.errorText());
+            return;
+        }
+        filterIndex(keyword);
+        if (!keyword.isEmpty()) {
+            for (qsizetype i = 0; i < m_keywords.size(); ++i) {
+                const HelpKeyword &k = m_keywords[i];
+                if (!k.local.isEmpty() && k.name.compare(keyword, Qt::CaseInsensitive) == 0) {
+                    m_tabs->setCurrentWidget(m_indexPane);
+                    m_index->setCurrentRow(static_cast<int>(i));
+                    showPage(k.local);
+                    return;
+                }
             }
         }
-    }
-    showPage(fallbackPage);
+        showPage(fallbackPage);
+    });
 }
 
 void HelpViewer::showPage(const QString &local, bool record)
@@ -354,7 +479,9 @@ void HelpViewer::showPage(const QString &local, bool record)
         showMessage(QStringLiteral("The page \"%1\" is not in the help file.").arg(local));
         return;
     }
-    if (!m_archive.read(file)) {
+    // A page that could take the layout minutes is refused as damaged.
+    const auto data = m_archive.read(file);
+    if (!data || !pageFitsLayout(*data)) {
         showMessage(QStringLiteral("The page \"%1\" cannot be read: the help file is damaged.").arg(local));
         return;
     }
@@ -401,7 +528,7 @@ void HelpViewer::followLink(const QUrl &url)
         if (target.hasFragment())
             path += QLatin1Char('#') + target.fragment();
         showPage(path);
-    } else {
+    } else if (leavesTheViewer(target)) {
         QDesktopServices::openUrl(target);
     }
 }

@@ -6,6 +6,9 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QAction;
 class QLineEdit;
 class QListWidget;
@@ -15,6 +18,14 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace platform {
+
+struct HelpFileRead;
+
+// An entry of a help file's index; the index is kept flattened, in file order.
+struct HelpKeyword {
+    QString name;
+    QString local;
+};
 
 // The pages shown, for Back and Forward. A message of the viewer's own is no entry: Back
 // from it returns to the page shown before it, Forward goes on from that page.
@@ -56,11 +67,19 @@ private:
 // A help viewer for compiled HTML help files: contents and index beside the page.
 // Every command names the file; the viewer reads it anew when it is another file or the
 // file changed since. Problems with the file show as a message in the page pane.
+//
+// A file is read off the user-interface thread: a command that needs it reading returns at
+// once and is carried out when the file is read; meanwhile the window goes on. Of the
+// commands given during one reading the last is carried out.
 class HelpViewer : public QWidget {
     Q_OBJECT
 public:
     // readerProgram: the help file reader (ChmArchive); the program folder's when empty.
     explicit HelpViewer(const QString &readerProgram = QString(), QWidget *parent = nullptr);
+    ~HelpViewer() override;
+
+    // Wall-clock bound of one reading (ChmArchive::setReaderTimeout).
+    void setReaderTimeout(int ms) { m_archive.setReaderTimeout(ms); }
 
     // Shows the viewer with its table of contents.
     void displayContents(const QString &chmPath);
@@ -69,6 +88,9 @@ public:
     // Looks the keyword up in the index (letter case ignored) and shows the page of the first
     // match; shows fallbackPage when nothing matches, an empty keyword included.
     void keywordLookup(const QString &chmPath, const QString &keyword, const QString &fallbackPage);
+
+    // True while a help file is being read.
+    bool isReading() const { return m_reading != nullptr; }
 
     // What the viewer shows: the page's path inside the help file (empty while a message of
     // the viewer's own is shown) and the page's text.
@@ -89,11 +111,23 @@ public:
     void goForward();
 
 private:
-    // True when the file is open; otherwise the message is shown. A file that could not be
-    // read is not read again until it changes.
-    bool ensureLoaded(const QString &chmPath);
-    void fillContents();
-    void fillIndex();
+    struct FileStamp {
+        QString path;  // absolute
+        bool exists = false;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const FileStamp &) const = default;
+    };
+    struct Reading;
+
+    // Runs then once the file is read: at once when it was read before and has not changed
+    // since, else when its reading ends. A file that could not be read is not read again
+    // until it changes.
+    void whenRead(const QString &chmPath, std::function<void()> then);
+    void startReading(const QString &chmPath, const FileStamp &stamp);
+    void stopReading();
+    void readingDone();
+    void install(HelpFileRead &read);
     void showDefaultTopic();
     // Shows the page; a page reached by Back or Forward is not recorded again.
     void showPage(const QString &local, bool record = true);
@@ -104,14 +138,10 @@ private:
     void presentWindow();
 
     ChmArchive m_archive;
-    QString m_loadedPath;
-    QDateTime m_loadedModified;
-    qint64 m_loadedSize = -1;
-    struct Keyword {
-        QString name;
-        QString local;
-    };
-    QList<Keyword> m_keywords;  // the index, flattened, in file order
+    FileStamp m_loaded;  // of the file in m_archive; no path before the first reading
+    std::unique_ptr<Reading> m_reading;
+    std::function<void()> m_then;  // the command waiting for m_reading
+    QList<HelpKeyword> m_keywords;  // the rows of the index list
     bool m_pageShown = false;
     bool m_showsMessage = false;
     // Why the contents or the index is not shown although the file was read.

@@ -6,6 +6,7 @@
 #include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
 #include "support/DamagedHelpFiles.h"
+#include "support/HelpViewerWait.h"
 #include "support/TestPaths.h"
 
 #include <QFile>
@@ -39,6 +40,7 @@ TEST_F(ScriptReference, DefaultFileIsInTheProgramFolder)
 TEST_F(ScriptReference, ContentsListsEveryName)
 {
     help.ShowContents();
+    ASSERT_TRUE(helpFileRead(*help.viewer()));
     auto *viewer = help.viewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
@@ -94,6 +96,7 @@ TEST_F(ScriptReference, PagesOnTheLanguageAsTheEditorKnowsIt)
     };
     for (const auto &c : cases) {
         help.ShowKeywordHelp(QString::fromLatin1(c.keyword));
+        ASSERT_TRUE(helpFileRead(*help.viewer()));
         EXPECT_EQ(help.viewer()->currentPage(), QString::fromLatin1(c.page)) << c.keyword;
         EXPECT_TRUE(help.viewer()->pageText().contains(QString::fromLatin1(c.says))) << c.keyword;
     }
@@ -113,10 +116,12 @@ TEST_F(ScriptReference, EachNameSaysWhatItsParameterListShows)
     };
     for (const auto &c : cases) {
         help.ShowKeywordHelp(QString::fromLatin1(c.name));
+        ASSERT_TRUE(helpFileRead(*help.viewer()));
         EXPECT_TRUE(help.viewer()->pageText().contains(QString::fromLatin1(c.says)))
             << c.name << ": " << help.viewer()->pageText().toStdString();
     }
     help.ShowKeywordHelp(QStringLiteral("Calculate"));
+    ASSERT_TRUE(helpFileRead(*help.viewer()));
     EXPECT_TRUE(help.viewer()->pageText().contains(QStringLiteral("function or procedure")));
 }
 
@@ -139,12 +144,15 @@ TEST_F(ScriptReference, KeywordHelpShowsThePageOfTheName)
     };
     for (const Case &c : cases) {
         help.ShowKeywordHelp(QString::fromLatin1(c.keyword));
+        ASSERT_TRUE(helpFileRead(*help.viewer()));
         ASSERT_NE(help.viewer(), nullptr);
         EXPECT_EQ(help.viewer()->currentPage(), QString::fromLatin1(c.page)) << c.keyword;
     }
     help.ShowKeywordHelp(QStringLiteral("JDRise"));
+    ASSERT_TRUE(helpFileRead(*help.viewer()));
     EXPECT_TRUE(help.viewer()->pageText().contains(QStringLiteral("JDRise(JDStart,Body,GeoLatitude,GeoLongitude)")));
     help.ShowKeywordHelp(QStringLiteral("Name"));
+    ASSERT_TRUE(helpFileRead(*help.viewer()));
     EXPECT_TRUE(help.viewer()->pageText().contains(QStringLiteral("Keyword not found")));
 }
 
@@ -153,6 +161,7 @@ TEST_F(ScriptReference, EveryReservedWordHasItsPage)
     for (std::string_view w : ReservedWords) {
         const QString word = QString::fromLatin1(w.data(), qsizetype(w.size()));
         help.ShowKeywordHelp(word);
+        ASSERT_TRUE(helpFileRead(*help.viewer()));
         EXPECT_EQ(help.viewer()->currentPage(), QStringLiteral("/reserved-") + word + QStringLiteral(".html"));
         EXPECT_TRUE(help.viewer()->pageText().contains(QStringLiteral("A reserved word of the scripting language")));
         EXPECT_TRUE(help.viewer()->pageText().contains(QStringLiteral("Example"))) << w;
@@ -163,6 +172,7 @@ TEST_F(ScriptReference, EveryNameHasItsPage)
 {
     for (const auto &e : completion::entries()) {
         help.ShowKeywordHelp(completion::nameOf(e));
+        ASSERT_TRUE(helpFileRead(*help.viewer()));
         EXPECT_EQ(help.viewer()->currentPage(), QLatin1Char('/') + completion::nameOf(e) + QStringLiteral(".html"));
         EXPECT_TRUE(help.viewer()->pageText().contains(completion::shownTextOf(e))) << e.name;
     }
@@ -189,11 +199,13 @@ TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
     EXPECT_EQ(viewer(), nullptr);
 
     f.ActScriptReference->trigger();
+    ASSERT_TRUE(helpFileRead(*viewer()));
     ASSERT_NE(viewer(), nullptr);
     EXPECT_TRUE(viewer()->isVisible());
     EXPECT_TRUE(viewer()->contentsTabShown());
     EXPECT_EQ(viewer()->currentPage(), QStringLiteral("/index.html"));
     f.ActScriptReferenceIndex->trigger();
+    ASSERT_TRUE(helpFileRead(*viewer()));
     EXPECT_TRUE(viewer()->indexTabShown());
 
     ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("k.qvs"), "x := Body.JDRise(jd, 1);\r\n\r\ny := 12;\r\nbegin\r\n  x := 1; if x > 0 then\r\n")));
@@ -213,6 +225,7 @@ TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
     for (const Case &c : cases) {
         active()->Memo->setCaret(c.column, c.line);
         f.ActKeyWordHelp->trigger();
+        ASSERT_TRUE(helpFileRead(*viewer()));
         EXPECT_EQ(viewer()->currentPage(), QString::fromLatin1(c.page)) << c.column << "," << c.line;
     }
     EXPECT_TRUE(active()->EditPopupMenu->actions().contains(f.ActKeyWordHelp));
@@ -245,12 +258,15 @@ TEST_F(ScriptHelpCommands, DamagedHelpFileShowsTheViewersMessageAndTheTextStays)
         ASSERT_FALSE(c.damaged.isEmpty());
         writeFile(QStringLiteral("reference.chm"), c.damaged);
         f.ActScriptReference->trigger();
+        ASSERT_TRUE(helpFileRead(*viewer()));
         ASSERT_NE(viewer(), nullptr);
         EXPECT_TRUE(viewer()->showsMessage());
         EXPECT_TRUE(viewer()->pageText().contains(QStringLiteral("is no help file or is damaged")));
         f.ActScriptReferenceIndex->trigger();
+        ASSERT_TRUE(helpFileRead(*viewer()));
         active()->Memo->setCaret(20, 0);  // on JDRise
         f.ActKeyWordHelp->trigger();
+        ASSERT_TRUE(helpFileRead(*viewer()));
         EXPECT_TRUE(viewer()->showsMessage());
         EXPECT_TRUE(viewer()->pageText().contains(QStringLiteral("is no help file or is damaged")));
     }
@@ -261,5 +277,6 @@ TEST_F(ScriptHelpCommands, DamagedHelpFileShowsTheViewersMessageAndTheTextStays)
     writeFile(QStringLiteral("reference.chm"), bytes);
     active()->Memo->setCaret(20, 0);
     f.ActKeyWordHelp->trigger();
+    ASSERT_TRUE(helpFileRead(*viewer()));
     EXPECT_EQ(viewer()->currentPage(), QStringLiteral("/JDRise.html"));
 }

@@ -1,15 +1,19 @@
 #include "platform/ChmArchive.h"
 #include "platform/HelpViewer.h"
 #include "support/DamagedHelpFiles.h"
+#include "support/HelpViewerWait.h"
 #include "support/TestPaths.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -19,6 +23,10 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -68,19 +76,33 @@ QByteArray entry(const QByteArray &name, const QByteArray &local)
         + "\"><param name=\"Local\" value=\"" + local + "\"></OBJECT>\n";
 }
 
-// Compiles a small help file with chmcmd: a start page linking to a page with a picture,
-// "error.html", a table of contents and, when asked, an index. Empty when chmcmd failed.
-QString buildChm(const QString &dir, bool withIndex)
+// Compiles the project file t.hhp in dir with chmcmd. Empty when chmcmd failed.
+QString compileChm(const QString &dir, const QByteArray &hhp)
 {
     const QString chmcmd = QStandardPaths::findExecutable(QStringLiteral("chmcmd"));
     if (chmcmd.isEmpty())
         return {};
     QDir d(dir);
+    writeFile(d.filePath(QStringLiteral("t.hhp")), hhp);
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(chmcmd, {QStringLiteral("--no-html-scan"), QStringLiteral("t.hhp")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return d.filePath(QStringLiteral("t.chm"));
+}
+
+// Compiles a small help file with chmcmd: a start page linking to a page with a picture,
+// both with the words given, "error.html", a table of contents and, when asked, an index.
+// Empty when chmcmd failed.
+QString buildChm(const QString &dir, bool withIndex, const QByteArray &moonWords = "Rise")
+{
+    QDir d(dir);
     writeFile(d.filePath(QStringLiteral("start.html")),
-              "<html><body><h1>Start page</h1><a href=\"sub/moon.html#rise\">Moon</a></body></html>");
+              "<html><body><h1>Start page</h1><p>" + moonWords + "</p><a href=\"sub/moon.html#rise\">Moon</a></body></html>");
     d.mkpath(QStringLiteral("sub"));
     writeFile(d.filePath(QStringLiteral("sub/moon.html")),
-              "<html><body><h1>Moon</h1><img src=\"../pic.png\"><a name=\"rise\">Rise</a>"
+              "<html><body><h1>Moon</h1><img src=\"../pic.png\"><a name=\"rise\">" + moonWords + "</a>"
               "<a href=\"../start.html\">back</a></body></html>");
     writeFile(d.filePath(QStringLiteral("error.html")), "<html><body><h1>Not found</h1></body></html>");
     QImage pic(4, 3, QImage::Format_RGB32);
@@ -95,14 +117,54 @@ QString buildChm(const QString &dir, bool withIndex)
         hhp += "Index file=idx.hhk\n";
     }
     hhp += "\n[FILES]\nstart.html\nsub/moon.html\nerror.html\npic.png\n";
-    writeFile(d.filePath(QStringLiteral("t.hhp")), hhp);
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(chmcmd, {QStringLiteral("--no-html-scan"), QStringLiteral("t.hhp")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return d.filePath(QStringLiteral("t.chm"));
+    return compileChm(dir, hhp);
 }
+
+// Compiles a help file of these pages ("name.html"), each in the index under its name.
+QString buildChmOfPages(const QString &dir, const QList<std::pair<QByteArray, QByteArray>> &pages)
+{
+    QDir d(dir);
+    QByteArray entries;
+    QByteArray files;
+    for (const auto &[name, html] : pages) {
+        writeFile(d.filePath(QString::fromLatin1(name + ".html")), html);
+        entries += entry(name, name + ".html");
+        files += name + ".html\n";
+    }
+    writeFile(d.filePath(QStringLiteral("idx.hhk")), sitemap(entries));
+    return compileChm(dir, "[OPTIONS]\nCompiled file=t.chm\nIndex file=idx.hhk\nDefault topic=" + pages.first().first
+                               + ".html\nTitle=Pages\n\n[FILES]\n" + files);
+}
+
+QString writeScript(const QString &path, const QByteArray &script)
+{
+    writeFile(path, "#!/bin/sh\n" + script + "\n");
+    QFile(path).setPermissions(QFile(path).permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+// Takes the desktop's place for every scheme a link of a test names.
+class DesktopRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopRecorder(const QStringList &schemes)
+        : m_schemes(schemes)
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopRecorder() override
+    {
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QStringList opened;
+public slots:
+    void open(const QUrl &url) { opened << url.toString(); }
+
+private:
+    QStringList m_schemes;
+};
 
 } // namespace
 
@@ -122,6 +184,7 @@ TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
         GTEST_SKIP() << "chmcmd not available";
 
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(viewer.contentsTabShown());
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Test help"));
@@ -140,20 +203,26 @@ TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
 
     viewer.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     ASSERT_EQ(viewer.indexList()->count(), 2);
     EXPECT_EQ(viewer.indexList()->item(0)->text(), QStringLiteral("Moon"));
 
     viewer.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("Not found")));
     viewer.keywordLookup(chm, QString(10000, QLatin1Char('x')), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QString(10000, QLatin1Char('y')));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     viewer.keywordLookup(chm, QStringLiteral("Moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("Rise")));
 }
@@ -164,11 +233,13 @@ TEST_F(HelpViewerTest, HelpFileWithoutIndex)
     if (chm.isEmpty())
         GTEST_SKIP() << "chmcmd not available";
     viewer.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     EXPECT_EQ(viewer.indexList()->count(), 0);
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("no index")));
     viewer.keywordLookup(chm, QStringLiteral("Moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
 }
 
@@ -204,21 +275,28 @@ TEST_F(HelpViewerTest, MissingOrDamagedFilesShowTheViewersMessage)
     for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
         viewer.displayContents(file);
+        ASSERT_TRUE(helpFileRead(viewer));
         viewer.displayIndex(file);
+        ASSERT_TRUE(helpFileRead(viewer));
         viewer.keywordLookup(file, QStringLiteral("JDRise"), QStringLiteral("error.html"));
+        ASSERT_TRUE(helpFileRead(viewer));
         viewer.keywordLookup(file, QString(10000, QLatin1Char('k')), QStringLiteral("error.html"));
+        ASSERT_TRUE(helpFileRead(viewer));
         EXPECT_FALSE(viewer.pageText().isEmpty());
     }
     viewer.displayContents(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(path("missing.chm")));
     viewer.displayContents(path("random.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("no help file")));
     for (const char *name : {"fpe.chm", "segv.chm", "loop.chm"}) {
         if (!QFile::exists(path(name)))
             continue;
         viewer.keywordLookup(path(name), QStringLiteral("JDRise"), QStringLiteral("error.html"));
+        ASSERT_TRUE(helpFileRead(viewer));
         EXPECT_TRUE(viewer.showsMessage()) << name;
         EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("is no help file or is damaged"))) << name;
         EXPECT_EQ(viewer.contentsTree()->topLevelItemCount(), 0);
@@ -242,14 +320,18 @@ TEST_F(HelpViewerTest, FileThatCannotBeReadIsReadAgainOnlyWhenChanged)
     };
 
     failing.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(failing));
     failing.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(failing));
     failing.keywordLookup(chm, QStringLiteral("x"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(failing));
     EXPECT_EQ(starts(), 1);
     EXPECT_TRUE(failing.showsMessage());
     EXPECT_TRUE(failing.pageText().contains(QStringLiteral("is no help file or is damaged")));
 
     writeFile(chm, "ITSF and two");
     failing.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(failing));
     EXPECT_EQ(starts(), 2);
     EXPECT_TRUE(failing.showsMessage());
 }
@@ -258,6 +340,7 @@ TEST_F(HelpViewerTest, FileReplacedIsReadAnew)
 {
     const QString chm = path("x.chm");
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.showsMessage());
     QTemporaryDir other;
     const QString built = buildChm(other.path(), true);
@@ -265,6 +348,7 @@ TEST_F(HelpViewerTest, FileReplacedIsReadAnew)
         GTEST_SKIP() << "chmcmd not available";
     ASSERT_TRUE(QFile::copy(built, chm));
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_FALSE(viewer.showsMessage());
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
 }
@@ -292,6 +376,7 @@ TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
     using State = std::pair<bool, bool>;
 
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, false));
     emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("sub/moon.html#rise")));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
@@ -313,8 +398,10 @@ TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
     // A new page drops the pages ahead; a message is no page: Back leaves it for the page
     // shown before it.
     viewer.keywordLookup(chm, QStringLiteral("Start"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, true));  // the same page again
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     EXPECT_EQ(state(), State(true, false));
     emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("nothing.html")));
@@ -328,8 +415,10 @@ TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
 
     // Another file: its pages start a history of their own.
     viewer.displayContents(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, false));
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(state(), State(false, false));
 }
 
@@ -339,19 +428,24 @@ TEST_F(HelpViewerTest, KeywordLookupShowsTheWordInTheIndexField)
     if (chm.isEmpty())
         GTEST_SKIP() << "chmcmd not available";
     viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
     viewer.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("moon"));
     EXPECT_TRUE(viewer.indexTabShown());
     ASSERT_NE(viewer.indexList()->currentItem(), nullptr);
     EXPECT_EQ(viewer.indexList()->currentItem()->text(), QStringLiteral("Moon"));
 
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("Mars"));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
     viewer.keywordLookup(chm, QString(), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QString());
 
     viewer.keywordLookup(path("missing.chm"), QStringLiteral("Moon"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("Moon"));
     EXPECT_TRUE(viewer.showsMessage());
 }
@@ -359,12 +453,15 @@ TEST_F(HelpViewerTest, KeywordLookupShowsTheWordInTheIndexField)
 TEST_F(HelpViewerTest, MissingFileShowsTheTabAskedForUnderTheMessage)
 {
     viewer.displayIndex(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     viewer.displayContents(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.contentsTabShown());
     EXPECT_TRUE(viewer.showsMessage());
     EXPECT_TRUE(viewer.pageText().contains(path("missing.chm")));
     viewer.displayIndex(path("missing.chm"));
+    ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_TRUE(viewer.indexTabShown());
     EXPECT_TRUE(viewer.showsMessage());
 }
@@ -384,10 +481,12 @@ TEST_F(HelpViewerTest, ContentsAndIndexNestedTooDeepAreRefusedWithTheMessage)
 
     platform::HelpViewer deep(reader);
     deep.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(deep));
     EXPECT_TRUE(deep.showsMessage());
     EXPECT_TRUE(deep.pageText().contains(QStringLiteral("more than 256 levels"))) << deep.pageText().toStdString();
     EXPECT_EQ(deep.contentsTree()->topLevelItemCount(), 0);
     deep.displayIndex(chm);
+    ASSERT_TRUE(helpFileRead(deep));
     EXPECT_TRUE(deep.showsMessage());
     EXPECT_TRUE(deep.pageText().contains(QStringLiteral("index")));
     EXPECT_EQ(deep.indexList()->count(), 0);
@@ -434,3 +533,195 @@ TEST(ChmSitemap, ParsesNestedListsAndEntities)
 
     EXPECT_TRUE(platform::parseSitemap("</ul></ul><ul><ul><li>")->isEmpty());
 }
+
+TEST_F(HelpViewerTest, PagesThatWouldHoldTheLayoutShowTheMessage)
+{
+    auto nested = [](const QByteArray &open, int levels, const QByteArray &inside = "x") {
+        return "<html><body>" + open.repeated(levels) + inside + "</body></html>";
+    };
+    const QByteArray paragraphs = QByteArray("<p>Some words of a paragraph.</p>\n").repeated(300);
+    const QString chm = buildChmOfPages(
+        dir.path(), {{"fine", nested("<div>", 200, paragraphs) + nested("<table><tr><td>", 10)},
+                     {"tables", nested("<table><tr><td>", 16)},
+                     {"divs", nested("<div>", 1000)},
+                     {"cells", nested("<table><tr><td>", 4, "<table>" + QByteArray("<tr><td>a<td>b").repeated(400))},
+                     {"word", nested("<p>", 1, QByteArray(8192, 'w'))},
+                     {"large", nested("<p>", 1, paragraphs.repeated(30))}});
+    if (chm.isEmpty())
+        GTEST_SKIP() << "chmcmd not available";
+
+    viewer.keywordLookup(chm, QStringLiteral("fine"), QStringLiteral("error.html"));
+    ASSERT_TRUE(helpFileRead(viewer));
+    EXPECT_EQ(viewer.currentPage(), QStringLiteral("/fine.html"));
+    EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("Some words of a paragraph.")));
+    for (const char *page : {"tables", "divs", "cells", "word", "large"}) {
+        SCOPED_TRACE(page);
+        viewer.keywordLookup(chm, QString::fromLatin1(page), QStringLiteral("error.html"));
+        EXPECT_TRUE(viewer.showsMessage());
+        EXPECT_EQ(viewer.pageText(), QStringLiteral("Help\nThe page \"%1.html\" cannot be read: the help file is damaged.")
+                                         .arg(QString::fromLatin1(page)));
+        // Back leads to the page shown before.
+        viewer.goBack();
+        EXPECT_EQ(viewer.currentPage(), QStringLiteral("/fine.html"));
+    }
+}
+
+TEST_F(HelpViewerTest, OnlyWebAndMailLinksLeaveTheViewer)
+{
+    const QString chm = buildChm(dir.path(), true);
+    if (chm.isEmpty())
+        GTEST_SKIP() << "chmcmd not available";
+    viewer.displayContents(chm);
+    ASSERT_TRUE(helpFileRead(viewer));
+    ASSERT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
+
+    const struct {
+        const char *link;
+        bool leaves;
+    } cases[] = {
+        {"http://www.example.org/scripting", true},
+        {"https://www.example.org/a?b=c#d", true},
+        {"mailto:someone@example.org", true},
+        {"HTTPS://www.example.org/upper", true},
+        {"file:///etc/passwd", false},
+        {"file:///usr/share/applications/xterm.desktop", false},
+        {"javascript:alert(1)", false},
+        {"mk:@MSITStore:other.chm::/a.html", false},
+        {"ms-its:other.chm::/a.html", false},
+        {"ftp://ftp.example.org/file", false},
+        {"data:text/html,<b>x</b>", false},
+        {"smb://server/share", false},
+        {"http:/no-host", false},
+        {"mailto:", false},
+    };
+    QStringList schemes;
+    for (const auto &c : cases)
+        schemes << QUrl(QString::fromLatin1(c.link)).scheme();
+    schemes.removeDuplicates();
+    DesktopRecorder desktop(schemes);
+    QStringList leaving;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        emit viewer.browser()->anchorClicked(QUrl(QString::fromLatin1(c.link)));
+        if (c.leaves)
+            leaving << QUrl(QString::fromLatin1(c.link)).toString();
+        EXPECT_EQ(desktop.opened, leaving);
+        // The viewer stays on its page.
+        EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
+        EXPECT_FALSE(viewer.showsMessage());
+    }
+}
+
+TEST_F(HelpViewerTest, PageAtTheSameAddressShowsTheChangedFile)
+{
+    QTemporaryDir first, second;
+    const QString before = buildChm(first.path(), true, "Rise of the first file");
+    const QString after = buildChm(second.path(), true, "Rise of the second file, a longer one");
+    if (before.isEmpty() || after.isEmpty())
+        GTEST_SKIP() << "chmcmd not available";
+    const QString chm = path("help.chm");
+    auto place = [&chm](const QString &built) {
+        QFile source(built);
+        return source.open(QIODevice::ReadOnly) && writeFile(chm, source.readAll());
+    };
+    const struct {
+        const char *what;
+        std::function<void()> command;
+        const char *page;
+    } cases[] = {
+        {"keyword help", [&] { viewer.keywordLookup(chm, QStringLiteral("Moon"), QStringLiteral("error.html")); },
+         "/sub/moon.html"},
+        {"contents", [&] { viewer.displayContents(chm); }, "/start.html"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(place(before));
+        c.command();
+        ASSERT_TRUE(helpFileRead(viewer));
+        EXPECT_EQ(viewer.currentPage(), QString::fromLatin1(c.page));
+        EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("first file")));
+
+        ASSERT_TRUE(place(after));
+        c.command();
+        ASSERT_TRUE(helpFileRead(viewer));
+        EXPECT_EQ(viewer.currentPage(), QString::fromLatin1(c.page));
+        EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("second file"))) << viewer.pageText().toStdString();
+        EXPECT_FALSE(viewer.pageText().contains(QStringLiteral("first file")));
+    }
+}
+
+TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
+{
+    // Readers that take their time without using the processor: one that hangs, one that
+    // hands over a small help file after a while.
+    const QString chm = path("slow.chm");
+    writeFile(chm, "ITSF");
+    const QString output = path("output");
+    ASSERT_TRUE(writeFile(output, readerOutput({{"/idx.hhk", sitemap(entry("Moon", "moon.html"))},
+                                                {"/moon.html", "<html><body>The Moon page</body></html>"}})));
+    const QString starts = path("starts.log");
+    const QString pidFile = path("reader.pid");
+    const QString hangs = writeScript(path("hangs"), "echo $$ > '" + pidFile.toLocal8Bit() + "'\nexec sleep 60");
+    const QString slow = writeScript(path("slow"), "echo start >> '" + starts.toLocal8Bit() + "'\nsleep 1\nexec cat '"
+                                                       + output.toLocal8Bit() + "'");
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+
+    // The limit's message shows when the time is up; until then the event loop runs.
+    {
+        platform::HelpViewer viewer(hangs);
+        viewer.setReaderTimeout(1500);
+        QElapsedTimer clock;
+        clock.start();
+        viewer.displayContents(chm);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.showsMessage(); }, 30000));
+        EXPECT_GE(clock.elapsed(), 1500);
+        EXPECT_GE(ticks, 20);
+        EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("is no help file or is damaged")));
+        EXPECT_FALSE(viewer.isReading());
+    }
+
+    // Commands given meanwhile: the file is read once and the last command is carried out.
+    {
+        platform::HelpViewer viewer(slow);
+        viewer.displayContents(chm);
+        viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+        viewer.displayIndex(chm);
+        viewer.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
+        EXPECT_TRUE(viewer.isReading());
+        ticks = 0;
+        ASSERT_TRUE(helpFileRead(viewer));
+        EXPECT_GE(ticks, 20);
+        EXPECT_EQ(viewer.currentPage(), QStringLiteral("/moon.html"));
+        EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("moon"));
+        QFile log(starts);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll().count("start"), 1);
+    }
+
+    // Closed or gone during a reading: nothing is shown afterwards, and nothing breaks.
+    {
+        platform::HelpViewer viewer(slow);
+        viewer.displayContents(chm);
+        viewer.close();
+        ASSERT_TRUE(helpFileRead(viewer));
+        EXPECT_FALSE(viewer.isVisible());
+    }
+    {
+        QFile::remove(pidFile);
+        auto viewer = std::make_unique<platform::HelpViewer>(hangs);
+        viewer->displayContents(chm);
+        QFile pid(pidFile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, 30000));
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+        const pid_t reader = pid.readAll().trimmed().toInt();
+        ASSERT_GT(reader, 0);
+        viewer.reset();
+        // The reader given up is ended long before its limit.
+        EXPECT_TRUE(QTest::qWaitFor([reader] { return kill(reader, 0) != 0; }, 5000));
+    }
+}
+
+#include "HelpViewerTest.moc"
