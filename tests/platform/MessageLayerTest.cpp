@@ -120,7 +120,8 @@ TEST_F(MessageLayerTest, SessionFolderIsPrivate)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());
 
-    qunsetenv("XDG_RUNTIME_DIR");
+    ScopedEnvironment env;
+    env.unset("XDG_RUNTIME_DIR");
     EXPECT_EQ(platform::sessionDir(), QStringLiteral("/tmp/qv-session-%1").arg(::getuid()));
 }
 
