@@ -52,7 +52,7 @@ QByteArray shellQuoted(const QString &text)
     return '\'' + bytes + '\'';
 }
 
-// Only the families the setup installs, with the system's rules for them.
+// Only the families of a bare machine, with the system's rules for them.
 QByteArray fontConfig(const QString &cacheDir)
 {
     QByteArray dirs;

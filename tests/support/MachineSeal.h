@@ -12,7 +12,8 @@
 // bus, browser or mail program of the user's; first on PATH stubs for the programs that
 // reach a browser, a mail program or a printer, which note each call and fail; no CUPS
 // server (CUPS_SERVER names a socket that does not exist, no PRINTER or LPDEST); the C.UTF-8
-// locale; and, where they exist, only the fonts that the setup installs. A test changes what
+// locale; and, where they exist, only the Liberation and DejaVu fonts of a bare machine (the
+// setup installs the one, fontconfig brings the other). A test changes what
 // it needs through a ScopedEnvironment of its own (CUPS_SERVER for a private cupsd, too).
 class MachineSeal {
 public:
