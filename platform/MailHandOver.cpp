@@ -2,19 +2,25 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
-#include <utility>
+#include <memory>
 #include <vector>
 
 namespace platform {
 namespace {
 
 const QString kProgram = QStringLiteral("xdg-email");
+// How long the hand-over waits for xdg-email to fail early (no mail program, a rejected mail);
+// a mail program still running then has the mail, and the editor goes on.
+constexpr int kEarlyFailureMs = 3000;
+int g_earlyFailureWaitForTesting = 0;
 
 // Exit codes of xdg-email (xdg-utils).
 QString exitCodeText(int code, const MailMessage &mail)
@@ -33,23 +39,26 @@ QString exitCodeText(int code, const MailMessage &mail)
     }
 }
 
-// Disables every top-level window while alive; afterwards each gets back its former state
-// and the previously active window the focus.
+// Disables the top-level windows that are enabled while alive, and afterwards enables just
+// those again and gives the previously active window the focus. All are looked at before any
+// is disabled: a menu or dialog of a disabled window reports itself disabled too.
 class WindowsDisabled {
 public:
     WindowsDisabled()
         : m_active(QApplication::activeWindow())
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            m_states.emplace_back(w, w->isEnabled());
-            w->setEnabled(false);
+            if (w->isEnabled())
+                m_disabled.emplace_back(w);
         }
+        for (const QPointer<QWidget> &w : m_disabled)
+            w->setEnabled(false);
     }
     ~WindowsDisabled()
     {
-        for (auto &[w, enabled] : m_states) {
+        for (const QPointer<QWidget> &w : m_disabled) {
             if (w)
-                w->setEnabled(enabled);
+                w->setEnabled(true);
         }
         if (m_active)
             m_active->activateWindow();
@@ -58,56 +67,86 @@ public:
     WindowsDisabled &operator=(const WindowsDisabled &) = delete;
 
 private:
-    std::vector<std::pair<QPointer<QWidget>, bool>> m_states;
+    std::vector<QPointer<QWidget>> m_disabled;
     QPointer<QWidget> m_active;
 };
+
+// An xdg-email still running after the wait is kept until it ends, so that it is reaped, and
+// is never destroyed while it runs: QProcess would kill the mail program, also at exit.
+void runOn(QProcess *process)
+{
+    static auto *const running = new QList<QProcess *>;  // stays reachable: no leak at exit
+    running->append(process);
+    QObject::connect(process, &QProcess::finished, process, [process] {
+        running->removeOne(process);
+        process->deleteLater();
+    });
+}
 
 } // namespace
 
 QString mailtoAddress(const MailMessage &mail)
 {
-    const auto encode = [](const QString &text, const QByteArray &keep = {}) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(text, keep));
+    const auto encode = [](const QByteArray &bytes, const QByteArray &keep = {}) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(bytes, keep));
     };
-    return QStringLiteral("mailto:") + encode(mail.recipient, "@") + QStringLiteral("?subject=")
-        + encode(mail.subject) + QStringLiteral("&body=") + encode(mail.body);
+    QString address = QStringLiteral("mailto:") + encode(mail.recipient.toUtf8(), "@")
+        + QStringLiteral("?subject=") + encode(mail.subject.toUtf8()) + QStringLiteral("&body=")
+        + encode(mail.body.toUtf8());
+    if (!mail.attachment.isEmpty())
+        address += QStringLiteral("&attach=") + encode(QFile::encodeName(mail.attachment));
+    return address;
 }
 
 QStringList mailArguments(const MailMessage &mail)
 {
-    return {QStringLiteral("--utf8"), QStringLiteral("--attach"), mail.attachment, mailtoAddress(mail)};
+    return {mailtoAddress(mail)};
 }
 
-std::optional<QString> handOverMail(const MailMessage &mail)
+std::optional<QString> handOverMail(const MailMessage &message)
 {
-    // Checked here so that the text names the file; xdg-email would only exit with 2.
+    const MailMessage mail = message;  // the wait below handles posted events
+    // Checked here so that the text names the file; xdg-email does not look at it.
     if (!QFileInfo(mail.attachment).isFile())
         return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
 
     WindowsDisabled disabled;
-    QProcess process;
-    process.setProgram(kProgram);
-    process.setArguments(mailArguments(mail));
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(kProgram);
+    process->setArguments(mailArguments(mail));
+    // A mail program run in the foreground must not wait on the editor's terminal.
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
     QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
+    QTimer::singleShot(g_earlyFailureWaitForTesting > 0 ? g_earlyFailureWaitForTesting : kEarlyFailureMs, &loop,
+                       &QEventLoop::quit);
+    QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(process.get(), &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             loop.quit();
     });
-    process.start();
+    process->start();
     // Events keep being handled so that the windows repaint; they take no input meanwhile.
-    if (process.state() != QProcess::NotRunning)
+    if (process->state() != QProcess::NotRunning)
         loop.exec();
+    if (process->state() != QProcess::NotRunning) {
+        runOn(process.release());
+        return std::nullopt;
+    }
 
-    if (process.error() == QProcess::FailedToStart)
+    if (process->error() == QProcess::FailedToStart)
         return QStringLiteral("The mail program could not be started (%1): %2")
-            .arg(kProgram, process.errorString());
-    if (process.exitStatus() == QProcess::CrashExit)
+            .arg(kProgram, process->errorString());
+    if (process->exitStatus() == QProcess::CrashExit)
         return QStringLiteral("The mail program ended abnormally.");
-    if (process.exitCode() != 0)
-        return exitCodeText(process.exitCode(), mail);
+    if (process->exitCode() != 0)
+        return exitCodeText(process->exitCode(), mail);
     return std::nullopt;
+}
+
+void setEarlyFailureWaitForTesting(int ms)
+{
+    g_earlyFailureWaitForTesting = ms;
 }
 
 } // namespace platform

@@ -15,22 +15,26 @@ struct MailMessage {
     QString attachment;  // full path
 };
 
-// The mail as a mailto: address: the recipient, then the subject and the body, each
-// percent-encoded as UTF-8; the body's line breaks travel as they are (CR LF in a mail).
+// The mail as a mailto: address: the recipient, then the subject, the body and the
+// attachment's path, each percent-encoded (text as UTF-8, the path as its file-system
+// bytes); the body's line breaks travel as they are (CR LF in a mail).
 QString mailtoAddress(const MailMessage &mail);
 
-// The arguments handed to xdg-email: --utf8, --attach with the file, then the mailto:
-// address. xdg-email's own --body would pass the text through the shell's echo and a
-// command substitution: the last line break is lost and, where sh is dash, backslash
-// sequences are interpreted ("\c" ends the text). --utf8 keeps it from converting the
-// attachment's path from the locale's character set, which stops at the first non-ASCII
-// byte under LANG=C.
+// The arguments handed to xdg-email: the mailto: address alone. Its --body and --attach
+// would pass the text through the shell's echo: the last line break is lost and, where sh
+// is dash, backslash sequences are interpreted ("\c" ends the text, "\n" breaks the line);
+// --attach also converts the path from the locale's character set. The address is all
+// ASCII without a backslash, and xdg-email hands it on unchanged.
 QStringList mailArguments(const MailMessage &mail);
 
-// Hands the mail to the user's mail program through xdg-email and waits until it gives
-// control back; meanwhile the application's windows are disabled. Returns the error text
-// when the mail could not be handed over, nothing when it was (whether the user then sends
-// it or not).
+// Hands the mail to the user's mail program through xdg-email, with the application's
+// windows disabled until xdg-email ends or, at the latest, for a few seconds: long enough
+// to see it fail early. A mail program still running then has the mail; it runs on and is
+// reaped when it ends, whatever its exit. Returns the error text when the mail could not be
+// handed over, nothing when it was (whether the user then sends it or not).
 std::optional<QString> handOverMail(const MailMessage &mail);
+
+// Tests: how long the hand-over waits for an early failure, in ms; 0 restores the real figure.
+void setEarlyFailureWaitForTesting(int ms);
 
 } // namespace platform

@@ -10,10 +10,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,12 @@
 namespace {
 
 const QString kRule = QString(89, QLatin1Char('-'));
+
+// Whether a process exists, zombies included: a child that ended and was not reaped stays.
+bool processExists(qint64 pid)
+{
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
 
 QString tail(const QString &author, const QString &email, const QString &description, const QString &file)
 {
@@ -192,6 +201,102 @@ TEST_F(SendScriptMail, OkHandsTheMailToXdgEmail)
                                                               QStringLiteral("Moon rise"), QStringLiteral("abc.qvs")))
                                 .toUtf8());
     EXPECT_EQ(sent[0].attach, script.toUtf8());
+    EXPECT_EQ(sent[0].input, QByteArray("/dev/null"));  // never the editor's terminal
+}
+
+// The windows are given back as they were: menus and dialogs of a disabled window report
+// themselves disabled as well, yet are enabled again afterwards.
+TEST_F(SendScriptMail, EachWindowGetsBackItsOwnState)
+{
+    QWidget frame;
+    auto *menu = new QMenu(&frame);
+    menu->addAction(QStringLiteral("Item"));
+    auto *dialog = new QDialog(&frame);
+    auto *offDialog = new QDialog(&frame);
+    offDialog->setEnabled(false);
+    QWidget off;
+    auto *offMenu = new QMenu(&off);
+    off.setEnabled(false);
+    frame.show();
+    dialog->show();
+    off.show();
+    // Looked at while the mail program has control.
+    QList<bool> during;
+    desktop->keepRunning();
+    QTimer::singleShot(300, &frame, [&] {
+        during = {frame.isEnabled(), menu->isEnabled(), dialog->isEnabled()};
+        desktop->release();
+    });
+    TSendScriptDlg dlg;
+    fill(dlg);
+    dlg.OKBtnClick();
+    EXPECT_EQ(during, (QList<bool>{false, false, false}));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(frame.isEnabled());
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(dialog->isEnabled());
+    EXPECT_FALSE(offDialog->isEnabled());
+    EXPECT_FALSE(off.isEnabled());
+    EXPECT_FALSE(offMenu->isEnabled());
+    off.setEnabled(true);
+    EXPECT_TRUE(offMenu->isEnabled());  // disabled through its window only, as before
+}
+
+// A mail program that keeps running (one run in the foreground, say) holds the editor only
+// for the early-failure wait; it is reaped when it ends, and its exit then shows nothing.
+TEST_F(SendScriptMail, AMailProgramThatKeepsRunningDoesNotHoldTheEditor)
+{
+    desktop = std::make_unique<RecordingMailDesktop>("C.UTF-8", 4);
+    desktop->keepRunning();
+    QWidget window;
+    window.show();
+    TSendScriptDlg dlg;
+    fill(dlg);
+    dlg.OKBtnClick();
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    // On a loaded machine xdg-email may reach the mail program only after the wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls().size() == 1; }, 60000));
+    const auto sent = calls();
+    EXPECT_EQ(sent[0].attach, script.toUtf8());
+    EXPECT_EQ(sent[0].input, QByteArray("/dev/null"));
+    const qint64 xdgEmail = sent[0].callerPid;
+    EXPECT_TRUE(processExists(xdgEmail));  // still running when the editor went on
+
+    desktop->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(xdgEmail); }, 20000)) << "not reaped";
+    QTest::qWait(100);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// The attachment's path reaches the mail program byte for byte, whatever it holds.
+TEST_F(SendScriptMail, TheAttachmentPathArrivesUnchanged)
+{
+    const char *const names[] = {
+        "back\\slash\\cut.qvs", "new\\nline.qvs", "real\nbreak.qvs", "it's.qvs", "100%.qvs",
+        "a&b=c?d#e f+g.qvs", "\\t\\\\ \"$HOME\" `x`.qvs", "caf\xc3\xa9.qvs",
+    };
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const QString folder = dir.filePath(QString::fromUtf8(name) + QStringLiteral(".d"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        desktop = std::make_unique<RecordingMailDesktop>();
+        TSendScriptDlg dlg;
+        fill(dlg);
+        dlg.AttachmentFile = path;
+        dialogs.errors.clear();
+        dlg.OKBtnClick();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+        const auto sent = calls();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].attach, QFile::encodeName(path)) << sent[0].address.toStdString();
+        EXPECT_TRUE(sent[0].body.contains("\r\nAttachment : " + QByteArray(name) + "\r\n"));
+    }
 }
 
 // What the mail program receives is the composed body byte for byte, whatever the
@@ -253,7 +358,7 @@ TEST_F(SendScriptMail, FailuresGiveAnErrorBoxAndStillCloseWithOk)
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_FALSE(dialogs.errors.first().isEmpty());
     }
-    EXPECT_TRUE(calls().isEmpty());  // xdg-email was missing after the failing mail program
+    EXPECT_EQ(calls().size(), 1);  // the failing mail program's; none without xdg-email
     EXPECT_TRUE(dialogs.errors.first().contains(script));
 }
 
@@ -387,6 +492,66 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
         return int(QDialog::Rejected);
     });
     f.ActSendMail->trigger();
+    EXPECT_TRUE(dialogs.dialogHandlers.empty());
+}
+
+// Two hand-overs in a row, the first one made, the second one failing: afterwards every menu
+// of the frame opens, the editor window's context menu is there and the mail dialog works.
+TEST_F(SendScriptCommand, TwoHandOversInARowGiveBackEveryMenuAndTheDialog)
+{
+    TQVEditorForm &f = start();
+    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("abc.qvs"), "PrintLn(1);\r\n")));
+    const auto sendShown = [&] {
+        dialogs.dialogHandlers.push_back([](QDialog &d) {
+            auto &s = static_cast<TSendScriptDlg &>(d);
+            s.show();
+            s.OKBtn->click();
+            s.hide();
+            return s.result();
+        });
+        f.ActSendMail->trigger();
+        f.RefreshTimer->stop();
+        EXPECT_TRUE(dialogs.dialogHandlers.empty());
+    };
+    sendShown();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    {
+        RecordingMailDesktop failing("C.UTF-8", 4);
+        sendShown();
+        EXPECT_EQ(dialogs.errors.size(), 1);
+    }
+    EXPECT_EQ(mails().size(), 1);
+
+    EXPECT_TRUE(f.isEnabled());
+    QApplication::setActiveWindow(&f);
+    for (QAction *action : f.menuBar()->actions()) {
+        QMenu *menu = action->menu();
+        ASSERT_NE(menu, nullptr);
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_TRUE(menu->isEnabled());
+        // Alt and the caption's mnemonic, as the user opens it.
+        const QChar mnemonic = action->text().at(action->text().indexOf(QLatin1Char('&')) + 1);
+        QTest::keyClick(&f, Qt::Key(mnemonic.toUpper().unicode()), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
+        menu->hide();
+    }
+    EXPECT_TRUE(active()->EditPopupMenu->isEnabled());
+
+    dialogs.dialogHandlers.push_back([](QDialog &d) {
+        auto &s = static_cast<TSendScriptDlg &>(d);
+        s.show();
+        EXPECT_TRUE(s.isEnabled());
+        for (QWidget *control : QList<QWidget *>{s.OKBtn, s.CancelBtn, s.DescriptionEdit, s.AuthorEdit,
+                                                 s.EMailEdit, s.Memo})
+            EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
+        s.AuthorEdit->clear();
+        QTest::keyClicks(s.AuthorEdit, QStringLiteral("Bo"));
+        EXPECT_EQ(s.Author, QStringLiteral("Bo"));
+        s.hide();
+        return int(QDialog::Rejected);
+    });
+    f.ActSendMail->trigger();
+    f.RefreshTimer->stop();
     EXPECT_TRUE(dialogs.dialogHandlers.empty());
 }
 

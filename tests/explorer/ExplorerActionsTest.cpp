@@ -3,6 +3,7 @@
 
 #include "common/QvMessages.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -455,7 +456,8 @@ TEST_F(ExplorerListTest, TheListFollowsChangesOnDiskAndAFolderRemovedWhileShown)
 TEST_F(ExplorerListTest, DeleteMovesTheSelectedRowsToTheTrashAfterOneQuestion)
 {
     ASSERT_TRUE(QDir().mkpath(tmp.path() + "/data"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/data"));
+    ScopedEnvironment env;
+    env.set("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/data"));
     for (const char *name : {"a.qvs", "b.qvs", "c.qvs"})
         writeFile(work + "/" + name, "x\r\n");
     auto form = makeForm();
@@ -486,7 +488,6 @@ TEST_F(ExplorerListTest, DeleteMovesTheSelectedRowsToTheTrashAfterOneQuestion)
     EXPECT_FALSE(QFileInfo::exists(work));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->CurrentPath == tmp.path(); }, kLongWaitMs));
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
@@ -497,12 +498,9 @@ TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
     // Put back however the test ends.
     struct Restore {
         QString current = QDir::currentPath();
-        ~Restore()
-        {
-            QDir::setCurrent(current);
-            qunsetenv("XDG_DATA_HOME");
-        }
+        ~Restore() { QDir::setCurrent(current); }
     } restore;
+    ScopedEnvironment env;
     ASSERT_TRUE(QDir::setCurrent(startedIn));
     const auto strayFolders = [&] {
         QStringList stray;
@@ -522,7 +520,7 @@ TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
 
     // No data folder yet: the home trash, its "files" and "info", is made under it.
     const QString dataHome = tmp.path() + "/home/.local/share";
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    env.set("XDG_DATA_HOME", QFile::encodeName(dataHome));
     selectNames(*form, {"a.qvs"});
     dialogs.answers.push_back(platform::Answer::Yes);
     QTest::keyClick(form->ShellList, Qt::Key_Delete);
@@ -534,7 +532,7 @@ TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
 
     // A trash that cannot be made: a box, and the item stays where it is.
     writeFile(tmp.path() + "/blocker", "");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/blocker/share"));
+    env.set("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/blocker/share"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(*form, "a.qvs") < 0; }, kLongWaitMs));
     selectNames(*form, {"b.qvs"});
     dialogs.answers.push_back(platform::Answer::Yes);

@@ -1,6 +1,7 @@
 // The real widgets behind platform::Dialogs, driven while they run their own event loop.
 #include "platform/AppTitle.h"
 #include "platform/Dialogs.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -67,8 +68,9 @@ TEST(WidgetDialogs, EachColourDialogKeepsItsCustomColoursInMemoryOnly)
     // A home of its own: nothing may be written under the user's configuration folder.
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_CONFIG_HOME");
+    ScopedEnvironment env;
+    env.set("HOME", QFile::encodeName(home.path()));
+    env.unset("XDG_CONFIG_HOME");
 
     platform::WidgetDialogs dialogs;
     platform::CustomColors first;

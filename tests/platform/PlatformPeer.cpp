@@ -120,16 +120,16 @@ void runPeer(const QStringList &all)
 
 void SessionFolderTest::SetUp()
 {
-    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     // Short: socket paths must stay under 108 bytes.
     m_runtime = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qvp-XXXXXX"));
     ASSERT_TRUE(m_runtime->isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtime->path().toLocal8Bit());
+    m_environment = std::make_unique<ScopedEnvironment>();
+    m_environment->set("XDG_RUNTIME_DIR", m_runtime->path().toLocal8Bit());
 }
 
 void SessionFolderTest::TearDown()
 {
-    qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    m_environment.reset();
     m_runtime.reset();
 }
 
@@ -198,6 +198,7 @@ TEST(PlatformPeer, Helper)
 {
     if (qEnvironmentVariableIsEmpty(kPeerVariable))
         GTEST_SKIP() << "runs only as a peer of another test";
-    qputenv("XDG_RUNTIME_DIR", qgetenv(kPeerVariable));
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", qgetenv(kPeerVariable));
     runPeer(QCoreApplication::arguments().mid(1));
 }

@@ -3,6 +3,8 @@
 // Helpers for the message-layer tests: a fresh session folder per test, waiting on the
 // event loop, and a peer process (this test program re-run in its peer mode).
 
+#include "support/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStringList>
@@ -23,7 +25,7 @@ protected:
 
 private:
     std::unique_ptr<QTemporaryDir> m_runtime;
-    QByteArray m_savedRuntime;
+    std::unique_ptr<ScopedEnvironment> m_environment;
 };
 
 // Runs the event loop until pred holds or timeoutMs has passed; returns pred().

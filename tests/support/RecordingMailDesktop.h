@@ -1,18 +1,21 @@
 #pragma once
 
+#include "support/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <optional>
-#include <utility>
-
 // The desktop that the real xdg-email hands a mail to: first on PATH a recording xdg-open
 // that keeps each address it is asked to open and exits with exitCode. The desktop is
 // pinned to the generic one and the user's mail settings are out of reach, so xdg-email
 // always ends in that xdg-open. Sets the locale (LANG, no LC_ALL or LC_CTYPE) for the
-// programs started meanwhile; the environment is restored on destruction.
+// programs started meanwhile; the environment is restored on destruction, also when a new
+// desktop replaces this one. While a desktop is alive a hand-over waits for xdg-email to
+// end, however long it takes on a loaded machine, so that what the mail program got and any
+// failure are known when it returns; the destructor waits until every xdg-email it saw has
+// ended and was reaped, so that none outlives the test.
 class RecordingMailDesktop {
 public:
     explicit RecordingMailDesktop(const QByteArray &lang = "C.UTF-8", int exitCode = 0);
@@ -27,18 +30,21 @@ public:
         QByteArray subject;
         QByteArray body;
         QByteArray attach;
+        qint64 callerPid = 0;  // the xdg-email that ran the mail program
+        QByteArray input;      // what the mail program's standard input is
     };
     QList<Mail> mails() const;  // in the order opened
 
     // Hides xdg-email itself (PATH holds only the recording folder).
     void withoutXdgEmail();
+    // From now on the mail program keeps running until release(), then exits as set, and a
+    // hand-over waits for an early failure as long as it does in the editor.
+    void keepRunning();
+    void release();
 
     QString folder() const { return m_dir.path(); }
 
 private:
-    void set(const char *name, const QByteArray &value);
-    void unset(const char *name);
-
     QTemporaryDir m_dir;
-    QList<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+    ScopedEnvironment m_environment;
 };
