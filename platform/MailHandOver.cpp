@@ -1,8 +1,9 @@
 #include "platform/MailHandOver.h"
 
+#include "platform/RegularFile.h"
+
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QUrl>
@@ -81,7 +82,7 @@ QStringList mailArguments(const MailMessage &mail)
 std::optional<QString> handOverMail(const MailMessage &mail)
 {
     // Checked here so that the text names the file; xdg-email would only exit with 2.
-    if (!QFileInfo(mail.attachment).isFile())
+    if (!RegularFile(mail.attachment).isOpen())
         return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
 
     WindowsDisabled disabled;
