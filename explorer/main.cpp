@@ -4,6 +4,7 @@
 #include "platform/AppDir.h"
 #include "platform/AppTitle.h"
 #include "platform/CommandLine.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     // Every argument is the program's own: Qt is given none of them.
     const QStringList args = platform::programArguments(argc, argv);
     int qtArgc = std::min(argc, 1);
