@@ -115,6 +115,7 @@ TEST_F(FileSizeLimitTest, EditorWhoseWritePassesTheLimitGoesOnAndLeavesTheFileAs
     EXPECT_TRUE(running(editor)) << howItEnded(editor);
     EXPECT_TRUE(platform::findWindow(qv::kEditorFormClass));
     EXPECT_EQ(QDir(platform::sessionDir()).entryList({QStringLiteral("atoms.tmp*")}, QDir::Files), QStringList{});
+    platform::globalDeleteAtom(small);
 }
 
 TEST_F(FileSizeLimitTest, ExplorerAndStandInsGoOnWhenTheirWritesPassTheLimit)

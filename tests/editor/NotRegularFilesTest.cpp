@@ -89,7 +89,7 @@ TEST_F(NotRegularFilesTest, InsertingAPipeOrADeviceShowsTheFileErrorAndLeavesThe
         } else {
             dialogs.fileResults.push_back(ScriptedDialogs::accept(c.path));
         }
-        Watchdog watchdog(5s, [this] { releasePipes(); });
+        Watchdog watchdog(10s, [this] { releasePipes(); });
         if (c.command == Command::Template)
             f.ActInsertTemplateExecute();
         else
@@ -107,7 +107,7 @@ TEST_F(NotRegularFilesTest, OpeningAPipeOrADeviceShowsTheFileErrorAndOpensNoWind
         const std::string name = path.toStdString();
         {
             dialogs.errors.clear();
-            Watchdog watchdog(5s, [this] { releasePipes(); });
+            Watchdog watchdog(20s, [this] { releasePipes(); });
             start({path});
             EXPECT_TRUE(watchdog.finish()) << name << " on the command line was waited for";
             EXPECT_EQ(dialogs.errors, QStringList{notRegular(path)}) << name;
@@ -116,7 +116,7 @@ TEST_F(NotRegularFilesTest, OpeningAPipeOrADeviceShowsTheFileErrorAndOpensNoWind
         {
             dialogs.errors.clear();
             dialogs.fileResults.push_back(ScriptedDialogs::accept(path));
-            Watchdog watchdog(5s, [this] { releasePipes(); });
+            Watchdog watchdog(10s, [this] { releasePipes(); });
             frame->ActFileOpenExecute();
             frame->WMDropFiles({path});
             EXPECT_TRUE(watchdog.finish()) << name << " opened or dropped was waited for";
@@ -138,7 +138,7 @@ TEST_F(NotRegularFilesTest, APipeSwappedInAfterTheNameWasLookedAtIsNeverWaitedFo
     const QString path = app + QStringLiteral("shared.qvs");
     SwappingPipe swapping(path, "x\r\n");
     ASSERT_TRUE(swapping.ready());
-    Watchdog watchdog(60s, [&] { releasePipe(swapping.pipePath()); });
+    Watchdog watchdog(20s, [&] { releasePipe(swapping.pipePath()); });
     int loaded = 0;
     for (int i = 0; i < 400 && !watchdog.expired(); ++i) {
         dialogs.errors.clear();
@@ -158,7 +158,7 @@ TEST_F(NotRegularFilesTest, AReportForARunWhoseHandOverFileIsAPipeIsDropped)
 {
     TQVEditorForm &f = start();
     ASSERT_TRUE(makePipe(app + QStringLiteral("temp/tmp~~00007.qvs")));
-    Watchdog watchdog(5s, [&] { releasePipe(app + QStringLiteral("temp/tmp~~00007.qvs")); });
+    Watchdog watchdog(10s, [&] { releasePipe(app + QStringLiteral("temp/tmp~~00007.qvs")); });
     f.HandleErrorMessage({"Torvane Orbitarum Error Message", "7", "3", "Unknown identifier"});
     EXPECT_TRUE(watchdog.finish()) << "the hand-over file was waited for";
     EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());

@@ -207,7 +207,7 @@ TEST(ReadFileDescription, APipeSwappedInAfterTheNameWasLookedAtIsNeverWaitedFor)
     const QString path = dir.filePath("shared.qvs");
     SwappingPipe swapping(path, "//* shared\r\n");
     ASSERT_TRUE(swapping.ready());
-    Watchdog watchdog(60s, [&] { releasePipe(swapping.pipePath()); });
+    Watchdog watchdog(20s, [&] { releasePipe(swapping.pipePath()); });
     for (int i = 0; i < 3000 && !watchdog.expired(); ++i) {
         const QString description = readFileDescription(path);
         EXPECT_TRUE(description == "shared" || description.isEmpty()) << description.toStdString();

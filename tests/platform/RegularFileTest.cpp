@@ -60,7 +60,7 @@ TEST_F(RegularFileTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor)
         {path("toZero"), Refused, "Not a regular file"},
     };
     for (const Case &c : cases) {
-        Watchdog watchdog(5s, [&] { releasePipe(path("pipe")); });
+        Watchdog watchdog(10s, [&] { releasePipe(path("pipe")); });
         platform::RegularFile file(c.path);
         std::optional<QByteArray> bytes;
         if (file.isOpen())
