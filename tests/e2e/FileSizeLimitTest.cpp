@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,8 @@ protected:
 
     // The program copied into the program folder and started there with no file of the
     // process growing beyond limit bytes.
-    QProcess &start(const QString &program, const QStringList &arguments, rlim_t limit)
+    QProcess &start(const QString &program, const QStringList &arguments, rlim_t limit,
+                    const QString &display = {})
     {
         if (!QFile::exists(dir() + program)) {
             EXPECT_TRUE(QFile::copy(binDir() + program, dir() + program)) << program.toStdString();
@@ -47,7 +50,9 @@ protected:
         started.push_back(std::make_unique<QProcess>());
         QProcess &process = *started.back();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([limit] {
             // An ignored signal stays ignored across exec: the test's own choice must not help.
@@ -148,6 +153,83 @@ TEST_F(FileSizeLimitTest, ExplorerAndStandInsGoOnWhenTheirWritesPassTheLimit)
     EXPECT_TRUE(platform::findWindow(qv::kExplorerFormClass));
     EXPECT_TRUE(platform::findWindow(qv::kMainFormClass));
     EXPECT_FALSE(QFile::exists(platform::sessionDir() + QStringLiteral("/TQVExplorerForm.title")));
+}
+
+// The user's own keys on the real editor, on an X server of its own: Ctrl+S and F9 on a
+// script larger than the limit.
+TEST_F(FileSizeLimitTest, SaveAndRunPastTheLimitShowTheErrorBoxAndKeepEverything)
+{
+    for (const char *tool : {"Xvfb", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    }
+    // The server picks a free display and writes its number to standard output.
+    started.push_back(std::make_unique<QProcess>());
+    QProcess &server = *started.back();
+    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted(kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine() || !running(server); }, kWaitMs));
+    const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed());
+    const auto xdotool = [&](const QStringList &arguments) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), arguments);
+        p.waitForFinished(kWaitMs);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    // The editor's shown windows: at first the frame, then the error box, whose caption is the
+    // program's title too.
+    const auto shown = [&] {
+        return xdotool({"search", "--onlyvisible", "--name", QStringLiteral("^Torvane Orbitarum Script Editor")});
+    };
+
+    // Any window of the main program's class would be posted the run.
+    QWidget mainWindow;
+    platform::WindowEndpoint mainEndpoint(&mainWindow);
+    ASSERT_TRUE(mainEndpoint.registerWindow(qv::kMainFormClass, QStringLiteral("main")));
+    int posted = 0;
+    QObject::connect(&mainEndpoint, &platform::WindowEndpoint::messageReceived, &mainWindow, [&] { ++posted; });
+
+    constexpr rlim_t kLimit = 100 * 1024;
+    QByteArray text;
+    for (int i = 0; text.size() <= qsizetype(2 * kLimit); ++i)
+        text += "x := " + QByteArray::number(i) + ";\r\n";
+    const QString path = dir() + QStringLiteral("big.qvs");
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(text);
+    script.close();
+
+    QProcess &editor = start(QStringLiteral("qvse"), {path}, kLimit, display);
+    const QStringList files = QDir(dir()).entryList(QDir::Files);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown().isEmpty() || !running(editor); }, kWaitMs))
+        << howItEnded(editor);
+    const QString frame = shown().constFirst();
+    const auto box = [&] {
+        QStringList windows = shown();
+        windows.removeAll(frame);
+        return windows;
+    };
+    for (const char *key : {"ctrl+s", "F9"}) {
+        xdotool({"windowfocus", "--sync", frame});
+        xdotool({"key", "--clearmodifiers", QString::fromLatin1(key)});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !box().isEmpty() || !running(editor); }, kWaitMs))
+            << key << ": " << howItEnded(editor);
+        ASSERT_TRUE(running(editor)) << key << ": " << howItEnded(editor);
+        EXPECT_EQ(QDir(dir()).entryList(QDir::Files), files) << key;
+        EXPECT_TRUE(QDir(dir() + QStringLiteral("temp")).isEmpty()) << key;
+        xdotool({"windowfocus", "--sync", box().value(0)});
+        xdotool({"key", "Return"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box().isEmpty(); }, kWaitMs)) << key;
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == text);
+    QTest::qWait(200);
+    EXPECT_EQ(posted, 0);
+    EXPECT_TRUE(running(editor)) << howItEnded(editor);
 }
 
 } // namespace
