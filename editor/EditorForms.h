@@ -124,7 +124,8 @@ public:
         FileExists,  // no such file: nothing; one that cannot be read: its error box
         Readable,    // one that cannot be read: nothing either
     };
-    // False when no window was opened or brought forward for name.
+    // False when name was not opened: it could not be read, or it named nothing that `when`
+    // asks to exist.
     bool OpenFile(const QString &name, OpenIf when = OpenIf::Always);
     void AddLastUsedFile(const QString &path);
     void UpdateStatusBar();
