@@ -16,6 +16,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoEx.h"
+#include "platform/RegularFile.h"
 #include "platform/WinColor.h"
 
 #include <QAction>
@@ -191,14 +192,19 @@ void TMDIChild::FormCreate()
 
 bool TMDIChild::LoadFile(const QString &path)
 {
+    platform::RegularFile file(path);
+    return LoadFile(path, file);
+}
+
+bool TMDIChild::LoadFile(const QString &path, platform::RegularFile &file)
+{
     bool ok = true;
     bool emptyLine = false;
-    const QFileInfo info(path);
-    if (!path.isEmpty() && info.isFile()) {
+    if (!path.isEmpty() && !file.isMissing() && !file.isFolder()) {
         QString error;
-        Memo->beginTextLoad(info.size());
+        Memo->beginTextLoad(file.size());
         const bool read = scriptfile::read(
-            path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error, &emptyLine);
+            file, path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error, &emptyLine);
         Memo->endTextLoad();
         if (read) {
             FileDir = platform::folderPart(path);

@@ -21,6 +21,10 @@ class TQVEditorForm;
 class ChildSearchText;
 class TZDLinePrinter;
 
+namespace platform {
+class RegularFile;
+}
+
 // An editor window: one script in the edit control Memo, inside the frame.
 class TMDIChild : public QMdiSubWindow {
     Q_OBJECT
@@ -61,6 +65,8 @@ public:
     // False when the file exists but could not be read (the error box has been shown);
     // the window then stays unnamed and empty.
     bool LoadFile(const QString &path);
+    // The same with the file at path as the caller has opened it.
+    bool LoadFile(const QString &path, platform::RegularFile &file);
     bool Save();
     bool SaveAs();
     void GotoLine(int line);

@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/MemoEx.h"
 #include "platform/MessageLayer.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -524,8 +525,8 @@ void TQVEditorForm::ReopenLastOpenedFiles()
 {
     for (qsizetype i = LastOpenedFiles.size() - 1; i >= 0; --i) {
         const QString path = LastOpenedFiles[i];
-        if (!path.isEmpty() && QFileInfo(path).isFile())
-            OpenFile(path);
+        if (!path.isEmpty())
+            OpenFile(path, OpenIf::FileExists);
     }
 }
 
@@ -548,8 +549,7 @@ void TQVEditorForm::OpenCommandLineFile(const QStringList &arguments)
         path = AppDir + path;
     else if (!path.startsWith(QLatin1Char('/')))
         path = QDir::current().absoluteFilePath(path);
-    if (QFileInfo(path).isFile())
-        OpenFile(path);
+    OpenFile(path, OpenIf::FileExists);
 }
 
 // ---- Windows ----
@@ -655,7 +655,7 @@ void TQVEditorForm::setDocumentActionsEnabled(bool on, bool withPrint)
         action->setEnabled(on);
 }
 
-bool TQVEditorForm::OpenFile(const QString &name)
+bool TQVEditorForm::OpenFile(const QString &name, OpenIf when)
 {
     if (!name.isEmpty() && name != TMDIChild::kUnnamed) {
         for (TMDIChild *child : EditorWindows()) {
@@ -664,6 +664,13 @@ bool TQVEditorForm::OpenFile(const QString &name)
                 return true;
             }
         }
+    }
+    // Opened once, before anything is shown: what decides is what is read.
+    platform::RegularFile file(name);
+    if (!file.isOpen()) {
+        const bool nothing = file.isMissing() || file.isFolder();
+        if (when == OpenIf::Readable || (when == OpenIf::FileExists && nothing))
+            return false;
     }
     setDocumentActionsEnabled(true, false);
     if (EditorWindows().size() >= kMaxEditorWindows) {
@@ -678,7 +685,7 @@ bool TQVEditorForm::OpenFile(const QString &name)
     connect(child, &QObject::destroyed, this, &TQVEditorForm::childDestroyed);
     child->showMaximized();
     child->OnEditorClose = [this](TMDIChild *) { UpdateActions(); };
-    if (!child->LoadFile(name)) {
+    if (!child->LoadFile(name, file)) {
         // A file that could not be read leaves no window behind.
         child->close();
         return false;
@@ -758,8 +765,8 @@ void TQVEditorForm::MIFileReopenReopenClick(int tag)
     if (tag < 0 || tag >= LastUsedFiles.size())
         return;
     const QString path = LastUsedFiles[tag];
-    if (!path.isEmpty() && QFileInfo(path).isFile())
-        OpenFile(path);
+    if (!path.isEmpty())
+        OpenFile(path, OpenIf::FileExists);
 }
 
 void TQVEditorForm::ActFileSaveExecute()

@@ -123,8 +123,15 @@ public:
     void OpenCommandLineFile(const QStringList &arguments);
     void CreateSearchDialog();
 
-    // Documents. OpenFile returns false only when a file existed but could not be read.
-    bool OpenFile(const QString &name);
+    // Documents. What OpenFile does when name gives nothing to load:
+    enum class OpenIf {
+        Always,      // no such file: a new unnamed window; one that cannot be read: its error box
+        FileExists,  // no such file: nothing; one that cannot be read: its error box
+        Readable,    // one that cannot be read: nothing either
+    };
+    // False when name was not opened: it could not be read, or it named nothing that `when`
+    // asks to exist.
+    bool OpenFile(const QString &name, OpenIf when = OpenIf::Always);
     void AddLastUsedFile(const QString &path);
     void UpdateStatusBar();
     void UpdateActions();

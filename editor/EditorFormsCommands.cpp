@@ -18,7 +18,6 @@
 #include "platform/TextLines.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -95,9 +94,8 @@ void TQVEditorForm::HandleErrorMessage(const QList<QByteArray> &lines)
         return;
     }
     const QString path = target->heading.fileDir + target->heading.fileName;
-    if (target->heading.fileName == TMDIChild::kUnnamed || !QFileInfo(path).isFile())
-        return;
-    if (!OpenFile(path))
+    // A failure here ends the handling quietly: the pane line says what there is to say.
+    if (target->heading.fileName == TMDIChild::kUnnamed || !OpenFile(path, OpenIf::Readable))
         return;
     for (TMDIChild *child : EditorWindows()) {
         if (child->filePath() == path) {

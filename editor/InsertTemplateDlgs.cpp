@@ -45,9 +45,14 @@ TemplateListing listTemplates(const QString &dir)
         listing.error = folderError(dir);
         return listing;
     }
-    // No QDir::Hidden and no QDir::System: dot files, sockets and devices stay out. The
-    // name filter ignores case unless QDir::CaseSensitive is given.
-    listing.names = QDir(dir).entryList({QStringLiteral("*.tpl")}, QDir::Files, QDir::NoSort);
+    // No QDir::Hidden and no QDir::System: dot files, sockets and devices stay out. A link
+    // passes QDir's filter whatever it points at, so each entry must be a file behind its
+    // links too. The name filter ignores case unless QDir::CaseSensitive is given.
+    const QFileInfoList entries = QDir(dir).entryInfoList({QStringLiteral("*.tpl")}, QDir::Files, QDir::NoSort);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile())
+            listing.names << entry.fileName();
+    }
     std::sort(listing.names.begin(), listing.names.end(), [](const QString &a, const QString &b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;

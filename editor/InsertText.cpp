@@ -2,9 +2,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/MemoEx.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
-
-#include <QFile>
 
 QByteArray insertionText(const QByteArray &fileBytes)
 {
@@ -16,17 +15,17 @@ QByteArray insertionText(const QByteArray &fileBytes)
 InsertionRead readInsertionText(const QString &path)
 {
     InsertionRead result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    platform::RegularFile file(path);
+    if (!file.isOpen()) {
         result.error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes) {
         result.error = platform::fileErrorText(QStringLiteral("read"), path, file.errorString());
         return result;
     }
     result.ok = true;
-    result.text = insertionText(bytes);
+    result.text = insertionText(*bytes);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Dialogs.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 #include "platform/WholeFile.h"
 
@@ -112,13 +113,10 @@ std::optional<HandOverHeading> parseHandOverHeading(const QByteArray &text)
 
 std::optional<HandOverHeading> readHandOverHeading(const QString &tempDir, qint32 run)
 {
-    QFile file(tempDir + tempFileName(run));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = platform::readRegularFile(tempDir + tempFileName(run));
+    if (!text)
         return std::nullopt;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return parseHandOverHeading(text);
+    return parseHandOverHeading(*text);
 }
 
 QString paneLine(const QString &fileName, qint32 line, const QString &message)

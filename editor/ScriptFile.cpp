@@ -1,6 +1,7 @@
 #include "editor/ScriptFile.h"
 
 #include "platform/Dialogs.h"
+#include "platform/RegularFile.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -158,11 +159,17 @@ QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine)
 
 bool read(const QString &path, const TextSink &sink, QString &error, bool *emptyLine)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
+    platform::RegularFile file(path);
+    return read(file, path, sink, error, emptyLine);
+}
+
+bool read(platform::RegularFile &opened, const QString &path, const TextSink &sink, QString &error, bool *emptyLine)
+{
+    if (!opened.isOpen()) {
+        error = platform::fileErrorText(QStringLiteral("open"), path, opened.errorString());
         return false;
     }
+    QFile &file = opened.file();
     // Small enough to stay in the cache, large enough that a piece costs little.
     constexpr qsizetype kPieceSize = 1 << 20;
     QByteArray piece(kPieceSize, Qt::Uninitialized);

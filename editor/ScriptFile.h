@@ -8,6 +8,10 @@
 #include <functional>
 #include <utility>
 
+namespace platform {
+class RegularFile;
+}
+
 // The script file format: 8-bit text kept byte for byte. Reading takes CR LF, lone CR and
 // lone LF as line ends, makes no extra line of a final line break and turns every TAB into
 // four blanks; writing puts CR LF after every line and writes an empty text as an empty file.
@@ -55,6 +59,9 @@ QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine = f
 // sets error to the error box's text (sink may have had part of the text). emptyLine (when
 // given) tells whether an empty text came from a file of one empty line.
 bool read(const QString &path, const TextSink &sink, QString &error, bool *emptyLine = nullptr);
+// The same from a file the caller has opened at path.
+bool read(platform::RegularFile &file, const QString &path, const TextSink &sink, QString &error,
+          bool *emptyLine = nullptr);
 // Writes the file whole, keeping it the same file (platform::writeWholeFile); a failed write
 // leaves the old file whole.
 bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine = false);

@@ -3,6 +3,7 @@
 #include "platform/AppDir.h"
 #include "platform/AppTitle.h"
 #include "platform/CommandLine.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/MessageLayer.h"
 #include "platform/OneInstance.h"
 
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     // Every argument is the program's own: Qt is given none of them.
     const QStringList args = platform::programArguments(argc, argv);
     int qtArgc = std::min(argc, 1);

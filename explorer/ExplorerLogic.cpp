@@ -2,6 +2,7 @@
 
 #include "common/DescriptionHeader.h"
 #include "platform/Cp1252.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 #include "platform/WholeFile.h"
 
@@ -114,11 +115,10 @@ bool isScriptName(const QString &fileName)
 QString readFileDescription(const QString &path)
 {
     // Only regular files: a pipe or device of that name would block or never end.
-    if (!QFileInfo(path).isFile())
+    platform::RegularFile opened(path);
+    if (!opened.isOpen())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    QFile &file = opened.file();
     // Read in small pieces: the first line is short in nearly every script.
     constexpr qint64 kPiece = 4096;
     QByteArray line;
@@ -138,15 +138,10 @@ QString readFileDescription(const QString &path)
 
 std::optional<QList<QByteArray>> readScriptLines(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    const std::optional<QByteArray> text = platform::readRegularFile(path);
+    if (!text)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return platform::splitLines(text);
+    return platform::splitLines(*text);
 }
 
 QString dialogDescription(const QList<QByteArray> &lines)

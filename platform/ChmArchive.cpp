@@ -2,6 +2,7 @@
 
 #include "platform/AppDir.h"
 #include "platform/Cp1252.h"
+#include "platform/RegularFile.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -154,11 +155,12 @@ bool ChmArchive::open(const QString &path, const std::function<bool()> &stopped)
 {
     close();
     const QFileInfo info(path);
-    if (!info.exists()) {
+    const RegularFile file(path);
+    if (file.isMissing()) {
         m_error = QStringLiteral("The help file \"%1\" does not exist.").arg(path);
         return false;
     }
-    if (!info.isFile() || !info.isReadable()) {
+    if (!file.isOpen()) {
         m_error = QStringLiteral("The help file \"%1\" cannot be read.").arg(path);
         return false;
     }

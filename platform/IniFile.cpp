@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/RegularFile.h"
 #include "platform/WholeFile.h"
 
 #include <QDir>
@@ -98,9 +99,8 @@ IniWriteError::IniWriteError(const QString &path)
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        parse(file.readAll());
+    if (const std::optional<QByteArray> content = readRegularFile(path))
+        parse(*content);
 }
 
 void IniFile::parse(const QByteArray &content)

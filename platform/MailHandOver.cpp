@@ -1,9 +1,10 @@
 #include "platform/MailHandOver.h"
 
+#include "platform/RegularFile.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -107,7 +108,7 @@ std::optional<QString> handOverMail(const MailMessage &message)
 {
     const MailMessage mail = message;  // the wait below handles posted events
     // Checked here so that the text names the file; xdg-email does not look at it.
-    if (!QFileInfo(mail.attachment).isFile())
+    if (!RegularFile(mail.attachment).isOpen())
         return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
 
     WindowsDisabled disabled;

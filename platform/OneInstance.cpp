@@ -1,6 +1,7 @@
 #include "platform/OneInstance.h"
 
 #include "platform/MessageLayer.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,9 +56,9 @@ bool activateRunningInstance(const QString &title)
     const QByteArray wanted = title.toUtf8();
     const QStringList titles = QDir(dir).entryList({QStringLiteral("*.title")}, QDir::Files, QDir::Name);
     for (const QString &entry : titles) {
-        QFile file(dir + QLatin1Char('/') + entry);
+        RegularFile title(dir + QLatin1Char('/') + entry, Links::NotFollowed);
         // A title longer than any window's is not read whole.
-        if (!file.open(QIODevice::ReadOnly) || file.read(wanted.size() + 1) != wanted)
+        if (!title.isOpen() || title.file().read(wanted.size() + 1) != wanted)
             continue;
         const QString windowClass = entry.chopped(int(sizeof(".title") - 1));
         if (findWindow(windowClass))

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqscintilla2-qt6-dev libchm-dev libcups2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xdg-utils poppler-utils xvfb x11-utils fp-utils
+  fonts-liberation2 xdg-utils poppler-utils xvfb x11-utils xdotool fp-utils
   cups-daemon cups-client
   trash-cli
 )

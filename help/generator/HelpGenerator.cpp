@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
@@ -318,13 +319,19 @@ bool write(const QString &path, const QString &text)
     }
     // The names are ASCII; the pages declare Windows-1252.
     const QByteArray bytes = text.toLatin1();
-    return f.write(bytes) == bytes.size();
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        std::fprintf(stderr, "qvhelpgen: cannot write %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A write past a file-size limit fails and is reported rather than ending the build tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc != 3) {
         std::fprintf(stderr, "usage: qvhelpgen STATIC_DIR OUT_DIR\n");
         return 2;

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/OddFiles.h"
+#include "support/Watchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -194,6 +197,42 @@ TEST(ReadFileDescription, HugeFirstLineBinaryAndUnreadableAreSafe)
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.qvs")).constData(), 0600), 0);
     EXPECT_EQ(readFileDescription(dir.filePath("pipe.qvs")), "");
     EXPECT_FALSE(readScriptLines(dir.filePath("pipe.qvs")).has_value());
+}
+
+// Another user keeps turning the name into a pipe and back, as a refresh reads it: each read
+// gives the description or nothing, and none waits for the pipe.
+TEST(ReadFileDescription, APipeSwappedInAfterTheNameWasLookedAtIsNeverWaitedFor)
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.qvs");
+    SwappingPipe swapping(path, "//* shared\r\n");
+    ASSERT_TRUE(swapping.ready());
+    Watchdog watchdog(20s, [&] { releasePipe(swapping.pipePath()); });
+    for (int i = 0; i < 3000 && !watchdog.expired(); ++i) {
+        const QString description = readFileDescription(path);
+        EXPECT_TRUE(description == "shared" || description.isEmpty()) << description.toStdString();
+        const auto lines = readScriptLines(path);
+        EXPECT_TRUE(!lines || *lines == QList<QByteArray>{"//* shared"});
+    }
+    EXPECT_TRUE(watchdog.finish()) << "a read waited for the pipe";
+}
+
+// Making another user's link needs root.
+TEST(ReadFileDescription, AnotherUsersLinkInAStickyFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making another user's link needs root";
+    QTemporaryDir dir;
+    writeBytes(dir.filePath("notes.qvs"), "//* private\r\n");
+    const QString shared = dir.filePath("tmp");
+    ASSERT_EQ(::mkdir(QFile::encodeName(shared).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString link = shared + "/report.qvs";
+    ASSERT_TRUE(makeLink(dir.filePath("notes.qvs"), link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, gid_t(-1)), 0);
+    EXPECT_EQ(readFileDescription(link), "");
+    EXPECT_FALSE(readScriptLines(link).has_value());
 }
 
 TEST(DescriptionLines, HeaderReplacedOrInsertedUntrimmed)

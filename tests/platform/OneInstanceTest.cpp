@@ -2,6 +2,8 @@
 
 #include "platform/MessageLayer.h"
 #include "platform/OneInstance.h"
+#include "support/OddFiles.h"
+#include "support/Watchdog.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -76,4 +78,17 @@ TEST_F(OneInstanceTest, ActivationGoesToTheWindowWhoseTitleMatches)
     EXPECT_FALSE(platform::activateRunningInstance(QStringLiteral("Torvane Orbitarum Script Editor")));
     EXPECT_TRUE(platform::activateRunningInstance(QStringLiteral("Renamed")));
     EXPECT_TRUE(waitFor([&] { return !editor.isMinimized(); }));
+}
+
+// A title file that is a pipe, or a link to one, would hold every later start in open().
+TEST_F(OneInstanceTest, ATitleThatIsAPipeOrALinkIsPassedOverAtOnce)
+{
+    using namespace std::chrono_literals;
+    const QString dir = platform::sessionDir();
+    const QString pipe = dir + QStringLiteral("/TQVPipeForm.title");
+    ASSERT_TRUE(makePipe(pipe));
+    ASSERT_TRUE(makeLink(pipe, dir + QStringLiteral("/TQVLinkForm.title")));
+    Watchdog watchdog(10s, [&] { releasePipe(pipe); });
+    EXPECT_FALSE(platform::activateRunningInstance(QStringLiteral("Torvane Orbitarum Script Editor")));
+    EXPECT_TRUE(watchdog.finish()) << "a title was waited for";
 }

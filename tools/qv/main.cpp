@@ -4,7 +4,9 @@
 
 #include "common/QvMessages.h"
 #include "platform/AppDir.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/MessageLayer.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 
 #include <QApplication>
@@ -49,10 +51,10 @@ bool postErrorReport(const QByteArray &report)
 QString runScript(qint32 run, qint32 length)
 {
     const QString path = handOverPath(run);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> read = platform::readRegularFile(path);
+    if (!read)
         return QStringLiteral("cannot read ") + path;
-    const QByteArray text = file.readAll();
+    const QByteArray text = *read;
     const QList<QByteArray> lines = platform::splitLines(text);
     if (lines.size() < 4 || lines[0] != "Torvane Orbitarum Script File")
         return QStringLiteral("no hand-over file: ") + path;
@@ -84,6 +86,7 @@ QString messageName(unsigned msg)
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(kTitle);
 

@@ -3,6 +3,7 @@
 #include "common/QvMessages.h"
 #include "platform/AppDir.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/MessageLayer.h"
 #include "platform/Starter.h"
 
@@ -48,6 +49,7 @@ void editFile(const QString &path)
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     // Taken before QApplication, which would consume arguments it knows as its own.
     QStringList args;
     for (int i = 1; i < argc; ++i)
