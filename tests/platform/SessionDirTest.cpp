@@ -2,6 +2,7 @@
 #include "PlatformPeer.h"
 
 #include "platform/MessageLayer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
@@ -20,40 +21,6 @@
 
 namespace {
 
-// Sets or unsets environment variables and puts back exactly what it changed, last first.
-class EnvironmentChange {
-public:
-    EnvironmentChange() = default;
-    EnvironmentChange(const EnvironmentChange &) = delete;
-    EnvironmentChange &operator=(const EnvironmentChange &) = delete;
-    ~EnvironmentChange()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                qputenv(it->first, *it->second);
-            else
-                qunsetenv(it->first);
-        }
-    }
-    void set(const char *name, const QByteArray &value)
-    {
-        save(name);
-        qputenv(name, value);
-    }
-    void unset(const char *name)
-    {
-        save(name);
-        qunsetenv(name);
-    }
-
-private:
-    void save(const char *name)
-    {
-        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    }
-    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
-};
-
 mode_t modeOf(const QString &path)
 {
     struct stat st;
@@ -68,7 +35,7 @@ QString programName()
 class SessionDirTest : public SessionFolderTest {
 protected:
     QString base() const { return runtimeDir(); }
-    EnvironmentChange env;
+    ScopedEnvironment env;
 };
 
 } // namespace
@@ -77,21 +44,21 @@ TEST_F(SessionDirTest, WithoutARuntimeFolderTheSessionFolderIsInTheCacheFolder)
 {
     struct Case {
         const char *name;
-        std::function<void(EnvironmentChange &, const QString &)> setUp;
+        std::function<void(ScopedEnvironment &, const QString &)> setUp;
         QString expected;  // below the test's folder
     };
     const std::vector<Case> cases = {
         {"XDG_CACHE_HOME, made when missing",
-         [](EnvironmentChange &e, const QString &b) { e.set("XDG_CACHE_HOME", QFile::encodeName(b + "/c1/cache")); },
+         [](ScopedEnvironment &e, const QString &b) { e.set("XDG_CACHE_HOME", QFile::encodeName(b + "/c1/cache")); },
          "/c1/cache/qv-session"},
         {"~/.cache without XDG_CACHE_HOME",
-         [](EnvironmentChange &e, const QString &b) {
+         [](ScopedEnvironment &e, const QString &b) {
              e.unset("XDG_CACHE_HOME");
              e.set("HOME", QFile::encodeName(b + "/h2"));
          },
          "/h2/.cache/qv-session"},
         {"~/.cache for a relative XDG_CACHE_HOME",
-         [](EnvironmentChange &e, const QString &b) {
+         [](ScopedEnvironment &e, const QString &b) {
              e.set("XDG_CACHE_HOME", "relative/cache");
              e.set("HOME", QFile::encodeName(b + "/h3"));
          },
@@ -100,7 +67,7 @@ TEST_F(SessionDirTest, WithoutARuntimeFolderTheSessionFolderIsInTheCacheFolder)
     env.unset("XDG_RUNTIME_DIR");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EnvironmentChange caseEnv;
+        ScopedEnvironment caseEnv;
         c.setUp(caseEnv, base());
         const QString expected = base() + c.expected;
         EXPECT_EQ(platform::sessionDir(), expected);
@@ -121,11 +88,11 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
     struct Case {
         const char *name;
         // Sets the folder up; returns the folder the message names, or nothing to skip.
-        std::function<std::optional<QString>(EnvironmentChange &, const QString &)> setUp;
+        std::function<std::optional<QString>(ScopedEnvironment &, const QString &)> setUp;
         QString reason;
     };
     const auto withMode = [](mode_t mode) {
-        return [mode](EnvironmentChange &, const QString &b) -> std::optional<QString> {
+        return [mode](ScopedEnvironment &, const QString &b) -> std::optional<QString> {
             const QString dir = b + "/qv-session";
             QDir().mkpath(dir);
             ::chmod(QFile::encodeName(dir).constData(), mode);
@@ -137,7 +104,7 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
         {"open to the group", withMode(0750), "other users have access to it (mode 0750, not 0700)"},
         {"open to others", withMode(0705), "other users have access to it (mode 0705, not 0700)"},
         {"another user's",
-         [](EnvironmentChange &, const QString &b) -> std::optional<QString> {
+         [](ScopedEnvironment &, const QString &b) -> std::optional<QString> {
              const QString dir = b + "/qv-session";
              QDir().mkpath(dir);
              ::chmod(QFile::encodeName(dir).constData(), 0700);
@@ -148,14 +115,14 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
          },
          "it belongs to another user"},
         {"a file in its place",
-         [](EnvironmentChange &, const QString &b) -> std::optional<QString> {
+         [](ScopedEnvironment &, const QString &b) -> std::optional<QString> {
              QFile file(b + "/qv-session");
              file.open(QIODevice::WriteOnly);
              return file.fileName();
          },
          "it is not a folder"},
         {"a link in its place",
-         [](EnvironmentChange &, const QString &b) -> std::optional<QString> {
+         [](ScopedEnvironment &, const QString &b) -> std::optional<QString> {
              QDir().mkpath(b + "/elsewhere");
              ::chmod(QFile::encodeName(b + "/elsewhere").constData(), 0700);
              QFile::link(b + "/elsewhere", b + "/qv-session");
@@ -163,7 +130,7 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
          },
          "it is not a folder"},
         {"a socket path of more than 108 bytes",
-         [](EnvironmentChange &e, const QString &b) -> std::optional<QString> {
+         [](ScopedEnvironment &e, const QString &b) -> std::optional<QString> {
              // A runtime folder of 76 bytes: its "/qv-session/TQVExplorerForm.sock" takes 108
              // bytes, which leaves no room for the end mark.
              const QString longer = b + "/" + QString(76 - b.size() - 1, QLatin1Char('d'));
@@ -173,7 +140,7 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
          },
          "the paths of its sockets would not fit in the 108 bytes of a socket address"},
         {"a cache folder that cannot be made",
-         [](EnvironmentChange &e, const QString &b) -> std::optional<QString> {
+         [](ScopedEnvironment &e, const QString &b) -> std::optional<QString> {
              QFile file(b + "/plain");
              file.open(QIODevice::WriteOnly);
              e.unset("XDG_RUNTIME_DIR");
@@ -182,7 +149,7 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
          },
          "it cannot be made (Not a directory)"},
         {"the cache folder's, open to all",
-         [](EnvironmentChange &e, const QString &b) -> std::optional<QString> {
+         [](ScopedEnvironment &e, const QString &b) -> std::optional<QString> {
              const QString dir = b + "/cache/qv-session";
              QDir().mkpath(dir);
              ::chmod(QFile::encodeName(dir).constData(), 0777);
@@ -197,7 +164,7 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
         // A folder of the case's own as the runtime folder.
         const QString b = base() + "/" + QString::number(&c - cases.data());
         ASSERT_TRUE(QDir().mkpath(b));
-        EnvironmentChange caseEnv;
+        ScopedEnvironment caseEnv;
         caseEnv.set("XDG_RUNTIME_DIR", QFile::encodeName(b));
         const std::optional<QString> dir = c.setUp(caseEnv, b);
         if (!dir)
@@ -232,7 +199,7 @@ TEST_F(SessionDirTest, UsableFolderIsNotReported)
     ASSERT_TRUE(QDir().mkpath(longest));
     for (const QString &runtime : {base(), longest}) {
         SCOPED_TRACE(runtime.toStdString());
-        EnvironmentChange caseEnv;
+        ScopedEnvironment caseEnv;
         caseEnv.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         ScriptedDialogs dialogs;
         testing::internal::CaptureStderr();

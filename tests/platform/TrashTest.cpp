@@ -1,6 +1,7 @@
 // The trash as another program reads it: trash-cli lists and restores what moveToTrash put
 // there. Every test has a home and data folder of its own.
 #include "platform/Trash.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,29 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets an environment variable for the guard's life and puts back what was there.
-class EnvVar {
-public:
-    EnvVar(const char *name, const QByteArray &value)
-        : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
 
 class TrashTest : public ::testing::Test {
 protected:
@@ -106,8 +84,14 @@ protected:
     QString work;
     const QString home = tmp.path() + "/home";
     const QString dataHome = home + "/.local/share";
-    const EnvVar homeVar{"HOME", QFile::encodeName(home)};
-    const EnvVar dataVar{"XDG_DATA_HOME", QFile::encodeName(dataHome)};
+    ScopedEnvironment env;
+
+public:
+    TrashTest()
+    {
+        env.set("HOME", QFile::encodeName(home));
+        env.set("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    }
 };
 
 // Names with blanks, "%", escapes that a reader would decode, line breaks, non-ASCII

@@ -98,9 +98,12 @@ MachineSeal::MachineSeal()
     env.set("XDG_DATA_DIRS", QFile::encodeName(mkdir(root + QStringLiteral("share"))));
     env.set("XDG_CONFIG_DIRS", QFile::encodeName(mkdir(root + QStringLiteral("etc"))));
     for (const char *name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY",
+                             "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY",
                              "BROWSER", "MAILER", "PRINTER", "LPDEST", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
         env.unset(name);
+    // A copy of a test program that a test runs on an X server of its own keeps that display.
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+        env.unset("DISPLAY");
     env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(root + QStringLiteral("no-bus")));
     env.set("CUPS_SERVER", QFile::encodeName(root + QStringLiteral("no-cups.sock")));
 
