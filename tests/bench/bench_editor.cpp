@@ -6,6 +6,7 @@
 #include "platform/MemoEx.h"
 #include "platform/MemoExLexer.h"
 #include "tests/bench/BenchMain.h"
+#include "tests/bench/BenchScript.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,22 +25,6 @@
 #include <memory>
 
 namespace {
-
-// Lines of about 40 bytes: some 4 MB of script per 100,000 lines.
-QByteArray largeScript(int lines)
-{
-    QByteArray text;
-    text.reserve(qsizetype(lines) * 42);
-    for (int i = 0; i < lines; ++i) {
-        switch (i % 4) {
-        case 0: text += "// line " + QByteArray::number(i) + " of the benchmark script\r\n"; break;
-        case 1: text += "begin x := JDRise(JD0, 3, 48.2, 16.4); end;\r\n"; break;
-        case 2: text += "    PrintLn('Value: ' + FloatToStr(x * 1.5));\r\n"; break;
-        default: text += "    if x > 100 then ShowMessage(\"big\");\r\n"; break;
-        }
-    }
-    return text;
-}
 
 // Resident memory of the process in bytes.
 double residentBytes()

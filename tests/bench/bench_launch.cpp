@@ -5,6 +5,7 @@
 // (offscreen unless QT_QPA_PLATFORM says otherwise, e.g. xcb under xvfb-run). QV_EDITOR names
 // another build of the program to start instead of this build's.
 #include "tests/bench/BenchMain.h"
+#include "tests/bench/BenchScript.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,22 +30,6 @@ constexpr qint64 kWorkCpuNs = 3'000'000;
 // ...and this long without a burst of work is idle.
 constexpr qint64 kQuietNs = 600'000'000;
 constexpr qint64 kGiveUpNs = 30'000'000'000;
-
-// Lines of about 40 bytes, as the editor's own benchmark has them.
-QByteArray largeScript(int lines)
-{
-    QByteArray text;
-    text.reserve(qsizetype(lines) * 42);
-    for (int i = 0; i < lines; ++i) {
-        switch (i % 4) {
-        case 0: text += "// line " + QByteArray::number(i) + " of the benchmark script\r\n"; break;
-        case 1: text += "begin x := JDRise(JD0, 3, 48.2, 16.4); end;\r\n"; break;
-        case 2: text += "    PrintLn('Value: ' + FloatToStr(x * 1.5));\r\n"; break;
-        default: text += "    if x > 100 then ShowMessage(\"big\");\r\n"; break;
-        }
-    }
-    return text;
-}
 
 // CPU time of all threads of a process so far.
 qint64 cpuNs(qint64 pid)
