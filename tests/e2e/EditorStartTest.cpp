@@ -30,8 +30,7 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         app = m_root.path() + "/";
-        ASSERT_TRUE(QFile::copy(binDir() + "qvse", app + "qvse"));
-        QFile::setPermissions(app + "qvse", QFile::permissions(binDir() + "qvse"));
+        ASSERT_TRUE(installProgram("qvse", app));
         QFile ini(app + "qvse.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Settings]\r\nInitialDir=" + app.toLocal8Bit() + "\r\n");

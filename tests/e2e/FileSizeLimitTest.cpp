@@ -45,7 +45,7 @@ protected:
                     const QString &display = {})
     {
         if (!QFile::exists(dir() + program)) {
-            EXPECT_TRUE(QFile::copy(binDir() + program, dir() + program)) << program.toStdString();
+            EXPECT_TRUE(installProgram(program, dir())) << program.toStdString();
         }
         started.push_back(std::make_unique<QProcess>());
         QProcess &process = *started.back();

@@ -195,8 +195,7 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         app = m_root.path() + "/";
-        ASSERT_TRUE(QFile::copy(binDir() + "qvse", app + "qvse"));
-        QFile::setPermissions(app + "qvse", QFile::permissions(binDir() + "qvse"));
+        ASSERT_TRUE(installProgram("qvse", app));
     }
 
     void TearDown() override

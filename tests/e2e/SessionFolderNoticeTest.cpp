@@ -25,8 +25,7 @@ TEST(SessionFolderNoticeTest, EachProgramSaysOnceOnStandardErrorThatTheFolderCan
         ASSERT_TRUE(QDir().mkpath(app));
         ASSERT_TRUE(QDir().mkpath(runtime + "/qv-session"));
         ASSERT_EQ(::chmod(QFile::encodeName(runtime + "/qv-session").constData(), 0777), 0);
-        ASSERT_TRUE(QFile::copy(binDir() + c.program, app + c.program));
-        QFile::setPermissions(app + c.program, QFile::permissions(binDir() + c.program));
+        ASSERT_TRUE(installProgram(c.program, app));
 
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

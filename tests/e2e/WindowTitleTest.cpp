@@ -38,8 +38,7 @@ protected:
         }
         ASSERT_TRUE(m_root.isValid());
         app = m_root.path() + "/";
-        ASSERT_TRUE(QFile::copy(binDir() + "qvse", app + "qvse"));
-        QFile::setPermissions(app + "qvse", QFile::permissions(binDir() + "qvse"));
+        ASSERT_TRUE(installProgram("qvse", app));
 
         // The server picks a free display and writes its number to standard output.
         m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp"});

@@ -95,8 +95,7 @@ protected:
 
     void install(const QString &program, const QString &as = {})
     {
-        const QString target = app + (as.isEmpty() ? program : as);
-        ASSERT_TRUE(QFile::copy(binDir() + program, target)) << program.toStdString();
+        ASSERT_TRUE(installProgram(program, app, as)) << program.toStdString();
     }
 
     // The main program's stand-in, started by the test; returns when its window exists.
