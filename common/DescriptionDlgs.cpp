@@ -1,6 +1,6 @@
 #include "common/DescriptionDlgs.h"
 
-#include "platform/Cp1252Validator.h"
+#include "widgets/Cp1252Validator.h"
 
 #include <QFrame>
 #include <QLineEdit>

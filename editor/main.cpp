@@ -1,10 +1,11 @@
 #include "common/QvMessages.h"
-#include "editor/EditorForms.h"
+#include "editor/frame/EditorForms.h"
 #include "platform/AppDir.h"
 #include "platform/AppTitle.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/MessageLayer.h"
+#include "widgets/SessionDirReport.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>

@@ -2,15 +2,18 @@
 
 #include "common/DescriptionDlgs.h"
 #include "common/QvMessages.h"
+#include "common/WorkbenchAddresses.h"
 #include "explorer/ScriptListModel.h"
-#include "platform/Dialogs.h"
+#include "platform/ErrorText.h"
+#include "widgets/Dialogs.h"
+#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
+#include "widgets/WindowActivation.h"
 #include "platform/Trash.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,13 +50,6 @@ constexpr int kFirstColumnWidths[] = {150, 60, 90, 100};
 QString toolTipOf(const QString &hint)
 {
     return hint.section(QLatin1Char('|'), 0, 0);
-}
-
-// The caption of ActInternet: the address without its scheme.
-QString addressWithoutScheme(const QString &url)
-{
-    const qsizetype sep = url.indexOf(QLatin1String("://"));
-    return sep < 0 ? url : url.mid(sep + 3);
 }
 
 // The folder a path names, as the tree reports it (absolute, no trailing "/" except at
@@ -96,7 +92,8 @@ TQVExplorerForm::TQVExplorerForm(const QString &appDir, const QStringList &args,
         m_sinceRefresh.start();
     });
 
-    Endpoint = new platform::WindowEndpoint(this, this);
+    Endpoint = new platform::WindowEndpoint(this);
+    platform::activateOnRequest(*Endpoint, this);
     connect(Endpoint, &platform::WindowEndpoint::messageReceived, this,
             [this](unsigned msg, qint32, qint32) {
                 if (msg == qv::WM_QVREFRESH)
@@ -142,8 +139,7 @@ QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint
 
 void TQVExplorerForm::createActions()
 {
-    const QString address = addressWithoutScheme(explorer::kScriptingPageUrl);
-    const QString connectTo = QStringLiteral("Connect to ") + address;
+    const QString connectTo = addresses::connectToolTip(addresses::kScriptingPage);
     ActNewFolder = makeAction(QStringLiteral("Create New Directory"), QStringLiteral("Create New Directory"),
                               {}, true, QStyle::SP_FileDialogNewFolder);
     ActRun = makeAction(QStringLiteral("Run script"), QStringLiteral("Run script"),
@@ -384,7 +380,7 @@ void TQVExplorerForm::FormCreate(const QStringList &args)
 {
     LMDStarter.setCommand(AppDir + QStringLiteral("qvs"));
     LMDStarter.setOwner(this);
-    IniFileName = platform::chooseSettingsFile(AppDir, QStringLiteral("qvsc"), platform::primaryScreenWidth());
+    IniFileName = common::chooseSettingsFile(AppDir, QStringLiteral("qvsc"), common::primaryScreenWidth());
     platform::removeWriteLeftovers(AppDir + QStringLiteral("qvsc.ini"));
     History.clear();
     MinimizeOnRun = true;
@@ -840,5 +836,5 @@ void TQVExplorerForm::ActTerminateExecute()
 
 void TQVExplorerForm::ActInternetExecute()
 {
-    QDesktopServices::openUrl(QUrl(explorer::kScriptingPageUrl));
+    addresses::openWebPage(addresses::kScriptingPage);
 }

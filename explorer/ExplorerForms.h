@@ -3,7 +3,7 @@
 #include "explorer/ExplorerLogic.h"
 #include "explorer/FolderTreeView.h"
 #include "explorer/ShellIconProvider.h"
-#include "platform/Starter.h"
+#include "widgets/ProgramStarter.h"
 
 #include <QElapsedTimer>
 #include <QList>

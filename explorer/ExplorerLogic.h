@@ -11,10 +11,6 @@
 // names, the item actions' enabling, and reading and writing a script's description.
 namespace explorer {
 
-// The maker's scripting page, the same one the editor opens; ActInternet's caption shows it
-// without its scheme.
-inline const QString kScriptingPageUrl = QStringLiteral("https://www.torvane-orbitarum.org/scripting");
-
 // Visited folders, oldest first, with the index of the current entry (-1 when empty).
 // Entries are compared as exact texts.
 class FolderHistory {

@@ -6,6 +6,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/MessageLayer.h"
+#include "widgets/SessionDirReport.h"
 #include "platform/OneInstance.h"
 
 #include <QApplication>

@@ -90,12 +90,4 @@ private:
 // files of the user's own named path + "." + six ASCII letters (QSaveFile's names).
 void removeWriteLeftovers(const QString &path);
 
-// The settings file to read: AppDir + stem + ".ini" when it exists, else the preset for
-// the screen width (stem + "1024.ini" below 1280, "1280.ini" to 1599, "1600.ini" from 1600).
-QString chooseSettingsFile(const QString &appDir, const QString &stem, int screenWidth);
-
-// Width of the primary screen in pixels; tests may replace it (0 restores the real one).
-int primaryScreenWidth();
-void setPrimaryScreenWidthForTesting(int width);
-
 } // namespace platform

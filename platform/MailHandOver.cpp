@@ -2,17 +2,13 @@
 
 #include "platform/RegularFile.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
-#include <QWidget>
 
 #include <memory>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -39,38 +35,6 @@ QString exitCodeText(int code, const MailMessage &mail)
         return QStringLiteral("The mail program failed (exit code %1).").arg(code);
     }
 }
-
-// Disables the top-level windows that are enabled while alive, and afterwards enables just
-// those again and gives the previously active window the focus. All are looked at before any
-// is disabled: a menu or dialog of a disabled window reports itself disabled too.
-class WindowsDisabled {
-public:
-    WindowsDisabled()
-        : m_active(QApplication::activeWindow())
-    {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isEnabled())
-                m_disabled.emplace_back(w);
-        }
-        for (const QPointer<QWidget> &w : m_disabled)
-            w->setEnabled(false);
-    }
-    ~WindowsDisabled()
-    {
-        for (const QPointer<QWidget> &w : m_disabled) {
-            if (w)
-                w->setEnabled(true);
-        }
-        if (m_active)
-            m_active->activateWindow();
-    }
-    WindowsDisabled(const WindowsDisabled &) = delete;
-    WindowsDisabled &operator=(const WindowsDisabled &) = delete;
-
-private:
-    std::vector<QPointer<QWidget>> m_disabled;
-    QPointer<QWidget> m_active;
-};
 
 // An xdg-email still running after the wait is kept until it ends, so that it is reaped, and
 // is never destroyed while it runs: QProcess would kill the mail program, also at exit.
@@ -104,14 +68,19 @@ QStringList mailArguments(const MailMessage &mail)
     return {mailtoAddress(mail)};
 }
 
+std::optional<QString> attachmentProblem(const MailMessage &mail)
+{
+    if (!RegularFile(mail.attachment).isOpen())
+        return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
+    return std::nullopt;
+}
+
 std::optional<QString> handOverMail(const MailMessage &message)
 {
     const MailMessage mail = message;  // the wait below handles posted events
-    // Checked here so that the text names the file; xdg-email does not look at it.
-    if (!RegularFile(mail.attachment).isOpen())
-        return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
+    if (const auto problem = attachmentProblem(mail))
+        return problem;
 
-    WindowsDisabled disabled;
     auto process = std::make_unique<QProcess>();
     process->setProgram(kProgram);
     process->setArguments(mailArguments(mail));

@@ -1,23 +1,18 @@
 #include "platform/MessageLayer.h"
 
-#include "platform/Dialogs.h"
 #include "platform/MessageLayerAtomTable.h"
 #include "platform/WholeFile.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -389,18 +384,6 @@ QString sessionDirProblem()
     return checkSessionFolder().problem;
 }
 
-bool reportSessionDirProblem(QWidget *parent)
-{
-    const QString problem = sessionDirProblem();
-    if (problem.isEmpty())
-        return false;
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    std::fprintf(stderr, "%s: %s\n", qPrintable(program), problem.toLocal8Bit().constData());
-    std::fflush(stderr);
-    dialogs().error(parent, problem);
-    return true;
-}
-
 bool findWindow(const QString &windowClass)
 {
     const QString dir = sessionDir();
@@ -462,9 +445,8 @@ struct WindowEndpoint::Connection {
     quint64 lastProgress = 0;  // order of progress among the connections
 };
 
-WindowEndpoint::WindowEndpoint(QWidget *window, QObject *parent)
+WindowEndpoint::WindowEndpoint(QObject *parent)
     : QObject(parent)
-    , m_window(window)
 {
     m_idleTimer.setInterval(kIdleSweepInterval);
     connect(&m_idleTimer, &QTimer::timeout, this, &WindowEndpoint::dropIdleConnections);
@@ -698,13 +680,7 @@ void WindowEndpoint::deliver()
 void WindowEndpoint::handleRecord(unsigned msg, qint32 wParam, qint32 lParam)
 {
     if (msg == kActivateMessage) {
-        if (m_window) {
-            if (m_window->isMinimized())
-                m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-            m_window->show();
-            m_window->raise();
-            m_window->activateWindow();
-        }
+        emit activateRequested();
         return;
     }
     emit messageReceived(msg, wParam, lParam);

@@ -2,10 +2,8 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <deque>
@@ -32,9 +30,6 @@ constexpr qsizetype kLongestWindowClass = 15;
 QString sessionDir();
 // Why the session folder cannot be used, naming it; empty when it can.
 QString sessionDirProblem();
-// Says so on standard error and in an error box when the session folder cannot be used;
-// the programs call it once at start-up. True when it said so.
-bool reportSessionDirProblem(QWidget *parent = nullptr);
 
 // FindWindow / IsWindow by window class.
 bool findWindow(const QString &windowClass);
@@ -46,8 +41,7 @@ bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32
 // The registration of one top-level window under its class. Messages arrive on the
 // thread that owns the object, in arrival order. A handler that runs a nested event loop
 // (a modal dialog) gets the messages arriving meanwhile inside it, as on Windows.
-// kActivateMessage is handled here: the window is restored when minimised, raised and
-// activated. A peer cannot starve the window: a connection that brings no whole record
+// kActivateMessage asks the window to come to the front (activateRequested). A peer cannot starve the window: a connection that brings no whole record
 // for a few seconds is dropped, at most a few hundred are held open (the longest waiting
 // gives way to a new one), and when file descriptors run out accepting rests a moment.
 class WindowEndpoint : public QObject {
@@ -55,7 +49,7 @@ class WindowEndpoint : public QObject {
 public:
     static constexpr std::chrono::milliseconds kDefaultIdleTimeout{3000};
 
-    explicit WindowEndpoint(QWidget *window, QObject *parent = nullptr);
+    explicit WindowEndpoint(QObject *parent = nullptr);
     ~WindowEndpoint() override;
 
     // False when another live window holds the class, or the session folder is unusable.
@@ -71,6 +65,8 @@ public:
 signals:
     // Every message other than kActivateMessage; the receiver ignores numbers it does not handle.
     void messageReceived(unsigned msg, qint32 wParam, qint32 lParam);
+    // kActivateMessage: the window is to be restored when minimised and come to the front.
+    void activateRequested();
 
 private:
     struct Connection;
@@ -88,7 +84,6 @@ private:
     void deliver();
     void handleRecord(unsigned msg, qint32 wParam, qint32 lParam);
 
-    QPointer<QWidget> m_window;
     QString m_class;
     QString m_dir;
     int m_lockFd = -1;

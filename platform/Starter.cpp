@@ -1,6 +1,6 @@
 #include "platform/Starter.h"
 
-#include "platform/Dialogs.h"
+#include "platform/ErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,21 +31,19 @@ QString obstacle(const QString &command)
 
 } // namespace
 
-bool ProgramStarter::start()
+std::optional<QString> startProgram(const QString &command, const QString &parameters)
 {
-    QString reason = obstacle(m_command);
+    QString reason = obstacle(command);
     if (reason.isEmpty()) {
         QProcess process;
-        process.setProgram(m_command);
-        process.setArguments(m_parameters.split(QRegularExpression(QStringLiteral("[ \t]+")),
-                                                Qt::SkipEmptyParts));
+        process.setProgram(command);
+        process.setArguments(parameters.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts));
         // No working directory of its own: the program inherits ours.
         if (process.startDetached())
-            return true;
+            return std::nullopt;
         reason = process.errorString();
     }
-    dialogs().error(m_owner, fileErrorText(QStringLiteral("start"), m_command, reason));
-    return false;
+    return fileErrorText(QStringLiteral("start"), command, reason);
 }
 
 } // namespace platform

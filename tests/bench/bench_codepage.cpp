@@ -1,8 +1,8 @@
 // Windows-1252 text in a large script: typing and pasting characters of 0x80 to 0x9F at
 // its end, and painting a screen full of them.
-#include "editor/Childwin.h"
-#include "editor/EditorForms.h"
-#include "platform/MemoEx.h"
+#include "editor/document/Childwin.h"
+#include "editor/frame/EditorForms.h"
+#include "widgets/memo/MemoEx.h"
 #include "tests/bench/BenchMain.h"
 
 #include <QApplication>

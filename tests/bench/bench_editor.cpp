@@ -1,10 +1,10 @@
 // Opening a large script in an editor window, typing at its end, jumping to its end, saving
 // it, handing it over for a run, and the memory it takes, for 100,000 and 1,000,000 lines.
-#include "editor/Childwin.h"
-#include "editor/EditorForms.h"
-#include "editor/RunProtocol.h"
-#include "platform/MemoEx.h"
-#include "platform/MemoExLexer.h"
+#include "editor/document/Childwin.h"
+#include "editor/frame/EditorForms.h"
+#include "editor/run/RunProtocol.h"
+#include "widgets/memo/MemoEx.h"
+#include "widgets/memo/MemoExLexer.h"
 #include "tests/bench/BenchMain.h"
 #include "tests/bench/BenchScript.h"
 

@@ -6,6 +6,7 @@
 #include "common/QvMessages.h"
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
+#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
 #include "tests/bench/BenchMain.h"
@@ -173,5 +174,5 @@ BENCHMARK(BM_StartUpOnFolderOf10000Scripts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv, [] { platform::setPrimaryScreenWidthForTesting(1024); });
+    return runBenchmarks(argc, argv, [] { common::setPrimaryScreenWidthForTesting(1024); });
 }

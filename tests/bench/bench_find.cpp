@@ -1,13 +1,13 @@
 // Find and replace over a 4 MB script: a find that scans the whole text, and replace all
 // of 10,000 occurrences without prompting, on a gap buffer and on the editor's edit control;
 // and replace all in a shown, highlighted edit control, up to idle, in 4 MB and 32 MB.
-#include "editor/ChildSearchText.h"
-#include "editor/FindTxt.h"
-#include "editor/ScriptSearch.h"
-#include "editor/ScriptFile.h"
-#include "editor/SearchReplaceDlgs.h"
-#include "editor/SyntaxHighlighter.h"
-#include "platform/MemoEx.h"
+#include "editor/search/ChildSearchText.h"
+#include "editor/search/FindTxt.h"
+#include "editor/search/ScriptSearch.h"
+#include "editor/document/ScriptFile.h"
+#include "editor/search/SearchReplaceDlgs.h"
+#include "editor/colouring/SyntaxHighlighter.h"
+#include "widgets/memo/MemoEx.h"
 #include "tests/editor/MemoryText.h"
 #include "tests/bench/BenchMain.h"
 

@@ -2,9 +2,9 @@
 // F1 of an editor (a new viewer: read, contents and index filled, first page shown), a
 // later F1 on the unchanged file, and a keyword lookup. The viewer reads a file off the
 // user-interface thread; each F1 is timed until its page is shown.
-#include "editor/ScriptHelp.h"
-#include "platform/ChmArchive.h"
-#include "platform/HelpViewer.h"
+#include "editor/help/ScriptHelp.h"
+#include "help/archive/ChmArchive.h"
+#include "help/viewer/HelpViewer.h"
 #include "tests/bench/BenchMain.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Lines per second of the syntax highlighter's line function on typical script text, and
 // the time for one line of 100,000 characters.
-#include "editor/SyntaxHighlighter.h"
-#include "platform/MemoExLexer.h"
+#include "editor/colouring/SyntaxHighlighter.h"
+#include "widgets/memo/MemoExLexer.h"
 #include "tests/bench/BenchMain.h"
 
 #include <Qsci/qsciscintilla.h>

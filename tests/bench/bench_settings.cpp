@@ -1,5 +1,5 @@
 // Start-up and exit of the editor with a settings file whose lists claim a huge Count.
-#include "editor/EditorForms.h"
+#include "editor/frame/EditorForms.h"
 #include "tests/bench/BenchMain.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 
 #include "common/QvMessages.h"
 #include "platform/MessageLayer.h"
+#include "widgets/WindowActivation.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -137,6 +138,7 @@ TEST_F(EditorStartTest, SecondStartBringsTheRunningEditorForward)
         QWidget window;
         window.setWindowTitle(qv::kEditorTitle);
         platform::WindowEndpoint endpoint(&window);
+        platform::activateOnRequest(endpoint, &window);
         ASSERT_TRUE(endpoint.registerWindow(qv::kEditorFormClass, qv::kEditorTitle));
         window.showMinimized();
         QApplication::processEvents();

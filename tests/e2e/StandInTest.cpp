@@ -3,9 +3,9 @@
 #include "support/TestPaths.h"
 
 #include "common/QvMessages.h"
-#include "editor/RunProtocol.h"
+#include "editor/run/RunProtocol.h"
 #include "platform/MessageLayer.h"
-#include "platform/Starter.h"
+#include "widgets/ProgramStarter.h"
 #include "platform/TextLines.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "support/TestPaths.h"
 
 #include "common/QvMessages.h"
-#include "editor/RunProtocol.h"
+#include "editor/run/RunProtocol.h"
 #include "platform/MessageLayer.h"
 
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "WorkbenchFixture.h"
 
 #include "common/DescriptionDlgs.h"
-#include "editor/SendScriptDlgs.h"
+#include "editor/mail/SendScriptDlgs.h"
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
 #include "support/RecordingMailDesktop.h"

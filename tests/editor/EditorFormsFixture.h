@@ -1,9 +1,10 @@
 #pragma once
 
-#include "editor/Childwin.h"
-#include "editor/EditorForms.h"
+#include "editor/document/Childwin.h"
+#include "editor/frame/EditorForms.h"
+#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
-#include "platform/MemoEx.h"
+#include "widgets/memo/MemoEx.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -22,13 +23,13 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         app = m_dir.path() + QStringLiteral("/");
-        platform::setPrimaryScreenWidthForTesting(1366);
+        common::setPrimaryScreenWidthForTesting(1366);
     }
 
     void TearDown() override
     {
         frame.reset();
-        platform::setPrimaryScreenWidthForTesting(0);
+        common::setPrimaryScreenWidthForTesting(0);
     }
 
     // The start-up steps of the program, with the command line given.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ScriptSearch.h"
+#include "editor/search/ScriptSearch.h"
 
 #include <QByteArray>
 

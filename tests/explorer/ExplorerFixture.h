@@ -3,6 +3,7 @@
 #include "common/DescriptionDlgs.h"
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
+#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
 #include "support/ScriptedDialogs.h"
@@ -32,13 +33,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        platform::setPrimaryScreenWidthForTesting(1024);
+        common::setPrimaryScreenWidthForTesting(1024);
         appDir = tmp.path() + "/app/";
         work = tmp.path() + "/work";
         ASSERT_TRUE(QDir().mkpath(appDir));
         ASSERT_TRUE(QDir().mkpath(work));
     }
-    void TearDown() override { platform::setPrimaryScreenWidthForTesting(0); }
+    void TearDown() override { common::setPrimaryScreenWidthForTesting(0); }
 
     std::unique_ptr<TQVExplorerForm> makeForm(const QStringList &args = {})
     {

@@ -1,6 +1,7 @@
 // Start-up, settings file, command line, folder history and navigation of the explorer.
 #include "ExplorerFixture.h"
 
+#include "common/WorkbenchAddresses.h"
 #include "platform/CommandLine.h"
 
 #include <QApplication>
@@ -409,7 +410,7 @@ TEST_F(ExplorerTest, ActionsToolBarAndWindowClass)
             EXPECT_TRUE(buttons.at(i)->isSeparator()) << i;
     }
     EXPECT_EQ(form->ToolBar->height(), 29);
-    EXPECT_EQ(explorer::kScriptingPageUrl, "https://www.torvane-orbitarum.org/scripting");
+    EXPECT_EQ(addresses::kScriptingPage, "https://www.torvane-orbitarum.org/scripting");
     EXPECT_TRUE(platform::findWindow("TQVExplorerForm"));
 
     showActive(*form);

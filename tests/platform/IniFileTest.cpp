@@ -316,37 +316,6 @@ TEST_F(IniFileTest, HugeLinesAndBinaryContentSurviveAWrite)
     EXPECT_TRUE(after.endsWith("\r\n[Z]\r\nk=v\r\n"));
 }
 
-TEST(SettingsFileChoice, PresetByScreenWidthUntilTheOwnFileExists)
-{
-    QTemporaryDir dir;
-    const QString app = dir.path() + QLatin1Char('/');
-    struct Case { int width; const char *file; } cases[] = {
-        {800, "qvse1024.ini"}, {1279, "qvse1024.ini"}, {1280, "qvse1280.ini"}, {1366, "qvse1280.ini"},
-        {1599, "qvse1280.ini"}, {1600, "qvse1600.ini"}, {2560, "qvse1600.ini"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(platform::chooseSettingsFile(app, QStringLiteral("qvse"), c.width), app + QLatin1String(c.file)) << c.width;
-    EXPECT_EQ(platform::chooseSettingsFile(app, QStringLiteral("qvsc"), 1280), app + QStringLiteral("qvsc1280.ini"));
-
-    // A folder of that name is no settings file.
-    ASSERT_TRUE(QDir(app).mkdir(QStringLiteral("qvse.ini")));
-    EXPECT_EQ(platform::chooseSettingsFile(app, QStringLiteral("qvse"), 1280), app + QStringLiteral("qvse1280.ini"));
-    ASSERT_TRUE(QDir(app).rmdir(QStringLiteral("qvse.ini")));
-
-    writeAll(app + QStringLiteral("qvse.ini"), "");
-    for (const auto &c : cases)
-        EXPECT_EQ(platform::chooseSettingsFile(app, QStringLiteral("qvse"), c.width), app + QStringLiteral("qvse.ini")) << c.width;
-    EXPECT_EQ(platform::chooseSettingsFile(app, QStringLiteral("qvsc"), 1600), app + QStringLiteral("qvsc1600.ini"));
-}
-
-TEST(SettingsFileChoice, ScreenWidthCanBeReplaced)
-{
-    platform::setPrimaryScreenWidthForTesting(1599);
-    EXPECT_EQ(platform::primaryScreenWidth(), 1599);
-    platform::setPrimaryScreenWidthForTesting(0);
-    EXPECT_GT(platform::primaryScreenWidth(), 0) << "the offscreen platform's screen";
-}
-
 // A write killed between linking its new file and renaming it over leaves that file beside
 // the settings file, named as QSaveFile names it; only such files of the user's go.
 TEST(SettingsFileLeftovers, OnlyTheWritesOwnTemporaryFilesAreRemoved)

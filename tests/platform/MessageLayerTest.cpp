@@ -1,6 +1,7 @@
 #include "PlatformPeer.h"
 
 #include "platform/MessageLayer.h"
+#include "widgets/WindowActivation.h"
 #include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,7 @@ protected:
         QList<Received> received;
         Window()
         {
+            platform::activateOnRequest(endpoint, &widget);
             QObject::connect(&endpoint, &WindowEndpoint::messageReceived,
                              [this](unsigned m, qint32 w, qint32 l) { received.append({m, w, l}); });
         }
@@ -324,7 +326,7 @@ TEST_F(MessageLayerTest, NestedEventLoopOfAHandlerGetsTheLaterMessages)
 TEST_F(MessageLayerTest, HandlerThatDestroysTheWindowEndsDelivery)
 {
     auto *widget = new QWidget;
-    auto *endpoint = new WindowEndpoint(widget, widget);
+    auto *endpoint = new WindowEndpoint(widget);
     ASSERT_TRUE(endpoint->registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
     int seen = 0;
     QObject::connect(endpoint, &WindowEndpoint::messageReceived, [&](unsigned, qint32, qint32) {

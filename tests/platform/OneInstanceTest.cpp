@@ -2,6 +2,7 @@
 
 #include "platform/MessageLayer.h"
 #include "platform/OneInstance.h"
+#include "widgets/WindowActivation.h"
 #include "support/OddFiles.h"
 #include "support/Watchdog.h"
 
@@ -65,6 +66,8 @@ TEST_F(OneInstanceTest, ActivationGoesToTheWindowWhoseTitleMatches)
     editor.showMinimized();
     explorer.showMinimized();
     platform::WindowEndpoint editorEndpoint(&editor), explorerEndpoint(&explorer);
+    platform::activateOnRequest(editorEndpoint, &editor);
+    platform::activateOnRequest(explorerEndpoint, &explorer);
     ASSERT_TRUE(editorEndpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Torvane Orbitarum Script Editor")));
     ASSERT_TRUE(explorerEndpoint.registerWindow(QStringLiteral("TQVExplorerForm"), QStringLiteral("Torvane Orbitarum Rizovi Vedivev")));
 

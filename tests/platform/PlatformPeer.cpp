@@ -2,6 +2,7 @@
 
 #include "platform/MessageLayer.h"
 #include "platform/OneInstance.h"
+#include "widgets/WindowActivation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +57,7 @@ void runWindow(const QStringList &args)
     RestoreWatcher watcher;
     window.installEventFilter(&watcher);
     platform::WindowEndpoint endpoint(&window);
+    platform::activateOnRequest(endpoint, &window);
     if (!endpoint.registerWindow(args[0], args[1])) {
         say(QStringLiteral("register failed"));
         return;

@@ -2,6 +2,7 @@
 #include "PlatformPeer.h"
 
 #include "platform/MessageLayer.h"
+#include "widgets/SessionDirReport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
 

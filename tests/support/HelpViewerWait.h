@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HelpViewer.h"
+#include "help/viewer/HelpViewer.h"
 
 #include <QtTest/QTest>
 

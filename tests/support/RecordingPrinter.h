@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Printer.h"
+#include "widgets/print/Printer.h"
 
 #include <QList>
 #include <QRect>

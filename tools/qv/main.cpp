@@ -8,6 +8,7 @@
 #include "platform/MessageLayer.h"
 #include "platform/RegularFile.h"
 #include "platform/TextLines.h"
+#include "widgets/WindowActivation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -103,6 +104,7 @@ int main(int argc, char **argv)
     if (!problem.isEmpty())
         std::fprintf(stderr, "qv: %s\n", problem.toLocal8Bit().constData());
     platform::WindowEndpoint endpoint(&window);
+    platform::activateOnRequest(endpoint, &window);
     if (!endpoint.registerWindow(qv::kMainFormClass, kTitle)) {
         appendLog(QStringLiteral("cannot register window class ") + qv::kMainFormClass);
         return 1;

@@ -5,7 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/MessageLayer.h"
-#include "platform/Starter.h"
+#include "widgets/ProgramStarter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "editor/settings/EditorSettings.h"
+#include "widgets/Dialogs.h"
+#include "widgets/ProgramStarter.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QTimer;
+class QToolBar;
+class ScriptHelp;
+class TAboutBox;
+class TDescriptionDlg;
+class TSearchReplaceDlg;
+class TSendScriptDlg;
+class TMDIChild;
+
+namespace platform {
+class WindowEndpoint;
+}
+
+// The editor's frame window: menus, tool bar, status bar, message pane and the editor
+// windows. Tests build it with a program folder of their own.
+class TQVEditorForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMaxEditorWindows = 16;
+
+    explicit TQVEditorForm(const QString &appDir, QWidget *parent = nullptr);
+    ~TQVEditorForm() override;
+
+    // Fields, in their declared order.
+    QString InitialDir;
+    QString IniFileName;
+    QString AppDir;
+    QString TempDir;
+    QString TemplatesDir;
+    QString AuthorName;
+    QString AuthorEMail;
+    QStringList LastOpenedFiles;
+    QStringList LastUsedFiles;
+    int32_t NextEditorID = 0;
+    bool MinimizeOnRun = false;
+    TEditorSettings CurrentSettings;
+    // The window-limit message and the error box of a file that cannot be loaded, each shown
+    // one at a time: a request handled in the box's event loop shows no second one.
+    platform::OneBoxAtATime LimitBox;
+    platform::OneBoxAtATime LoadErrorBox;
+
+    // Components.
+    QMdiArea *MdiArea = nullptr;
+    QMenu *MIFile = nullptr;
+    QMenu *MIFileReopen = nullptr;
+    QMenu *MIEdit = nullptr;
+    QMenu *MIScript = nullptr;
+    QMenu *MIWindow = nullptr;
+    QMenu *MIHelp = nullptr;
+    QToolBar *ToolBar = nullptr;
+    std::array<QLabel *, 6> StatusPanels{};
+    QPlainTextEdit *MsgListBox = nullptr;
+    QTimer *RefreshTimer = nullptr;
+    platform::ProgramStarter LMDSCStarter;
+    platform::ProgramStarter LMDQVStarter;
+    platform::WindowEndpoint *Endpoint = nullptr;
+    TAboutBox *AboutBox = nullptr;
+    TSendScriptDlg *SendScriptDlg = nullptr;
+    TDescriptionDlg *DescriptionDlg = nullptr;
+    TSearchReplaceDlg *SearchReplaceDlg = nullptr;
+    std::unique_ptr<ScriptHelp> Help;
+
+    // Actions, in the order of the action list.
+    QAction *ActFileNew = nullptr;
+    QAction *ActFileOpen = nullptr;
+    QAction *ActFileClose = nullptr;
+    QAction *ActFileSave = nullptr;
+    QAction *ActFileSaveAs = nullptr;
+    QAction *ActFilePrint = nullptr;
+    QAction *ActFileExit = nullptr;
+    QAction *ActRunScript2 = nullptr;
+    QAction *ActEditUndo = nullptr;
+    QAction *ActEditCut = nullptr;
+    QAction *ActEditCopy = nullptr;
+    QAction *ActEditPaste = nullptr;
+    QAction *WindowCascade1 = nullptr;
+    QAction *WindowTileHorizontal1 = nullptr;
+    QAction *WindowTileVertical1 = nullptr;
+    QAction *WindowMinimizeAll1 = nullptr;
+    QAction *WindowArrangeAll1 = nullptr;
+    QAction *ActRunScript = nullptr;
+    QAction *ActTerminateScript = nullptr;
+    QAction *ActFileCloseAll = nullptr;
+    QAction *ActScriptDescription = nullptr;
+    QAction *ActScriptReference = nullptr;
+    QAction *ActAbout = nullptr;
+    QAction *ActScriptReferenceIndex = nullptr;
+    QAction *ActKeyWordHelp = nullptr;
+    QAction *ActEditorSettings = nullptr;
+    QAction *ActInsertFromFile = nullptr;
+    QAction *ActInsertTemplate = nullptr;
+    QAction *ActSendMail = nullptr;
+    QAction *ActInternet = nullptr;
+    QAction *ActRizoviVedivev = nullptr;
+
+    // The twelve actions that need an editor window.
+    QList<QAction *> documentActions() const;
+
+    // Start-up steps after the frame.
+    void CreateDialogs();
+    void ReopenLastOpenedFiles();
+    void OpenCommandLineFile(const QStringList &arguments);
+    void CreateSearchDialog();
+
+    // Documents. What OpenFile does when name gives nothing to load:
+    enum class OpenIf {
+        Always,      // no such file: a new unnamed window; one that cannot be read: its error box
+        FileExists,  // no such file: nothing; one that cannot be read: its error box
+        Readable,    // one that cannot be read: nothing either
+    };
+    // False when name was not opened: it could not be read, or it named nothing that `when`
+    // asks to exist.
+    bool OpenFile(const QString &name, OpenIf when = OpenIf::Always);
+    void AddLastUsedFile(const QString &path);
+    void UpdateStatusBar();
+    void UpdateActions();
+    void LoadSettings();
+    bool SaveSettings();
+
+    // The editor windows, most recently active first; closing windows left out.
+    QList<TMDIChild *> EditorWindows() const;
+    TMDIChild *ActiveChild() const;
+    void bringToFront(TMDIChild *child);
+    int IndexOfEditorID(int32_t id) const;
+
+    // Handlers.
+    void ActFileNewExecute();
+    void ActFileOpenExecute();
+    void ActFileSaveExecute();
+    void ActFileSaveAsExecute();
+    void ActFileCloseAllExecute();
+    void ActFilePrintExecute();
+    void ActFileExitExecute();
+    void MIFileClick();
+    void MIFileReopenReopenClick(int tag);
+    void WMDropFiles(const QStringList &paths);
+    void ActRunScriptExecute();
+    void ActRunScript2Execute();
+    int NextTempFileNumber() const;
+    QString TempFileName(int n) const;
+    void ActTerminateScriptExecute();
+    void WMQVErrorMsg(qint32 wParam, qint32 lParam);
+    void HandleErrorMessage(const QList<QByteArray> &lines);
+    void WMQVLoadFile(qint32 wParam, qint32 lParam);
+    void StartRefreshTimer();
+    void RefreshTimerTimer();
+    void ActScriptDescriptionExecute();
+    void ActScriptReferenceExecute();
+    void ActScriptReferenceIndexExecute();
+    void ActKeyWordHelpExecute();
+    void ShowKeywordHelp(const QString &keyword);
+    void ActAboutExecute();
+    void ActInternetExecute();
+    void ActRizoviVedivevExecute();
+    void ActEditorSettingsExecute();
+    void ActInsertFromFileExecute();
+    void ActInsertTemplateExecute();
+    void ActSendMailExecute();
+
+    // Where the Open dialog's filter choice stands (0 = scripts).
+    int openFilterIndex() const { return m_openFilterIndex; }
+
+signals:
+    // The frame has closed at the end of a completed shut-down; the program ends.
+    void frameClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void subWindowActivated(QMdiSubWindow *window);
+    void childDestroyed(QObject *child);
+    void moveToFront(TMDIChild *child);
+    void showEditMenu(QMenu *menu);
+    void rebuildWindowMenu();
+    void setDocumentActionsEnabled(bool on, bool withPrint);
+    void messageReceived(unsigned msg, qint32 wParam, qint32 lParam);
+    bool closeAllForExit();
+    ScriptHelp &help();
+
+    QList<TMDIChild *> m_windows;   // by activation, most recent first
+    QMenu *m_shownEditMenu = nullptr;
+    QObject *m_shownEditMenuOwner = nullptr;  // the editor window whose Edit menu is shown
+    int m_openFilterIndex = 0;
+    QString m_openDialogDir;  // the folder Open last gave the open dialog
+    // The message pane's text as the reports gave it, each line followed by CR LF; the
+    // pane's own plain text turns a no-break space into a blank.
+    QString m_paneText;
+};

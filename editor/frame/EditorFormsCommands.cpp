@@ -1,0 +1,239 @@
+// The frame's commands that hand over to the run protocol, help, dialogs and mail.
+#include "editor/frame/EditorForms.h"
+
+#include "common/QvMessages.h"
+#include "editor/about/AboutBoxes.h"
+#include "editor/document/Childwin.h"
+#include "editor/settings/EditorSettingsDlgs.h"
+#include "editor/templates/InsertTemplateDlgs.h"
+#include "editor/run/RunProtocol.h"
+#include "editor/document/ScriptFile.h"
+#include "editor/help/ScriptHelp.h"
+#include "editor/mail/SendScriptDlgs.h"
+#include "common/WorkbenchAddresses.h"
+#include "platform/AppDir.h"
+#include "platform/Cp1252.h"
+#include "widgets/Dialogs.h"
+#include "widgets/memo/MemoEx.h"
+#include "platform/TextLines.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+// ---- Run protocol and messages ----
+
+void TQVEditorForm::messageReceived(unsigned msg, qint32 wParam, qint32 lParam)
+{
+    if (msg == qv::WM_QVERRORMSG)
+        WMQVErrorMsg(wParam, lParam);
+    else if (msg == qv::WM_QVLOADFILE)
+        WMQVLoadFile(wParam, lParam);
+}
+
+void TQVEditorForm::ActRunScriptExecute()
+{
+    if (MinimizeOnRun)
+        showMinimized();
+    ActRunScript2Execute();
+}
+
+void TQVEditorForm::ActRunScript2Execute()
+{
+    MsgListBox->clear();
+    m_paneText.clear();
+    TMDIChild *child = ActiveChild();
+    if (!child)
+        return;
+    const QByteArray text =
+        runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir, child->scriptBytes());
+    const int n = NextTempFileNumber();
+    QString error;
+    if (!runprotocol::writeHandOverFile(TempDir + TempFileName(n), text, error)) {
+        platform::dialogs().error(this, error);
+        return;
+    }
+    runprotocol::postRunScript(LMDQVStarter, n, static_cast<qint32>(text.size()));
+}
+
+int TQVEditorForm::NextTempFileNumber() const
+{
+    return runprotocol::nextTempFileNumber(TempDir);
+}
+
+QString TQVEditorForm::TempFileName(int n) const
+{
+    return runprotocol::tempFileName(n);
+}
+
+void TQVEditorForm::ActTerminateScriptExecute()
+{
+    runprotocol::postTerminate();
+}
+
+void TQVEditorForm::WMQVErrorMsg(qint32 wParam, qint32)
+{
+    const QByteArray text = runprotocol::takeAtomText(wParam, runprotocol::kErrorReportBuffer);
+    HandleErrorMessage(platform::splitLines(text));
+}
+
+void TQVEditorForm::HandleErrorMessage(const QList<QByteArray> &lines)
+{
+    const std::optional<runprotocol::ErrorTarget> target = runprotocol::resolveErrorReport(lines, TempDir);
+    if (!target)
+        return;
+    if (!m_paneText.contains(target->paneLine)) {
+        m_paneText += target->paneLine + QStringLiteral("\r\n");
+        MsgListBox->appendPlainText(target->paneLine);
+    }
+    const int index = IndexOfEditorID(target->heading.editorId);
+    if (index >= 0) {
+        TMDIChild *child = EditorWindows().at(index);
+        bringToFront(child);
+        child->GotoLine(target->report.line);
+        return;
+    }
+    const QString path = target->heading.fileDir + target->heading.fileName;
+    // A failure here ends the handling quietly: the pane line says what there is to say.
+    if (target->heading.fileName == TMDIChild::kUnnamed || !OpenFile(path, OpenIf::Readable))
+        return;
+    for (TMDIChild *child : EditorWindows()) {
+        if (child->filePath() == path) {
+            child->GotoLine(target->report.line);
+            return;
+        }
+    }
+}
+
+void TQVEditorForm::WMQVLoadFile(qint32 wParam, qint32)
+{
+    const QString path = cp1252::toUnicode(runprotocol::takeAtomText(wParam, runprotocol::kFilePathBuffer));
+    if (!OpenFile(path))
+        return;
+    // An atom that could not be read names no file: the unnamed window is all it leaves,
+    // not an empty entry in the recent files nor an empty folder for the Open dialog.
+    if (path.isEmpty())
+        return;
+    AddLastUsedFile(path);
+    InitialDir = platform::folderPart(path);
+}
+
+void TQVEditorForm::StartRefreshTimer()
+{
+    if (!RefreshTimer->isActive())
+        RefreshTimer->start();
+}
+
+void TQVEditorForm::RefreshTimerTimer()
+{
+    runprotocol::postRefresh();
+    RefreshTimer->stop();
+}
+
+// ---- Commands of other parts ----
+
+void TQVEditorForm::ActScriptDescriptionExecute()
+{
+    if (TMDIChild *child = ActiveChild())
+        child->EditDescription();
+    UpdateStatusBar();
+}
+
+ScriptHelp &TQVEditorForm::help()
+{
+    if (!Help)
+        Help = std::make_unique<ScriptHelp>(AppDir + QStringLiteral("reference.chm"));
+    return *Help;
+}
+
+void TQVEditorForm::ActScriptReferenceExecute()
+{
+    help().ShowContents();
+}
+
+void TQVEditorForm::ActScriptReferenceIndexExecute()
+{
+    help().ShowIndex();
+}
+
+void TQVEditorForm::ActKeyWordHelpExecute()
+{
+    if (TMDIChild *child = ActiveChild())
+        ShowKeywordHelp(child->GetWordAtCaret());
+}
+
+void TQVEditorForm::ShowKeywordHelp(const QString &keyword)
+{
+    help().ShowKeywordHelp(keyword);
+}
+
+void TQVEditorForm::ActAboutExecute()
+{
+    if (AboutBox)
+        platform::dialogs().exec(*AboutBox);
+}
+
+void TQVEditorForm::ActInternetExecute()
+{
+    addresses::openWebPage(addresses::kScriptingPage);
+}
+
+void TQVEditorForm::ActRizoviVedivevExecute()
+{
+    LMDSCStarter.start();
+}
+
+void TQVEditorForm::ActEditorSettingsExecute()
+{
+    if (!EditorSettingsDlg)
+        return;
+    const std::optional<EditorSettingsChoice> choice =
+        runEditorSettings(*EditorSettingsDlg, CurrentSettings, MinimizeOnRun);
+    if (!choice)
+        return;
+    MinimizeOnRun = choice->MinimizeOnRun;
+    CurrentSettings = choice->Settings;
+    for (TMDIChild *child : EditorWindows())
+        child->ApplySettings(CurrentSettings);
+}
+
+void TQVEditorForm::ActInsertFromFileExecute()
+{
+    if (TMDIChild *child = ActiveChild()) {
+        platform::FileDialogRequest request;
+        request.directory = m_openDialogDir;
+        request.filters = scriptfile::kDialogFilters;
+        request.filterIndex = m_openFilterIndex;
+        request.defaultSuffix = QStringLiteral("qvs");
+        const platform::FileDialogResult result = platform::dialogs().openFile(this, request);
+        if (result.accepted)
+            m_openFilterIndex = result.filterIndex;
+        if (!result.directory.isEmpty())
+            QDir::setCurrent(result.directory);
+        if (result.accepted && !result.file.isEmpty())
+            child->InsertFile(result.file);
+    }
+    UpdateStatusBar();
+}
+
+void TQVEditorForm::ActInsertTemplateExecute()
+{
+    if (TMDIChild *child = ActiveChild(); child && InsertTemplateDlg) {
+        if (const std::optional<QString> path = runInsertTemplate(*InsertTemplateDlg, TemplatesDir, this))
+            child->InsertFile(*path);
+    }
+    UpdateStatusBar();
+}
+
+void TQVEditorForm::ActSendMailExecute()
+{
+    TMDIChild *child = ActiveChild();
+    if (!child || !SendScriptDlg)
+        return;
+    SendScriptWindow window;
+    window.save = [child] { return child->Save(); };
+    window.firstLine = [child] { return child->Memo->lineString(0); };
+    window.fileDir = [child] { return child->FileDir; };
+    window.fileName = [child] { return child->FileName; };
+    SendScript(*SendScriptDlg, window, AuthorName, AuthorEMail);
+}

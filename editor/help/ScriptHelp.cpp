@@ -1,0 +1,37 @@
+#include "editor/help/ScriptHelp.h"
+
+#include "platform/AppDir.h"
+#include "help/archive/ChmArchive.h"
+#include "help/viewer/HelpViewer.h"
+
+#include <QFileInfo>
+
+ScriptHelp::ScriptHelp(const QString &helpFile)
+    : m_helpFile(helpFile.isEmpty() ? platform::appDir() + QStringLiteral("reference.chm") : helpFile)
+{
+}
+
+ScriptHelp::~ScriptHelp() = default;
+
+platform::HelpViewer &ScriptHelp::ensureViewer()
+{
+    if (!m_viewer)
+        m_viewer = std::make_unique<platform::HelpViewer>(QFileInfo(m_helpFile).absolutePath() + QLatin1Char('/')
+                                                          + QString::fromLatin1(platform::kChmReaderProgram));
+    return *m_viewer;
+}
+
+void ScriptHelp::ShowContents()
+{
+    ensureViewer().displayContents(m_helpFile);
+}
+
+void ScriptHelp::ShowIndex()
+{
+    ensureViewer().displayIndex(m_helpFile);
+}
+
+void ScriptHelp::ShowKeywordHelp(const QString &keyword)
+{
+    ensureViewer().keywordLookup(m_helpFile, keyword, QString::fromLatin1(kErrorPage));
+}

@@ -1,0 +1,90 @@
+#include "editor/printing/ScriptPrinting.h"
+
+#include "platform/Cp1252.h"
+#include "widgets/Dialogs.h"
+#include "widgets/print/PrintDialog.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace scriptprinting {
+
+namespace {
+
+PrintDialogFunction &dialogOverride()
+{
+    static PrintDialogFunction dialog;
+    return dialog;
+}
+
+} // namespace
+
+std::optional<PrintChoice> showPrintDialog(QWidget *parent)
+{
+    QPrinter &printer = platform::currentQPrinter();
+    platform::CopiesPrintDialog dialog(&printer, parent);
+    if (platform::dialogs().exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    const int copies = std::max(1, printer.copyCount());
+    // Every copy is a job of its own; the printer must not multiply each job again.
+    printer.setCopyCount(1);
+    platform::printEveryPage(printer);
+    return PrintChoice{&platform::currentPrinter(), copies};
+}
+
+void setPrintDialog(PrintDialogFunction dialog)
+{
+    dialogOverride() = std::move(dialog);
+}
+
+void SetUpLinePrinter(TZDLinePrinter &printer)
+{
+    platform::PrintFont font;
+    font.font = QFont(QStringLiteral("Courier New"));
+    font.font.setPointSize(9);
+    font.font.setStyleHint(QFont::TypeWriter);
+    font.color = QGuiApplication::palette().color(QPalette::WindowText);
+    printer.WriteFont(font);
+    printer.WordWrap = false;
+    TZDLinePrinterMargins &margins = printer.Margins();
+    margins.WriteTop(15);
+    margins.WriteLeft(15);
+    margins.WriteBottom(15);
+    margins.WriteRight(15);
+    margins.WriteMarginUnit(TZDLinePrinterUnit::mm);
+    printer.PrintPageNumbers = true;
+    printer.TitleOnPrintout = TPrintTitlePlacement::BottomOfPage;
+}
+
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
+                 const QStringList &lines)
+{
+    const PrintDialogFunction &dialog = dialogOverride();
+    const std::optional<PrintChoice> choice = dialog ? dialog(parent) : showPrintDialog(parent);
+    if (!choice || !choice->printer)
+        return;
+    linePrinter.WritePrintTitle(fileName);
+    linePrinter.WriteLines(lines);
+    for (int copy = 0; copy < choice->copies; ++copy) {
+        if (!linePrinter.Print(*choice->printer)) {
+            platform::dialogs().error(parent, choice->printer->errorText());
+            return;
+        }
+    }
+}
+
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
+                 const QList<QByteArray> &lines)
+{
+    QStringList text;
+    text.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        text << cp1252::toUnicode(line);
+    PrintScript(parent, linePrinter, fileName, text);
+}
+
+} // namespace scriptprinting

@@ -1,0 +1,149 @@
+#include "editor/settings/EditorIni.h"
+
+#include "platform/IniFile.h"
+
+#include <QDir>
+
+#include <climits>
+
+namespace editorini {
+
+namespace {
+
+const QString kPosition = QStringLiteral("Position");
+const QString kSettings = QStringLiteral("Settings");
+const QString kLastOpened = QStringLiteral("LastOpenedFiles");
+const QString kLastUsed = QStringLiteral("LastUsedFiles");
+const QString kOptions = QStringLiteral("Editor Options");
+const QString kSyntax = QStringLiteral("Syntax Highlighting");
+const QString kAuthor = QStringLiteral("Author");
+
+QString fileKey(int index)
+{
+    return QStringLiteral("File%1").arg(index);
+}
+
+// The index of a key "File" + index in decimal (as fileKey writes it), else -1.
+int fileIndex(const QByteArray &upperKey)
+{
+    if (!upperKey.startsWith("FILE") || upperKey.size() == 4 || upperKey.size() > 14)
+        return -1;
+    const QByteArray digits = upperKey.mid(4);
+    if (digits.size() > 1 && digits[0] == '0')
+        return -1;
+    qint64 index = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        index = index * 10 + (c - '0');
+    }
+    return index > INT_MAX ? -1 : int(index);
+}
+
+// Count entries, File0 to File(Count - 1), empty ones included; there is no upper limit.
+// The section's keys are placed into the list, so a huge Count with few keys stays fast.
+QStringList loadList(const platform::IniFile &ini, const QString &section)
+{
+    // Only memory bounds the list: a damaged Count near two thousand million would ask for
+    // tens of gigabytes of empty entries and end the program.
+    constexpr int kMaxListEntries = 1'000'000;
+    const int count = qMin(ini.readInteger(section, QStringLiteral("Count"), 0), kMaxListEntries);
+    if (count <= 0)
+        return {};
+    QStringList list(count);
+    ini.readSection(section).forEachKey([&](const QByteArray &key, const QString &value) {
+        const int index = fileIndex(key);
+        if (index >= 0 && index < count)
+            list[index] = value;
+    });
+    return list;
+}
+
+void saveList(platform::IniFile &ini, const QString &section, const QStringList &list)
+{
+    QList<std::pair<QString, QString>> keys;
+    keys.reserve(list.size() + 1);
+    keys.append({QStringLiteral("Count"), QString::number(list.size())});
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.append({fileKey(static_cast<int>(i)), list[i]});
+    ini.writeStrings(section, keys);
+}
+
+// Integers and booleans as writeInteger and writeBool store them.
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+void load(const platform::IniFile &ini, EditorIniValues &v)
+{
+    QRect &p = v.position;
+    p.moveLeft(ini.readInteger(kPosition, QStringLiteral("Left"), p.left()));
+    p.moveTop(ini.readInteger(kPosition, QStringLiteral("Top"), p.top()));
+    p.setWidth(ini.readInteger(kPosition, QStringLiteral("Width"), p.width()));
+    p.setHeight(ini.readInteger(kPosition, QStringLiteral("Height"), p.height()));
+
+    const QString dir = ini.readString(kSettings, QStringLiteral("InitialDir"), v.initialDir);
+    if (!dir.isEmpty() && QDir(dir).exists())
+        v.initialDir = dir;
+
+    v.lastOpenedFiles = loadList(ini, kLastOpened);
+    v.lastUsedFiles = loadList(ini, kLastUsed);
+
+    TEditorSettings &s = v.settings;
+    s.AutoIndent = ini.readBool(kOptions, QStringLiteral("AutoIndent"), s.AutoIndent);
+    s.BackspaceUnindents = ini.readBool(kOptions, QStringLiteral("BackspaceUnindents"), s.BackspaceUnindents);
+    s.SyntaxHighlighting = ini.readBool(kOptions, QStringLiteral("SyntaxHighlighting"), s.SyntaxHighlighting);
+    s.AutoCompletion = ini.readBool(kOptions, QStringLiteral("AutoCompletion"), s.AutoCompletion);
+    s.SimpleBeginLine = ini.readBool(kOptions, QStringLiteral("SimpleBeginLine"), s.SimpleBeginLine);
+    s.FontColor = ini.readInteger(kOptions, QStringLiteral("FontColor"), s.FontColor);
+    s.FontSize = ini.readInteger(kOptions, QStringLiteral("FontSize"), s.FontSize);
+    s.Color = ini.readInteger(kOptions, QStringLiteral("Color"), s.Color);
+    s.StringStyle = ini.readInteger(kSyntax, QStringLiteral("StringStyle"), s.StringStyle);
+    s.StringColor = ini.readInteger(kSyntax, QStringLiteral("StringColor"), s.StringColor);
+    s.KeywordStyle = ini.readInteger(kSyntax, QStringLiteral("KeywordStyle"), s.KeywordStyle);
+    s.KeywordColor = ini.readInteger(kSyntax, QStringLiteral("KeywordColor"), s.KeywordColor);
+    s.CommentStyle = ini.readInteger(kSyntax, QStringLiteral("CommentStyle"), s.CommentStyle);
+    s.CommentColor = ini.readInteger(kSyntax, QStringLiteral("CommentColor"), s.CommentColor);
+    s.NumbersStyle = ini.readInteger(kSyntax, QStringLiteral("NumbersStyle"), s.NumbersStyle);
+    s.NumbersColor = ini.readInteger(kSyntax, QStringLiteral("NumbersColor"), s.NumbersColor);
+    v.minimizeOnRun = ini.readBool(kOptions, QStringLiteral("MinimizeOnRun"), v.minimizeOnRun);
+    v.authorName = ini.readString(kAuthor, QStringLiteral("Name"), v.authorName);
+    v.authorEMail = ini.readString(kAuthor, QStringLiteral("EMail"), v.authorEMail);
+}
+
+// A section at a time, each written to the file once.
+void save(platform::IniFile &ini, const EditorIniValues &v)
+{
+    ini.writeStrings(kPosition, {{QStringLiteral("Left"), number(v.position.left())},
+                                 {QStringLiteral("Top"), number(v.position.top())},
+                                 {QStringLiteral("Width"), number(v.position.width())},
+                                 {QStringLiteral("Height"), number(v.position.height())}});
+    ini.writeString(kSettings, QStringLiteral("InitialDir"), v.initialDir);
+    saveList(ini, kLastOpened, v.lastOpenedFiles);
+    saveList(ini, kLastUsed, v.lastUsedFiles);
+
+    const TEditorSettings &s = v.settings;
+    ini.writeStrings(kOptions, {{QStringLiteral("AutoIndent"), number(s.AutoIndent)},
+                                {QStringLiteral("BackspaceUnindents"), number(s.BackspaceUnindents)},
+                                {QStringLiteral("SyntaxHighlighting"), number(s.SyntaxHighlighting)},
+                                {QStringLiteral("AutoCompletion"), number(s.AutoCompletion)},
+                                {QStringLiteral("SimpleBeginLine"), number(s.SimpleBeginLine)},
+                                {QStringLiteral("FontColor"), number(s.FontColor)},
+                                {QStringLiteral("FontSize"), number(s.FontSize)},
+                                {QStringLiteral("Color"), number(s.Color)},
+                                {QStringLiteral("MinimizeOnRun"), number(v.minimizeOnRun)}});
+    ini.writeStrings(kSyntax, {{QStringLiteral("StringStyle"), number(s.StringStyle)},
+                               {QStringLiteral("StringColor"), number(s.StringColor)},
+                               {QStringLiteral("KeywordStyle"), number(s.KeywordStyle)},
+                               {QStringLiteral("KeywordColor"), number(s.KeywordColor)},
+                               {QStringLiteral("CommentStyle"), number(s.CommentStyle)},
+                               {QStringLiteral("CommentColor"), number(s.CommentColor)},
+                               {QStringLiteral("NumbersStyle"), number(s.NumbersStyle)},
+                               {QStringLiteral("NumbersColor"), number(s.NumbersColor)}});
+    ini.writeStrings(kAuthor, {{QStringLiteral("Name"), v.authorName}, {QStringLiteral("EMail"), v.authorEMail}});
+}
+
+} // namespace editorini

@@ -1,0 +1,24 @@
+#include "widgets/WindowActivation.h"
+
+#include "platform/MessageLayer.h"
+
+#include <QWidget>
+
+namespace platform {
+
+void bringToFront(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void activateOnRequest(WindowEndpoint &endpoint, QWidget *window)
+{
+    // The window as context: no request reaches it once it is gone.
+    QObject::connect(&endpoint, &WindowEndpoint::activateRequested, window, [window] { bringToFront(window); });
+}
+
+} // namespace platform
