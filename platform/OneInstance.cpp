@@ -56,9 +56,9 @@ bool activateRunningInstance(const QString &title)
     const QByteArray wanted = title.toUtf8();
     const QStringList titles = QDir(dir).entryList({QStringLiteral("*.title")}, QDir::Files, QDir::Name);
     for (const QString &entry : titles) {
-        RegularFile title(dir + QLatin1Char('/') + entry, Links::NotFollowed);
+        RegularFile titleFile(dir + QLatin1Char('/') + entry, Links::NotFollowed);
         // A title longer than any window's is not read whole.
-        if (!title.isOpen() || title.file().read(wanted.size() + 1) != wanted)
+        if (!titleFile.isOpen() || titleFile.file().read(wanted.size() + 1) != wanted)
             continue;
         const QString windowClass = entry.chopped(int(sizeof(".title") - 1));
         if (findWindow(windowClass))

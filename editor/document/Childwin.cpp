@@ -308,7 +308,7 @@ void TMDIChild::ApplySettings(TEditorSettings settings)
                             platform::fromWinColor(settings.Color));
     Memo->setCompletionEnabled(settings.AutoCompletion);
     Memo->setAutoIndentEx(settings.AutoIndent);
-    Memo->setBackspaceUnindents(settings.BackspaceUnindents);
+    Memo->setBackspaceUnindentsEx(settings.BackspaceUnindents);
     Memo->setSimpleBeginLine(settings.SimpleBeginLine);
     Styles = TSyntaxStyles::fromSettings(settings);
     Memo->recolourAll();

@@ -192,12 +192,12 @@ QVariant ChmBrowser::loadResource(int type, const QUrl &name)
         url = source().resolved(url);
     if (url.scheme() != kScheme)
         return {};
-    const auto data = m_archive.read(url.path());
-    if (!data)
+    const auto bytes = m_archive.read(url.path());
+    if (!bytes)
         return {};
     if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource)
-        return decodeHtml(*data);
-    return *data;
+        return decodeHtml(*bytes);
+    return *bytes;
 }
 
 void ChmBrowser::keyPressEvent(QKeyEvent *event)
@@ -480,8 +480,8 @@ void HelpViewer::showPage(const QString &local, bool record)
         return;
     }
     // A page that could take the layout minutes is refused as damaged.
-    const auto data = m_archive.read(file);
-    if (!data || !pageFitsLayout(*data)) {
+    const auto page = m_archive.read(file);
+    if (!page || !pageFitsLayout(*page)) {
         showMessage(QStringLiteral("The page \"%1\" cannot be read: the help file is damaged.").arg(local));
         return;
     }

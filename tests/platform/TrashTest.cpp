@@ -49,10 +49,10 @@ protected:
     QByteArray client(const QString &program, const QStringList &args = {}, const QByteArray &input = {})
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", dataHome);
-        process.setProcessEnvironment(env);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_DATA_HOME", dataHome);
+        process.setProcessEnvironment(environment);
         process.setWorkingDirectory(work);
         process.start(program, args);
         process.write(input);
@@ -185,9 +185,9 @@ TEST_F(TrashTest, ItemOnAnotherFileSystemGoesToThatFileSystemsTrash)
         const QString volume = tmp.path() + "/volume";
         ASSERT_TRUE(QDir().mkpath(volume));
         QProcess inner;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(volumeVar), volume);
-        inner.setProcessEnvironment(env);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(volumeVar), volume);
+        inner.setProcessEnvironment(environment);
         inner.setProcessChannelMode(QProcess::MergedChannels);
         // 77: no file system could be mounted.
         inner.start("unshare", nameSpace + QStringList{"sh", "-c",

@@ -316,10 +316,10 @@ TEST_F(WholeFileTest, InPlaceWriteInAClosedFolderPutsTheOldBytesBack)
     ASSERT_EQ(::chmod(encoded(file).constData(), 0666), 0);
     ASSERT_EQ(::chmod(encoded(folder).constData(), 0555), 0);
 
-    auto limited = [](const QString &file, rlim_t limit, const QByteArray &bytes) {
+    auto limited = [](const QString &target, rlim_t limit, const QByteArray &bytes) {
         return inChild(true, [&] {
             const FileSizeLimit guard(limit);
-            return save(file, bytes);
+            return save(target, bytes);
         });
     };
     EXPECT_EQ(limited(file, 2000, QByteArray(5000, 'n')), 1);

@@ -115,8 +115,7 @@ MemoEx::MemoEx(QWidget *parent)
     setIndentationWidth(kIndent);
     setIndentationsUseTabs(false);
     setTabIndents(true);
-    setBackspaceUnindents(false);
-    SendScintilla(SCI_SETBACKSPACEUNINDENTS, 0UL, 0L);
+    QsciScintilla::setBackspaceUnindents(false);
     QsciScintilla::setAutoIndent(false);
     setWrapMode(WrapNone);
     setAutoCompletionSource(AcsNone);
@@ -184,8 +183,8 @@ QByteArray MemoEx::textBytes() const
 QByteArrayView MemoEx::textView() const
 {
     const long length = SendScintilla(SCI_GETLENGTH);
-    const char *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArrayView(data, length);
+    const char *chars = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArrayView(chars, length);
 }
 
 void MemoEx::setTextBytes(const QByteArray &bytes)
@@ -258,9 +257,9 @@ QByteArray MemoEx::rangeBytes(int start, int length) const
         return {};
     // The range pointer moves Scintilla's gap only when it lies inside the range; the
     // character pointer would move it to the end of the text every time.
-    const char *data = reinterpret_cast<const char *>(
+    const char *chars = reinterpret_cast<const char *>(
         SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(length)));
-    return data ? QByteArray(data, length) : QByteArray();
+    return chars ? QByteArray(chars, length) : QByteArray();
 }
 
 QString MemoEx::lineString(int line) const

@@ -106,8 +106,9 @@ public:
 
     void setAutoIndentEx(bool on) { m_autoIndent = on; }
     bool autoIndentEx() const { return m_autoIndent; }
-    void setBackspaceUnindents(bool on) { m_backspaceUnindents = on; }
-    bool backspaceUnindents() const { return m_backspaceUnindents; }
+    // The control's own backspace unindent (Scintilla's is kept off).
+    void setBackspaceUnindentsEx(bool on) { m_backspaceUnindents = on; }
+    bool backspaceUnindentsEx() const { return m_backspaceUnindents; }
     void setSimpleBeginLine(bool on);
     bool simpleBeginLine() const { return m_simpleBeginLine; }
 
@@ -179,7 +180,7 @@ private:
 
     bool m_modified = false;
     bool m_autoIndent = true;
-    bool m_backspaceUnindents = true;
+    bool m_backspaceUnindents = false;
     bool m_simpleBeginLine = false;
     bool m_completionEnabled = true;
     int m_viewHeld = 0;

@@ -323,7 +323,7 @@ TEST_F(ChildwinTest, ApplySettingsReachesTheControl)
     EXPECT_EQ(memo->backgroundColor(), QColor(255, 255, 0));
     EXPECT_FALSE(memo->completionEnabled());
     EXPECT_FALSE(memo->autoIndentEx());
-    EXPECT_FALSE(memo->backspaceUnindents());
+    EXPECT_FALSE(memo->backspaceUnindentsEx());
     EXPECT_TRUE(memo->simpleBeginLine());
     EXPECT_FALSE(active()->Styles.Highlight);
     EXPECT_EQ(active()->Styles.KeywordColor, 255);

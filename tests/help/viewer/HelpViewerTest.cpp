@@ -671,31 +671,31 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
 
     // The limit's message shows when the time is up; until then the event loop runs.
     {
-        platform::HelpViewer viewer(hangs);
-        viewer.setReaderTimeout(1500);
+        platform::HelpViewer window(hangs);
+        window.setReaderTimeout(1500);
         QElapsedTimer clock;
         clock.start();
-        viewer.displayContents(chm);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.showsMessage(); }, 30000));
+        window.displayContents(chm);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.showsMessage(); }, 30000));
         EXPECT_GE(clock.elapsed(), 1500);
         EXPECT_GE(ticks, 20);
-        EXPECT_TRUE(viewer.pageText().contains(QStringLiteral("is no help file or is damaged")));
-        EXPECT_FALSE(viewer.isReading());
+        EXPECT_TRUE(window.pageText().contains(QStringLiteral("is no help file or is damaged")));
+        EXPECT_FALSE(window.isReading());
     }
 
     // Commands given meanwhile: the file is read once and the last command is carried out.
     {
-        platform::HelpViewer viewer(slow);
-        viewer.displayContents(chm);
-        viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
-        viewer.displayIndex(chm);
-        viewer.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
-        EXPECT_TRUE(viewer.isReading());
+        platform::HelpViewer window(slow);
+        window.displayContents(chm);
+        window.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
+        window.displayIndex(chm);
+        window.keywordLookup(chm, QStringLiteral("moon"), QStringLiteral("error.html"));
+        EXPECT_TRUE(window.isReading());
         ticks = 0;
-        ASSERT_TRUE(helpFileRead(viewer));
+        ASSERT_TRUE(helpFileRead(window));
         EXPECT_GE(ticks, 20);
-        EXPECT_EQ(viewer.currentPage(), QStringLiteral("/moon.html"));
-        EXPECT_EQ(viewer.indexFilter()->text(), QStringLiteral("moon"));
+        EXPECT_EQ(window.currentPage(), QStringLiteral("/moon.html"));
+        EXPECT_EQ(window.indexFilter()->text(), QStringLiteral("moon"));
         QFile log(starts);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_EQ(log.readAll().count("start"), 1);
@@ -703,22 +703,22 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
 
     // Closed or gone during a reading: nothing is shown afterwards, and nothing breaks.
     {
-        platform::HelpViewer viewer(slow);
-        viewer.displayContents(chm);
-        viewer.close();
-        ASSERT_TRUE(helpFileRead(viewer));
-        EXPECT_FALSE(viewer.isVisible());
+        platform::HelpViewer window(slow);
+        window.displayContents(chm);
+        window.close();
+        ASSERT_TRUE(helpFileRead(window));
+        EXPECT_FALSE(window.isVisible());
     }
     {
         QFile::remove(pidFile);
-        auto viewer = std::make_unique<platform::HelpViewer>(hangs);
-        viewer->displayContents(chm);
+        auto window = std::make_unique<platform::HelpViewer>(hangs);
+        window->displayContents(chm);
         QFile pid(pidFile);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, 30000));
         ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
         const pid_t reader = pid.readAll().trimmed().toInt();
         ASSERT_GT(reader, 0);
-        viewer.reset();
+        window.reset();
         // The reader given up is ended long before its limit.
         EXPECT_TRUE(QTest::qWaitFor([reader] { return kill(reader, 0) != 0; }, 5000));
     }
