@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Window messages and window classes by which the workbench programs find each other.
+// Window messages and window classes by which the workbench programs find each other
+// (docs/message-layer.md lists who sends each and what it carries).
 namespace qv {
 
 constexpr unsigned WM_USER = 1024;

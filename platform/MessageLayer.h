@@ -13,7 +13,7 @@
 class QSocketNotifier;
 
 // Window lookup and posted messages between processes of one user, over a session folder
-// of lock files and Unix sockets (see the wire protocol in DESIGN.md).
+// of lock files and Unix sockets. The wire protocol is in docs/message-layer.md.
 namespace platform {
 
 // Asks a window to restore itself when minimised and come to the front.

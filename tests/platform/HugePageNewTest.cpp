@@ -7,6 +7,9 @@
 #include <memory>
 #include <new>
 
+// The editor's operator new is linked in only where no sanitizer brings its own.
+#ifdef QV_HUGE_PAGE_NEW
+
 namespace {
 
 // The VmFlags of the mapping that holds address, from /proc/self/smaps.
@@ -35,8 +38,6 @@ QByteArray mappingFlags(const void *address)
 }
 
 } // namespace
-
-#ifdef QV_HUGE_PAGE_NEW
 
 // A script's large buffers are marked for huge pages; small blocks stay as malloc gives them.
 TEST(HugePageNewTest, LargeBlocksAreMarkedForHugePages)
