@@ -16,10 +16,3 @@ struct InsertionRead {
     QString error;      // the error box's text when !ok
 };
 InsertionRead readInsertionText(const QString &path);
-
-// Where the caret lands after inserting text at the 0-based position `at`: right behind
-// it, at the start of the line that follows, in front of what stood behind the caret.
-inline qsizetype caretAfterInsertion(qsizetype at, const QByteArray &text)
-{
-    return at + text.size();
-}

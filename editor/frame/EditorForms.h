@@ -179,7 +179,6 @@ public:
     void ActSendMailExecute();
 
     // Where the Open dialog's filter choice stands (0 = scripts).
-    int openFilterIndex() const { return m_openFilterIndex; }
 
 signals:
     // The frame has closed at the end of a completed shut-down; the program ends.

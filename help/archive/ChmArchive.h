@@ -33,7 +33,6 @@ public:
     // readerProgram: the program folder's reader when empty.
     explicit ChmArchive(const QString &readerProgram = QString());
 
-    void setReaderProgram(const QString &program) { m_reader = program; }
     const QString &readerProgram() const { return m_reader; }
     // Wall-clock bound of one reading; the reader also bounds its own CPU time and memory.
     void setReaderTimeout(int ms) { m_timeoutMs = ms; }

@@ -3,9 +3,8 @@
 #include <QFile>
 #include <QString>
 
-// Where the build put the programs, and the test fixtures.
+// Where the build put the programs.
 inline QString binDir() { return QStringLiteral(QV_BIN_DIR "/"); }
-inline QString fixturesDir() { return QStringLiteral(QV_FIXTURES_DIR "/"); }
 
 // Copies a built program into a program folder of a test's own (folder ends in "/"), under
 // its own name or as, executable as it was built; false when it cannot.

@@ -102,7 +102,6 @@ public:
     void setOrClearBookmark();
     void gotoBookmark();
     bool hasBookmark() const { return m_bookmarkLine >= 0; }
-    int bookmarkLine() const { return m_bookmarkLine; }
 
     void setAutoIndentEx(bool on) { m_autoIndent = on; }
     bool autoIndentEx() const { return m_autoIndent; }
