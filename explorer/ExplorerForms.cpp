@@ -664,18 +664,18 @@ void TQVExplorerForm::updateHistoryActions()
 
 void TQVExplorerForm::HistoryBack()
 {
-    if (!History.stepBack())
-        return;
-    RecordHistory = false;
-    goToFolder(History.current());
-    RecordHistory = true;
-    updateHistoryActions();
+    if (History.stepBack())
+        showHistoryEntry();
 }
 
 void TQVExplorerForm::HistoryForward()
 {
-    if (!History.stepForward())
-        return;
+    if (History.stepForward())
+        showHistoryEntry();
+}
+
+void TQVExplorerForm::showHistoryEntry()
+{
     RecordHistory = false;
     goToFolder(History.current());
     RecordHistory = true;

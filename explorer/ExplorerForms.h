@@ -133,6 +133,8 @@ private:
     void ShellListFillComplete();
     void ShellListSelectItem();
     void updateHistoryActions();
+    // Goes to the history's current entry without recording the visit.
+    void showHistoryEntry();
     void startRunner(const QString &switchText, bool minimize);
 
     // The tree's side: the folder of a node ("" for the top node), going to a folder by path

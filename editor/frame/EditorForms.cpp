@@ -245,36 +245,10 @@ void TQVEditorForm::createActions()
     WindowCascade1 = make(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
                           [this] { MdiArea->cascadeSubWindows(); });
     WindowTileHorizontal1 = make(QStringLiteral("Tile &Horizontally"), none, QStringLiteral("Tile Horizontally"),
-                                 false, [this] {
-                                     // One above the other, each as wide as the area.
-                                     const QList<TMDIChild *> list = EditorWindows();
-                                     if (list.isEmpty())
-                                         return;
-                                     const QRect area = MdiArea->viewport()->rect();
-                                     const int h = area.height() / static_cast<int>(list.size());
-                                     int y = 0;
-                                     for (TMDIChild *child : list) {
-                                         child->showNormal();
-                                         child->setGeometry(0, y, area.width(), h);
-                                         y += h;
-                                     }
-                                 });
+                                 false, [this] { TileWindows(Qt::Vertical); });
+    // The area's own tiling would make a grid of three or more windows.
     WindowTileVertical1 = make(QStringLiteral("Tile &Vertically"), none, QStringLiteral("Tile Vertically"), false,
-                               [this] {
-                                   // Side by side, each as high as the area (the area's own tiling
-                                   // makes a grid of three or more).
-                                   const QList<TMDIChild *> list = EditorWindows();
-                                   if (list.isEmpty())
-                                       return;
-                                   const QRect area = MdiArea->viewport()->rect();
-                                   const int w = area.width() / static_cast<int>(list.size());
-                                   int x = 0;
-                                   for (TMDIChild *child : list) {
-                                       child->showNormal();
-                                       child->setGeometry(x, 0, w, area.height());
-                                       x += w;
-                                   }
-                               });
+                               [this] { TileWindows(Qt::Horizontal); });
     WindowMinimizeAll1 = make(QStringLiteral("&Minimize All"), none, QStringLiteral("Minimize All"), false, [this] {
         for (TMDIChild *child : EditorWindows())
             child->showMinimized();
@@ -565,6 +539,28 @@ QList<TMDIChild *> TQVEditorForm::EditorWindows() const
             open << child;
     }
     return open;
+}
+
+void TQVEditorForm::TileWindows(Qt::Orientation orientation)
+{
+    const QList<TMDIChild *> list = EditorWindows();
+    if (list.isEmpty())
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int n = static_cast<int>(list.size());
+    int at = 0;
+    for (TMDIChild *child : list) {
+        child->showNormal();
+        if (orientation == Qt::Vertical) {
+            const int h = area.height() / n;
+            child->setGeometry(0, at, area.width(), h);
+            at += h;
+        } else {
+            const int w = area.width() / n;
+            child->setGeometry(at, 0, w, area.height());
+            at += w;
+        }
+    }
 }
 
 TMDIChild *TQVEditorForm::ActiveChild() const

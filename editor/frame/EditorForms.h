@@ -140,6 +140,8 @@ public:
 
     // The editor windows, most recently active first; closing windows left out.
     QList<TMDIChild *> EditorWindows() const;
+    // The windows one above the other (Qt::Vertical) or side by side, filling the area.
+    void TileWindows(Qt::Orientation orientation);
     TMDIChild *ActiveChild() const;
     void bringToFront(TMDIChild *child);
     int IndexOfEditorID(int32_t id) const;
