@@ -726,19 +726,26 @@ void TQVEditorForm::ActFileNewExecute()
     OpenFile(QString());
 }
 
-void TQVEditorForm::ActFileOpenExecute()
+platform::FileDialogResult TQVEditorForm::RunOpenDialog(const QString &directory)
 {
     platform::FileDialogRequest request;
-    request.directory = InitialDir;
-    m_openDialogDir = InitialDir;
+    request.directory = directory;
     request.filters = scriptfile::kDialogFilters;
     request.filterIndex = m_openFilterIndex;
     request.defaultSuffix = QStringLiteral("qvs");
     const platform::FileDialogResult result = platform::dialogs().openFile(this, request);
-    m_openFilterIndex = result.accepted ? result.filterIndex : m_openFilterIndex;
+    if (result.accepted)
+        m_openFilterIndex = result.filterIndex;
     // The dialog leaves the folder it showed as the current directory, on OK and on Cancel.
     if (!result.directory.isEmpty())
         QDir::setCurrent(result.directory);
+    return result;
+}
+
+void TQVEditorForm::ActFileOpenExecute()
+{
+    m_openDialogDir = InitialDir;
+    const platform::FileDialogResult result = RunOpenDialog(InitialDir);
     if (!result.accepted || result.file.isEmpty())
         return;
     if (!OpenFile(result.file))

@@ -142,6 +142,8 @@ public:
     QList<TMDIChild *> EditorWindows() const;
     // The windows one above the other (Qt::Vertical) or side by side, filling the area.
     void TileWindows(Qt::Orientation orientation);
+    // The Open dialog of scripts in the folder, keeping its filter for the next one.
+    platform::FileDialogResult RunOpenDialog(const QString &directory);
     TMDIChild *ActiveChild() const;
     void bringToFront(TMDIChild *child);
     int IndexOfEditorID(int32_t id) const;

@@ -200,16 +200,7 @@ void TQVEditorForm::ActEditorSettingsExecute()
 void TQVEditorForm::ActInsertFromFileExecute()
 {
     if (TMDIChild *child = ActiveChild()) {
-        platform::FileDialogRequest request;
-        request.directory = m_openDialogDir;
-        request.filters = scriptfile::kDialogFilters;
-        request.filterIndex = m_openFilterIndex;
-        request.defaultSuffix = QStringLiteral("qvs");
-        const platform::FileDialogResult result = platform::dialogs().openFile(this, request);
-        if (result.accepted)
-            m_openFilterIndex = result.filterIndex;
-        if (!result.directory.isEmpty())
-            QDir::setCurrent(result.directory);
+        const platform::FileDialogResult result = RunOpenDialog(m_openDialogDir);
         if (result.accepted && !result.file.isEmpty())
             child->InsertFile(result.file);
     }
