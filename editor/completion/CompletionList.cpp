@@ -1,5 +1,7 @@
 #include "editor/completion/CompletionList.h"
 
+#include "widgets/memo/EditingRules.h"
+
 #include <array>
 
 namespace completion {
@@ -252,13 +254,7 @@ QStringList shownTexts()
 
 int selectedEntry(const QString &word)
 {
-    if (word.isEmpty())
-        return -1;
-    for (int i = 0; i < kEntryCount; ++i) {
-        if (nameOf(kEntries[i]).startsWith(word, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
+    return static_cast<int>(editrules::completionIndex(names(), word));
 }
 
 } // namespace completion

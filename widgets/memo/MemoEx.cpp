@@ -3,6 +3,7 @@
 #include "widgets/Beep.h"
 #include "platform/Cp1252.h"
 #include "platform/WinColor.h"
+#include "widgets/memo/EditingRules.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -689,14 +690,7 @@ void MemoEx::selectCompletionEntry(const QByteArray &wordBytes)
     // The first entry in list order whose name begins with the word, case ignored.
     // Scintilla searches its sorted copy of the list and, with case ignored, may land on a
     // later entry (VarArrayCreate before VymMode for "v").
-    const QString word = cp1252::toUnicode(wordBytes);
-    qsizetype index = -1;
-    for (qsizetype i = 0; !word.isEmpty() && i < m_completionNames.size(); ++i) {
-        if (m_completionNames[i].startsWith(word, Qt::CaseInsensitive)) {
-            index = i;
-            break;
-        }
-    }
+    const qsizetype index = editrules::completionIndex(m_completionNames, cp1252::toUnicode(wordBytes));
     QListWidget *list = completionListWidget();
     if (index < 0 || !list) {
         // A text that no entry begins with: Scintilla selects none.
