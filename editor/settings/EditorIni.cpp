@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <climits>
+#include <utility>
 
 namespace editorini {
 
@@ -75,6 +76,27 @@ QString number(int value)
     return QString::number(value);
 }
 
+// The keys of the settings record, each in its section's order: loaded and saved from the
+// same lists. MinimizeOnRun follows the options; it is the frame's, not the record's.
+constexpr std::pair<const char *, bool TEditorSettings::*> kFlagKeys[] = {
+    {"AutoIndent", &TEditorSettings::AutoIndent},
+    {"BackspaceUnindents", &TEditorSettings::BackspaceUnindents},
+    {"SyntaxHighlighting", &TEditorSettings::SyntaxHighlighting},
+    {"AutoCompletion", &TEditorSettings::AutoCompletion},
+    {"SimpleBeginLine", &TEditorSettings::SimpleBeginLine},
+};
+constexpr std::pair<const char *, int32_t TEditorSettings::*> kNumberKeys[] = {
+    {"FontColor", &TEditorSettings::FontColor},
+    {"FontSize", &TEditorSettings::FontSize},
+    {"Color", &TEditorSettings::Color},
+};
+constexpr std::pair<const char *, int32_t TEditorSettings::*> kSyntaxKeys[] = {
+    {"StringStyle", &TEditorSettings::StringStyle},   {"StringColor", &TEditorSettings::StringColor},
+    {"KeywordStyle", &TEditorSettings::KeywordStyle}, {"KeywordColor", &TEditorSettings::KeywordColor},
+    {"CommentStyle", &TEditorSettings::CommentStyle}, {"CommentColor", &TEditorSettings::CommentColor},
+    {"NumbersStyle", &TEditorSettings::NumbersStyle}, {"NumbersColor", &TEditorSettings::NumbersColor},
+};
+
 } // namespace
 
 void load(const platform::IniFile &ini, EditorIniValues &v)
@@ -93,22 +115,12 @@ void load(const platform::IniFile &ini, EditorIniValues &v)
     v.lastUsedFiles = loadList(ini, kLastUsed);
 
     TEditorSettings &s = v.settings;
-    s.AutoIndent = ini.readBool(kOptions, QStringLiteral("AutoIndent"), s.AutoIndent);
-    s.BackspaceUnindents = ini.readBool(kOptions, QStringLiteral("BackspaceUnindents"), s.BackspaceUnindents);
-    s.SyntaxHighlighting = ini.readBool(kOptions, QStringLiteral("SyntaxHighlighting"), s.SyntaxHighlighting);
-    s.AutoCompletion = ini.readBool(kOptions, QStringLiteral("AutoCompletion"), s.AutoCompletion);
-    s.SimpleBeginLine = ini.readBool(kOptions, QStringLiteral("SimpleBeginLine"), s.SimpleBeginLine);
-    s.FontColor = ini.readInteger(kOptions, QStringLiteral("FontColor"), s.FontColor);
-    s.FontSize = ini.readInteger(kOptions, QStringLiteral("FontSize"), s.FontSize);
-    s.Color = ini.readInteger(kOptions, QStringLiteral("Color"), s.Color);
-    s.StringStyle = ini.readInteger(kSyntax, QStringLiteral("StringStyle"), s.StringStyle);
-    s.StringColor = ini.readInteger(kSyntax, QStringLiteral("StringColor"), s.StringColor);
-    s.KeywordStyle = ini.readInteger(kSyntax, QStringLiteral("KeywordStyle"), s.KeywordStyle);
-    s.KeywordColor = ini.readInteger(kSyntax, QStringLiteral("KeywordColor"), s.KeywordColor);
-    s.CommentStyle = ini.readInteger(kSyntax, QStringLiteral("CommentStyle"), s.CommentStyle);
-    s.CommentColor = ini.readInteger(kSyntax, QStringLiteral("CommentColor"), s.CommentColor);
-    s.NumbersStyle = ini.readInteger(kSyntax, QStringLiteral("NumbersStyle"), s.NumbersStyle);
-    s.NumbersColor = ini.readInteger(kSyntax, QStringLiteral("NumbersColor"), s.NumbersColor);
+    for (const auto &[key, flag] : kFlagKeys)
+        s.*flag = ini.readBool(kOptions, QString::fromLatin1(key), s.*flag);
+    for (const auto &[key, field] : kNumberKeys)
+        s.*field = ini.readInteger(kOptions, QString::fromLatin1(key), s.*field);
+    for (const auto &[key, field] : kSyntaxKeys)
+        s.*field = ini.readInteger(kSyntax, QString::fromLatin1(key), s.*field);
     v.minimizeOnRun = ini.readBool(kOptions, QStringLiteral("MinimizeOnRun"), v.minimizeOnRun);
     v.authorName = ini.readString(kAuthor, QStringLiteral("Name"), v.authorName);
     v.authorEMail = ini.readString(kAuthor, QStringLiteral("EMail"), v.authorEMail);
@@ -126,23 +138,16 @@ void save(platform::IniFile &ini, const EditorIniValues &v)
     saveList(ini, kLastUsed, v.lastUsedFiles);
 
     const TEditorSettings &s = v.settings;
-    ini.writeStrings(kOptions, {{QStringLiteral("AutoIndent"), number(s.AutoIndent)},
-                                {QStringLiteral("BackspaceUnindents"), number(s.BackspaceUnindents)},
-                                {QStringLiteral("SyntaxHighlighting"), number(s.SyntaxHighlighting)},
-                                {QStringLiteral("AutoCompletion"), number(s.AutoCompletion)},
-                                {QStringLiteral("SimpleBeginLine"), number(s.SimpleBeginLine)},
-                                {QStringLiteral("FontColor"), number(s.FontColor)},
-                                {QStringLiteral("FontSize"), number(s.FontSize)},
-                                {QStringLiteral("Color"), number(s.Color)},
-                                {QStringLiteral("MinimizeOnRun"), number(v.minimizeOnRun)}});
-    ini.writeStrings(kSyntax, {{QStringLiteral("StringStyle"), number(s.StringStyle)},
-                               {QStringLiteral("StringColor"), number(s.StringColor)},
-                               {QStringLiteral("KeywordStyle"), number(s.KeywordStyle)},
-                               {QStringLiteral("KeywordColor"), number(s.KeywordColor)},
-                               {QStringLiteral("CommentStyle"), number(s.CommentStyle)},
-                               {QStringLiteral("CommentColor"), number(s.CommentColor)},
-                               {QStringLiteral("NumbersStyle"), number(s.NumbersStyle)},
-                               {QStringLiteral("NumbersColor"), number(s.NumbersColor)}});
+    QList<std::pair<QString, QString>> options, syntax;
+    for (const auto &[key, flag] : kFlagKeys)
+        options.append({QString::fromLatin1(key), number(s.*flag)});
+    for (const auto &[key, field] : kNumberKeys)
+        options.append({QString::fromLatin1(key), number(s.*field)});
+    options.append({QStringLiteral("MinimizeOnRun"), number(v.minimizeOnRun)});
+    for (const auto &[key, field] : kSyntaxKeys)
+        syntax.append({QString::fromLatin1(key), number(s.*field)});
+    ini.writeStrings(kOptions, options);
+    ini.writeStrings(kSyntax, syntax);
     ini.writeStrings(kAuthor, {{QStringLiteral("Name"), v.authorName}, {QStringLiteral("EMail"), v.authorEMail}});
 }
 
