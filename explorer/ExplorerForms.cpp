@@ -45,6 +45,8 @@ const QString kSettings = QStringLiteral("Settings");
 
 constexpr int kDescriptionWidth = 350;
 constexpr int kFirstColumnWidths[] = {150, 60, 90, 100};
+// The columns whose widths a new folder keeps: name, size, type, date.
+constexpr int kKeptColumns = 4;
 
 // A hint "Short|Long" shows "Short" as tool tip.
 QString toolTipOf(const QString &hint)
@@ -337,13 +339,10 @@ void TQVExplorerForm::createPanels()
         m_keptSelection.clear();
         for (int row : selectedRows())
             m_keptSelection << ListModel->item(row).path;
-        m_columnWidths.clear();
-        for (int c = 0; c < ListModel->columnCount(); ++c)
-            m_columnWidths << ShellList->columnWidth(c);
+        keepColumnWidths(ListModel->columnCount());
     });
     connect(ListModel, &explorer::ScriptListModel::updated, this, [this] {
-        for (int c = 0; c < m_columnWidths.size() && c < ListModel->columnCount(); ++c)
-            ShellList->setColumnWidth(c, m_columnWidths.at(c));
+        restoreColumnWidths(ListModel->columnCount());
         QItemSelection selection;
         for (int row = 0; row < ListModel->count(); ++row) {
             if (m_keptSelection.contains(ListModel->item(row).path))
@@ -405,11 +404,8 @@ void TQVExplorerForm::showEvent(QShowEvent *event)
 
 void TQVExplorerForm::FormShow()
 {
-    m_columnWidths.clear();
-    for (int c = 0; c < 4; ++c) {
-        ShellList->setColumnWidth(c, kFirstColumnWidths[c]);
-        m_columnWidths << kFirstColumnWidths[c];
-    }
+    m_columnWidths = QList<int>(std::begin(kFirstColumnWidths), std::end(kFirstColumnWidths));
+    restoreColumnWidths(kKeptColumns);
     applyTreeWidth();
     History.clear();
     updateHistoryActions();
@@ -524,18 +520,27 @@ void TQVExplorerForm::treeNodeChanged(const QModelIndex &node)
 
 void TQVExplorerForm::fillList(const QString &folder)
 {
-    if (ShellList->model()) {
-        m_columnWidths.clear();
-        for (int c = 0; c < std::min(4, ListModel->columnCount()); ++c)
-            m_columnWidths << ShellList->columnWidth(c);
-    }
+    if (ShellList->model())
+        keepColumnWidths(std::min(kKeptColumns, ListModel->columnCount()));
     ListModel->fill(folder);
+}
+
+void TQVExplorerForm::keepColumnWidths(int columns)
+{
+    m_columnWidths.clear();
+    for (int c = 0; c < columns; ++c)
+        m_columnWidths << ShellList->columnWidth(c);
+}
+
+void TQVExplorerForm::restoreColumnWidths(int columns)
+{
+    for (int c = 0; c < m_columnWidths.size() && c < columns; ++c)
+        ShellList->setColumnWidth(c, m_columnWidths.at(c));
 }
 
 void TQVExplorerForm::ShellListFillComplete()
 {
-    for (int c = 0; c < m_columnWidths.size() && c < 4; ++c)
-        ShellList->setColumnWidth(c, m_columnWidths.at(c));
+    restoreColumnWidths(kKeptColumns);
     const QString folder = treeFolderPath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir() || !ListModel->hasDescriptionColumn())
         return;

@@ -133,6 +133,9 @@ private:
     void ShellListFillComplete();
     void ShellListSelectItem();
     void updateHistoryActions();
+    // The list's widths of its first columns kept, and given back after the list changed.
+    void keepColumnWidths(int columns);
+    void restoreColumnWidths(int columns);
     // Goes to the history's current entry without recording the visit.
     void showHistoryEntry();
     void startRunner(const QString &switchText, bool minimize);
