@@ -391,17 +391,10 @@ void TMDIChild::EditDescription()
     const QString line = header::headerLine(header::trimmed(dialog->Description));
     // Only the first line changes: a header is replaced, or the new line goes in front.
     const QByteArray bytes = cp1252::fromUnicode(line);
-    Memo->beginUndoAction();
-    if (header::isHeaderLine(firstLine)) {
-        Memo->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL,
-                            Memo->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 0UL));
-        Memo->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()),
-                            bytes.constData());
-    } else {
-        const QByteArray inserted = empty ? bytes : bytes + "\r\n";
-        Memo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, inserted.constData());
-    }
-    Memo->endUndoAction();
+    if (header::isHeaderLine(firstLine))
+        Memo->replaceRange(0, Memo->lineEndPos(0), bytes);
+    else
+        Memo->replaceRange(0, 0, empty ? bytes : bytes + "\r\n");
     Memo->setModifiedEx(true);
 }
 

@@ -364,6 +364,19 @@ void MemoEx::replaceSelection(const QByteArray &bytes)
     select(start, start + static_cast<int>(text.size()));
 }
 
+void MemoEx::replaceRange(int start, int end, const QByteArray &bytes)
+{
+    SendScintilla(SCI_BEGINUNDOACTION);
+    replaceTarget(start, end, bytes);
+    SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void MemoEx::replaceTarget(int start, int end, const QByteArray &bytes)
+{
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+}
+
 void MemoEx::insertBytes(const QByteArray &bytes)
 {
     const QByteArray text = expandTabs(crLfLineEnds(bytes));
@@ -710,10 +723,7 @@ void MemoEx::onCompletionSelected(const char *text, int position)
     if (index < 0)
         return;
     const QByteArray name = cp1252::fromUnicode(m_completionNames[index]);
-    const int caret = caretPosition();
-    SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(position));
-    SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(caret));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(name.size()), name.constData());
+    replaceTarget(position, caretPosition(), name);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position + name.size()));
 }
 
@@ -756,11 +766,7 @@ void MemoEx::expandEnteredTabs()
     const int caret = caretPosition();
     const int tabsBeforeCaret = caret > start ? static_cast<int>(range.left(caret - start).count('\t')) : 0;
     const QByteArray expanded = expandTabs(range);
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETTARGETSTART, static_cast<unsigned long>(start));
-    SendScintilla(SCI_SETTARGETEND, static_cast<unsigned long>(end));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(expanded.size()), expanded.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
+    replaceRange(start, end, expanded);
     const int newCaret = caret >= end ? caret + static_cast<int>(expanded.size() - range.size())
                                       : caret + 3 * tabsBeforeCaret;
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(newCaret));

@@ -82,6 +82,9 @@ public:
     // Replaces the selection (removal and insertion are undone one at a time), TABs and
     // line ends converted; the caret goes behind the inserted text.
     void insertBytes(const QByteArray &bytes);
+    // One undo step: the bytes from start to end replaced by bytes as they are (no TAB or
+    // line end conversion); the selection moves with the text around it.
+    void replaceRange(int start, int end, const QByteArray &bytes);
 
     bool isModifiedEx() const { return m_modified; }
     void setModifiedEx(bool modified);
@@ -164,6 +167,8 @@ private:
     bool isSelected(int position) const;
     void onModified(int position, int modificationType, const char *text, int length);
     void onCompletionSelected(const char *text, int position);
+    // Scintilla's target set to start..end and replaced by bytes.
+    void replaceTarget(int start, int end, const QByteArray &bytes);
     void onUpdateUi(int updated);
     void handleKey(QKeyEvent *event);
     int wordStartAtCaret() const;
