@@ -27,9 +27,11 @@ class QMenu;
 //
 // Behaviours that differ from Scintilla's own: no redo; every TAB that enters the text
 // (typing, paste, drop, insertion) becomes four blanks; Home follows SimpleBeginLine;
-// Backspace unindents to a word start of a line above; the modified flag is set by every
-// change and cleared only by setModified(false); the completion list inserts the name of
-// an entry, never its shown text.
+// Backspace unindents to a word start of a line above; the control's modified flag
+// (isModifiedEx) is set by every change and cleared only by setModifiedEx(false), which
+// also marks Scintilla's save point; QsciScintilla's own isModified() follows that save
+// point and undo, and the programs do not look at it; the completion list inserts the name
+// of an entry, never its shown text.
 class MemoEx : public QsciScintilla {
     Q_OBJECT
 public:
