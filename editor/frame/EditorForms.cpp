@@ -137,10 +137,6 @@ TQVEditorForm::~TQVEditorForm()
     m_windows.clear();
     // The MDI area outlives this body and reports activations while its windows go.
     disconnect(MdiArea, nullptr, this, nullptr);
-    // The program's dialog instances go with the frame.
-    EditorSettingsDlg = nullptr;
-    StyleDlg = nullptr;
-    InsertTemplateDlg = nullptr;
     FormDestroy();
 }
 

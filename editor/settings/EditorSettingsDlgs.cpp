@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <climits>
 
-TEditorSettingsDlg *EditorSettingsDlg = nullptr;
 
 // --- TSpinEdit ---------------------------------------------------------------
 

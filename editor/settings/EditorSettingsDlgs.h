@@ -115,6 +115,3 @@ struct EditorSettingsChoice {
 std::optional<EditorSettingsChoice> runEditorSettings(TEditorSettingsDlg &dialog,
                                                       const TEditorSettings &current,
                                                       bool minimizeOnRun);
-
-// The program's one instance, created by the frame at start-up.
-extern TEditorSettingsDlg *EditorSettingsDlg;

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-TStyleDlg *StyleDlg = nullptr;
 
 TColorShape::TColorShape(QWidget *parent)
     : QFrame(parent)

@@ -69,6 +69,3 @@ private:
     void CBStyleChange(int index);
     void ShpColorMouseDown();
 };
-
-// The program's one instance, created by the frame at start-up.
-extern TStyleDlg *StyleDlg;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 
-TInsertTemplateDlg *InsertTemplateDlg = nullptr;
 
 namespace {
 

@@ -64,6 +64,3 @@ private:
 // the dialog is not shown.
 std::optional<QString> runInsertTemplate(TInsertTemplateDlg &dialog, const QString &templatesDir,
                                          QWidget *parent = nullptr);
-
-// The program's one instance, created by the frame at start-up.
-extern TInsertTemplateDlg *InsertTemplateDlg;

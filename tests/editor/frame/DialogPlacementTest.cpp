@@ -27,9 +27,9 @@ TEST_F(DialogPlacementTest, DialogsStandOnTheMiddleOfTheScreenNotOverTheFrame)
         QSize size;  // client area
     } cases[] = {
         {"Search / Replace", frame->SearchReplaceDlg, {313, 214}},
-        {"Editor Settings", EditorSettingsDlg, {281, 232}},
-        {"Style", StyleDlg, {203, 71}},
-        {"Insert Template", InsertTemplateDlg, {295, 367}},
+        {"Editor Settings", frame->EditorSettingsDlg, {281, 232}},
+        {"Style", frame->StyleDlg, {203, 71}},
+        {"Insert Template", frame->InsertTemplateDlg, {295, 367}},
         {"send script", frame->SendScriptDlg, {425, 289}},
     };
     for (const Case &c : cases) {
