@@ -68,16 +68,30 @@ QByteArray fontConfig(const QString &cacheDir)
           "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
 }
 
+// Names the seal's folder for the programs the test process starts.
+constexpr char kSealVariable[] = "QV_MACHINE_SEAL";
+
+// Short: socket paths below the runtime folder must stay under 108 bytes. A copy of a test
+// program that a test starts makes its folder inside its parent's, so that a copy killed at
+// the end of its test leaves nothing behind on the machine.
+QString rootTemplate()
+{
+    const QString parent = qEnvironmentVariable(kSealVariable);
+    if (!parent.isEmpty() && QFileInfo(parent).isDir())
+        return parent + QStringLiteral("/c-XXXXXX");
+    return QStringLiteral("/tmp/qvt-XXXXXX");
+}
+
 } // namespace
 
 MachineSeal::MachineSeal()
-    // Short: socket paths below the runtime folder must stay under 108 bytes.
-    : m_root(QStringLiteral("/tmp/qvt-XXXXXX"))
+    : m_root(rootTemplate())
 {
     g_root = m_root.path();
     const QString root = g_root + QLatin1Char('/');
     g_machinePath = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     ScopedEnvironment &env = m_environment;
+    env.set(kSealVariable, QFile::encodeName(g_root));
 
     const QString bin = mkdir(root + QStringLiteral("bin"));
     const QString log = root + QStringLiteral("stub-calls");
