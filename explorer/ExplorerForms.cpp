@@ -2,15 +2,15 @@
 
 #include "common/DescriptionDlgs.h"
 #include "common/QvMessages.h"
+#include "common/SettingsFileChoice.h"
 #include "common/WorkbenchAddresses.h"
 #include "explorer/ScriptListModel.h"
 #include "platform/ErrorText.h"
-#include "widgets/Dialogs.h"
-#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
-#include "widgets/WindowActivation.h"
 #include "platform/Trash.h"
+#include "widgets/Dialogs.h"
+#include "widgets/WindowActivation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,11 +96,10 @@ TQVExplorerForm::TQVExplorerForm(const QString &appDir, const QStringList &args,
 
     Endpoint = new platform::WindowEndpoint(this);
     platform::activateOnRequest(*Endpoint, this);
-    connect(Endpoint, &platform::WindowEndpoint::messageReceived, this,
-            [this](unsigned msg, qint32, qint32) {
-                if (msg == qv::WM_QVREFRESH)
-                    WMQVRefresh();
-            });
+    connect(Endpoint, &platform::WindowEndpoint::messageReceived, this, [this](unsigned msg, qint32, qint32) {
+        if (msg == qv::WM_QVREFRESH)
+            WMQVRefresh();
+    });
     Endpoint->registerWindow(qv::kExplorerFormClass, qv::kExplorerTitle);
 
     AppDir = appDir;
@@ -123,8 +122,8 @@ TQVExplorerForm::~TQVExplorerForm()
     TreeModel = nullptr;
 }
 
-QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint,
-                                     const QKeySequence &shortcut, bool enabled, int icon)
+QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut,
+                                     bool enabled, int icon)
 {
     auto *action = new QAction(caption, this);
     if (!hint.isEmpty())
@@ -142,32 +141,29 @@ QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint
 void TQVExplorerForm::createActions()
 {
     const QString connectTo = addresses::connectToolTip(addresses::kScriptingPage);
-    ActNewFolder = makeAction(QStringLiteral("Create New Directory"), QStringLiteral("Create New Directory"),
-                              {}, true, QStyle::SP_FileDialogNewFolder);
-    ActRun = makeAction(QStringLiteral("Run script"), QStringLiteral("Run script"),
-                        QKeySequence(Qt::Key_F9), false, QStyle::SP_MediaPlay);
+    ActNewFolder = makeAction(QStringLiteral("Create New Directory"), QStringLiteral("Create New Directory"), {}, true,
+                              QStyle::SP_FileDialogNewFolder);
+    ActRun = makeAction(QStringLiteral("Run script"), QStringLiteral("Run script"), QKeySequence(Qt::Key_F9), false,
+                        QStyle::SP_MediaPlay);
     ActEdit = makeAction(QStringLiteral("Edit script"), QStringLiteral("Edit script"),
                          QKeySequence(Qt::CTRL | Qt::Key_E), false, QStyle::SP_FileDialogContentsView);
-    ActClose = makeAction(QStringLiteral("Close"), QStringLiteral("Close"), {}, true,
-                          QStyle::SP_DialogCloseButton);
-    ActRefresh = makeAction(QStringLiteral("Refresh"), QStringLiteral("Refresh"),
-                            QKeySequence(Qt::Key_F5), true, QStyle::SP_BrowserReload);
-    ActUp = makeAction(QStringLiteral("Up"), QStringLiteral("Up"), QKeySequence(Qt::ALT | Qt::Key_Up),
-                       true, QStyle::SP_FileDialogToParent);
-    ActHistoryBack = makeAction(QStringLiteral("Back"), QStringLiteral("Back"),
-                                QKeySequence(Qt::ALT | Qt::Key_Left), false, QStyle::SP_ArrowBack);
+    ActClose = makeAction(QStringLiteral("Close"), QStringLiteral("Close"), {}, true, QStyle::SP_DialogCloseButton);
+    ActRefresh = makeAction(QStringLiteral("Refresh"), QStringLiteral("Refresh"), QKeySequence(Qt::Key_F5), true,
+                            QStyle::SP_BrowserReload);
+    ActUp = makeAction(QStringLiteral("Up"), QStringLiteral("Up"), QKeySequence(Qt::ALT | Qt::Key_Up), true,
+                       QStyle::SP_FileDialogToParent);
+    ActHistoryBack = makeAction(QStringLiteral("Back"), QStringLiteral("Back"), QKeySequence(Qt::ALT | Qt::Key_Left),
+                                false, QStyle::SP_ArrowBack);
     ActHistoryFwd = makeAction(QStringLiteral("Forward"), QStringLiteral("Forward"),
                                QKeySequence(Qt::ALT | Qt::Key_Right), false, QStyle::SP_ArrowForward);
     ActInternet = makeAction(connectTo, connectTo, {}, true, QStyle::SP_DriveNetIcon);
-    ActDelete = makeAction(QStringLiteral("Delete"), QStringLiteral("Delete"),
-                           QKeySequence(Qt::Key_Delete), true, QStyle::SP_TrashIcon);
+    ActDelete = makeAction(QStringLiteral("Delete"), QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete), true,
+                           QStyle::SP_TrashIcon);
     ActTerminate = makeAction(QStringLiteral("Terminate"), QStringLiteral("Terminate Script Execution"),
                               QKeySequence(Qt::CTRL | Qt::Key_F2), true, QStyle::SP_MediaStop);
-    ActDescription = makeAction(QStringLiteral("Edit Script Description"),
-                                QStringLiteral("Edit Script Description"),
+    ActDescription = makeAction(QStringLiteral("Edit Script Description"), QStringLiteral("Edit Script Description"),
                                 QKeySequence(Qt::CTRL | Qt::Key_D), false, QStyle::SP_FileDialogInfoView);
-    ActTree = makeAction(QStringLiteral("Show / Hide Directory Tree"),
-                         QStringLiteral("Show / Hide Directory Tree"),
+    ActTree = makeAction(QStringLiteral("Show / Hide Directory Tree"), QStringLiteral("Show / Hide Directory Tree"),
                          QKeySequence(Qt::CTRL | Qt::Key_T), true, QStyle::SP_DirIcon);
     ActRun2 = makeAction(QStringLiteral("Run script"), {}, QKeySequence(Qt::ALT | Qt::Key_F9), true, -1);
     ActEdit2 = makeAction(QStringLiteral("ActEdit2"), {}, QKeySequence(Qt::ALT | Qt::Key_E), true, -1);
@@ -284,8 +280,7 @@ void TQVExplorerForm::createPanels()
     connect(TreeModel, &QAbstractItemModel::rowsInserted, this, revealLater);
     connect(TreeModel, &QAbstractItemModel::layoutChanged, this, revealLater);
     // The user's own scrolling, expanding or collapsing wins.
-    connect(ShellTree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this] { m_revealNode = false; });
+    connect(ShellTree->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_revealNode = false; });
     connect(ShellTree, &QTreeView::expanded, this, [this] { m_revealNode = false; });
     connect(ShellTree, &QTreeView::collapsed, this, [this] { m_revealNode = false; });
     // A node the keys move to is listed only once the keys rest for a double-click interval,
@@ -349,8 +344,8 @@ void TQVExplorerForm::createPanels()
                 selection.select(ListModel->index(row, 0), ListModel->index(row, 0));
         }
         if (!selection.isEmpty())
-            ShellList->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                               | QItemSelectionModel::Rows);
+            ShellList->selectionModel()->select(selection,
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_keptSelection.clear();
     });
 
@@ -502,8 +497,8 @@ void TQVExplorerForm::selectTreeNode(const QModelIndex &node)
     if (node.isValid()) {
         for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
             ShellTree->expand(p);
-        ShellTree->selectionModel()->setCurrentIndex(
-            node, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ShellTree->selectionModel()->setCurrentIndex(node,
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ShellTree->scrollTo(node);
         m_revealNode = true;
     } else {
@@ -576,15 +571,15 @@ int TQVExplorerForm::firstSelectedRow() const
 void TQVExplorerForm::selectRow(int row)
 {
     const QModelIndex index = ListModel->index(row, 0);
-    ShellList->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ShellList->selectionModel()->setCurrentIndex(index,
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TQVExplorerForm::ShellListSelectItem()
 {
     const int row = firstSelectedRow();
-    const explorer::ItemActions actions =
-        row < 0 ? explorer::ItemActions{} : explorer::itemActionsFor(ListModel->item(row).name);
+    const explorer::ItemActions actions = row < 0 ? explorer::ItemActions{}
+                                                  : explorer::itemActionsFor(ListModel->item(row).name);
     ActRun->setEnabled(actions.run);
     ActEdit->setEnabled(actions.edit);
     ActDescription->setEnabled(actions.description);
@@ -756,8 +751,7 @@ void TQVExplorerForm::EditFileDescription(QString path)
         DescriptionDlg->move(outer.left() + (outer.width() - dialogSize.width()) / 2,
                              outer.top() + (outer.height() - dialogSize.height()) / 2);
         if (platform::dialogs().exec(*DescriptionDlg) == QDialog::Accepted)
-            failed = !explorer::writeScriptLines(
-                path, explorer::linesWithHeader(*lines, DescriptionDlg->Description));
+            failed = !explorer::writeScriptLines(path, explorer::linesWithHeader(*lines, DescriptionDlg->Description));
         else
             failed = false;
     }
@@ -794,8 +788,8 @@ void TQVExplorerForm::ActNewFolderExecute()
     const QString path = QDir(folder).filePath(name);
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        platform::dialogs().error(this, QStringLiteral("Unable to create the folder '") + name
-                                            + QStringLiteral("'\n\n") + reason);
+        platform::dialogs().error(this, QStringLiteral("Unable to create the folder '") + name + QStringLiteral("'\n\n")
+                                            + reason);
         return;
     }
     const QModelIndex node = TreeModel->index(path);
@@ -821,8 +815,10 @@ void TQVExplorerForm::ActDeleteExecute()
     if (paths.isEmpty())
         return;
     const QString question = paths.size() == 1
-        ? QStringLiteral("Are you sure you want to move '%1' to the Trash?").arg(QFileInfo(paths.constFirst()).fileName())
-        : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
+                               ? QStringLiteral("Are you sure you want to move '%1' to the Trash?")
+                                     .arg(QFileInfo(paths.constFirst()).fileName())
+                               : QStringLiteral("Are you sure you want to move these %1 items to the Trash?")
+                                     .arg(paths.size());
     if (platform::dialogs().confirm(this, question) != platform::Answer::Yes)
         return;
     for (const QString &path : std::as_const(paths)) {

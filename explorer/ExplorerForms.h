@@ -126,8 +126,8 @@ private:
     void createActions();
     void createToolBar();
     void createPanels();
-    QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut,
-                        bool enabled, int icon);
+    QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut, bool enabled,
+                        int icon);
 
     void ShellListFolderChanged();
     void ShellListFillComplete();
@@ -155,18 +155,18 @@ private:
     void applyTreeWidth();
     void fillList(const QString &folder);
 
-    explorer::ShellIconProvider m_iconProvider;  // outlives TreeModel, which the destructor ends
+    explorer::ShellIconProvider m_iconProvider; // outlives TreeModel, which the destructor ends
     QFileSystemModel *TreeModel = nullptr;
     explorer::ScriptListModel *ListModel = nullptr;
     platform::WindowEndpoint *Endpoint = nullptr;
-    QPersistentModelIndex m_treeNode;  // the tree's selected node; invalid for the top node
-    QTimer *m_followTree = nullptr;    // runs while the list waits for the keys to rest
-    QTimer *m_refreshTimer = nullptr;  // runs while a refresh message waits for its re-read
-    qint64 m_lastRefreshMs = 0;        // how long the last re-read of a refresh message took
-    QElapsedTimer m_sinceRefresh;      // since it ended
-    bool m_revealNode = false;         // keep the selected node in view until the user scrolls
+    QPersistentModelIndex m_treeNode; // the tree's selected node; invalid for the top node
+    QTimer *m_followTree = nullptr;   // runs while the list waits for the keys to rest
+    QTimer *m_refreshTimer = nullptr; // runs while a refresh message waits for its re-read
+    qint64 m_lastRefreshMs = 0;       // how long the last re-read of a refresh message took
+    QElapsedTimer m_sinceRefresh;     // since it ended
+    bool m_revealNode = false;        // keep the selected node in view until the user scrolls
     int m_treeWidth = 185;
     bool m_shown = false;
-    QList<int> m_columnWidths;     // the user's widths of the list's first four columns
-    QStringList m_keptSelection;   // selected paths over an update from disk
+    QList<int> m_columnWidths;   // the user's widths of the list's first four columns
+    QStringList m_keptSelection; // selected paths over an update from disk
 };

@@ -37,8 +37,8 @@ private:
 
 // What the command line asks for: a tree switch and the folder text.
 struct CommandLine {
-    std::optional<bool> showTree;  // "-ht" gives false, "-st" true, otherwise none
-    QString folderText;            // the other arguments joined with blanks, trimmed
+    std::optional<bool> showTree; // "-ht" gives false, "-st" true, otherwise none
+    QString folderText;           // the other arguments joined with blanks, trimmed
 };
 // args without the program's own name.
 CommandLine parseCommandLine(const QStringList &args);

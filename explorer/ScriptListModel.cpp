@@ -44,8 +44,7 @@ ScriptListModel::ScriptListModel(QObject *parent)
     m_driveIcon = icons.icon(QAbstractFileIconProvider::Drive);
     m_diskChange->setSingleShot(true);
     m_diskChange->setInterval(kDiskChangeDelayMs);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_diskChange,
-            qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_diskChange, qOverload<>(&QTimer::start));
     connect(m_diskChange, &QTimer::timeout, this, &ScriptListModel::updateFromDisk);
 }
 
@@ -58,10 +57,9 @@ QList<ScriptListModel::Item> ScriptListModel::listFolder(const QString &folder) 
         return items;
     }
     const QDir dir(folder);
-    const QFileInfoList infos = dir.entryInfoList(
-        {QStringLiteral("*.qvs"), QStringLiteral("*.tpl")},
-        QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot,
-        QDir::Name | QDir::IgnoreCase | QDir::DirsFirst);
+    const QFileInfoList infos = dir.entryInfoList({QStringLiteral("*.qvs"), QStringLiteral("*.tpl")},
+                                                  QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot,
+                                                  QDir::Name | QDir::IgnoreCase | QDir::DirsFirst);
     items.reserve(infos.size());
     for (const QFileInfo &info : infos)
         items.append({info.fileName(), info.filePath(), info.isDir(), info.size(), info.lastModified()});
@@ -139,14 +137,10 @@ QVariant ScriptListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case NameColumn:
-        return item.name;
-    case SizeColumn:
-        return sizeText(item);
-    case TypeColumn:
-        return typeText(item);
-    case ChangedColumn:
-        return item.changed.toString(kChangedFormat);
+    case NameColumn: return item.name;
+    case SizeColumn: return sizeText(item);
+    case TypeColumn: return typeText(item);
+    case ChangedColumn: return item.changed.toString(kChangedFormat);
     case DescriptionColumn: {
         if (item.isDir || !isScriptName(item.name))
             return QString();
@@ -158,8 +152,7 @@ QVariant ScriptListModel::data(const QModelIndex &index, int role) const
         m_descriptions.insert(item.path, text);
         return text;
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -24,7 +24,7 @@ public:
 
     struct Item {
         QString name;
-        QString path;  // full file-system path
+        QString path; // full file-system path
         bool isDir = false;
         qint64 size = 0;
         QDateTime changed;

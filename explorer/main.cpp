@@ -6,8 +6,8 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/MessageLayer.h"
-#include "widgets/SessionDirReport.h"
 #include "platform/OneInstance.h"
+#include "widgets/SessionDirReport.h"
 
 #include <QApplication>
 #include <QFileInfo>

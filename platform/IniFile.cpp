@@ -189,8 +189,8 @@ int IniFile::readInteger(const QString &section, const QString &key, int def) co
     const QByteArray value = line->value();
     int result = def;
     const bool ok = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')
-        ? parseHex(value.mid(2), result)
-        : parseDecimal(value, result);
+                      ? parseHex(value.mid(2), result)
+                      : parseDecimal(value, result);
     return ok ? result : def;
 }
 

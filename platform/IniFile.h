@@ -49,7 +49,7 @@ public:
 
     private:
         friend class IniFile;
-        QHash<QByteArray, QString> m_values;  // upper-cased key -> value, trimmed
+        QHash<QByteArray, QString> m_values; // upper-cased key -> value, trimmed
     };
     Section readSection(const QString &section) const;
 
@@ -63,10 +63,10 @@ public:
 
 private:
     struct Line {
-        QByteArray raw;      // the line as stored, without its line end
-        QByteArray eol;      // its line end as stored ("\r\n", "\n", "\r" or none at the end)
-        QByteArray section;  // trimmed name for a section header, else empty
-        QByteArray key;      // trimmed key for a key line, else empty
+        QByteArray raw;     // the line as stored, without its line end
+        QByteArray eol;     // its line end as stored ("\r\n", "\n", "\r" or none at the end)
+        QByteArray section; // trimmed name for a section header, else empty
+        QByteArray key;     // trimmed key for a key line, else empty
         bool isSection = false;
         // A key line's value: what follows the first "=", trimmed.
         QByteArray value() const { return raw.mid(raw.indexOf('=') + 1).trimmed(); }

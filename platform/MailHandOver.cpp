@@ -23,16 +23,11 @@ int g_earlyFailureWaitForTesting = 0;
 QString exitCodeText(int code, const MailMessage &mail)
 {
     switch (code) {
-    case 1:
-        return QStringLiteral("The mail program rejected the mail.");
-    case 2:
-        return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
-    case 3:
-        return QStringLiteral("No mail program is installed.");
-    case 4:
-        return QStringLiteral("The mail program could not compose the mail.");
-    default:
-        return QStringLiteral("The mail program failed (exit code %1).").arg(code);
+    case 1: return QStringLiteral("The mail program rejected the mail.");
+    case 2: return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
+    case 3: return QStringLiteral("No mail program is installed.");
+    case 4: return QStringLiteral("The mail program could not compose the mail.");
+    default: return QStringLiteral("The mail program failed (exit code %1).").arg(code);
     }
 }
 
@@ -40,7 +35,7 @@ QString exitCodeText(int code, const MailMessage &mail)
 // is never destroyed while it runs: QProcess would kill the mail program, also at exit.
 void runOn(QProcess *process)
 {
-    static auto *const running = new QList<QProcess *>;  // stays reachable: no leak at exit
+    static auto *const running = new QList<QProcess *>; // stays reachable: no leak at exit
     running->append(process);
     QObject::connect(process, &QProcess::finished, process, [process] {
         running->removeOne(process);
@@ -55,9 +50,8 @@ QString mailtoAddress(const MailMessage &mail)
     const auto encode = [](const QByteArray &bytes, const QByteArray &keep = {}) {
         return QString::fromLatin1(QUrl::toPercentEncoding(bytes, keep));
     };
-    QString address = QStringLiteral("mailto:") + encode(mail.recipient.toUtf8(), "@")
-        + QStringLiteral("?subject=") + encode(mail.subject.toUtf8()) + QStringLiteral("&body=")
-        + encode(mail.body.toUtf8());
+    QString address = QStringLiteral("mailto:") + encode(mail.recipient.toUtf8(), "@") + QStringLiteral("?subject=")
+                    + encode(mail.subject.toUtf8()) + QStringLiteral("&body=") + encode(mail.body.toUtf8());
     if (!mail.attachment.isEmpty())
         address += QStringLiteral("&attach=") + encode(QFile::encodeName(mail.attachment));
     return address;
@@ -77,7 +71,7 @@ std::optional<QString> attachmentProblem(const MailMessage &mail)
 
 std::optional<QString> handOverMail(const MailMessage &message)
 {
-    const MailMessage mail = message;  // the wait below handles posted events
+    const MailMessage mail = message; // the wait below handles posted events
     if (const auto problem = attachmentProblem(mail))
         return problem;
 
@@ -105,8 +99,7 @@ std::optional<QString> handOverMail(const MailMessage &message)
     }
 
     if (process->error() == QProcess::FailedToStart)
-        return QStringLiteral("The mail program could not be started (%1): %2")
-            .arg(kProgram, process->errorString());
+        return QStringLiteral("The mail program could not be started (%1): %2").arg(kProgram, process->errorString());
     if (process->exitStatus() == QProcess::CrashExit)
         return QStringLiteral("The mail program ended abnormally.");
     if (process->exitCode() != 0)

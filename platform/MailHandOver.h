@@ -12,7 +12,7 @@ struct MailMessage {
     QString recipient;
     QString subject;
     QString body;
-    QString attachment;  // full path
+    QString attachment; // full path
 };
 
 // The mail as a mailto: address: the recipient, then the subject, the body and the

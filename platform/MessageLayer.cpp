@@ -15,9 +15,9 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <optional>
 #include <fcntl.h>
 #include <ftw.h>
+#include <optional>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -105,7 +105,7 @@ bool wakeSignalInstalled()
         struct sigaction action {};
         action.sa_handler = ignoreWakeSignal;
         ::sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;  // no SA_RESTART: the wait must return
+        action.sa_flags = 0; // no SA_RESTART: the wait must return
         return ::sigaction(kWakeSignal, &action, nullptr) == 0;
     }();
     return installed;
@@ -309,7 +309,7 @@ namespace {
 
 struct SessionFolder {
     QString dir;
-    QString problem;  // empty when the folder can be used
+    QString problem; // empty when the folder can be used
 };
 
 // Makes the folder and the missing folders above it with mode 0700, as the cache folder
@@ -394,7 +394,7 @@ bool findWindow(const QString &windowClass)
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);  // also drops the shared lock when it was granted
+    ::close(fd); // also drops the shared lock when it was granted
     return held;
 }
 
@@ -442,7 +442,7 @@ struct WindowEndpoint::Connection {
     QSocketNotifier *notifier = nullptr;
     QByteArray pending;
     QDeadlineTimer idleDeadline;
-    quint64 lastProgress = 0;  // order of progress among the connections
+    quint64 lastProgress = 0; // order of progress among the connections
 };
 
 WindowEndpoint::WindowEndpoint(QObject *parent)
@@ -483,8 +483,8 @@ bool WindowEndpoint::registerWindow(const QString &windowClass, const QString &t
     sockaddr_un addr;
     const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const bool bound = listenFd >= 0 && removeEntry(socketPath) && removeEntry(classFile(dir, windowClass, ".title"))
-        && fillSocketAddress(socketPath, addr)
-        && ::bind(listenFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+                    && fillSocketAddress(socketPath, addr)
+                    && ::bind(listenFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
     if (!bound || ::listen(listenFd, SOMAXCONN) != 0) {
         if (listenFd >= 0)
             ::close(listenFd);
@@ -574,9 +574,9 @@ void WindowEndpoint::acceptConnections()
         // At the limit the connection that has waited longest for a record gives way:
         // peers that post write at once and close, so it is an idle one.
         if (m_connections.size() >= size_t(kMaxConnections)) {
-            const auto oldest = std::min_element(m_connections.begin(), m_connections.end(), [](const auto &a, const auto &b) {
-                return a.second->lastProgress < b.second->lastProgress;
-            });
+            const auto oldest = std::min_element(
+                m_connections.begin(), m_connections.end(),
+                [](const auto &a, const auto &b) { return a.second->lastProgress < b.second->lastProgress; });
             closeConnection(oldest->first);
         }
         auto connection = std::make_unique<Connection>();

@@ -115,9 +115,9 @@ AtomTable AtomTable::parse(const QByteArray &content)
         const QByteArrayView count = body.sliced(5, pos - 5);
         const QByteArrayView hex = pos < body.size() ? body.sliced(pos + 1) : QByteArrayView();
         bool valid = !count.isEmpty() && count.size() <= kMaxCountDigits && pos < body.size() && body[pos] == ' '
-            && !hex.isEmpty() && hex.size() % 2 == 0 && hex.size() <= 2 * kMaxTextLength;
+                  && !hex.isEmpty() && hex.size() % 2 == 0 && hex.size() <= 2 * kMaxTextLength;
         for (qsizetype i = 0; valid && i < count.size() && count[i] == '0'; ++i)
-            valid = i + 1 < count.size();  // not every digit 0
+            valid = i + 1 < count.size(); // not every digit 0
         for (qsizetype i = 0; valid && i < hex.size(); ++i)
             valid = isLowerHex(hex[i]);
         quint16 atom = 0;

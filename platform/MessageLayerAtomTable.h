@@ -21,8 +21,8 @@ public:
     static constexpr qsizetype kMaxCountDigits = 32;
     // The largest table of entries in the format: every atom, each with the longest count
     // and text and a CR LF. A larger file is no table.
-    static constexpr qsizetype kMaxTableSize =
-        (0xFFFF - kFirstAtom + 1) * (4 + 1 + kMaxCountDigits + 1 + 2 * kMaxTextLength + 2);
+    static constexpr qsizetype kMaxTableSize = (0xFFFF - kFirstAtom + 1)
+                                             * (4 + 1 + kMaxCountDigits + 1 + 2 * kMaxTextLength + 2);
 
     static AtomTable parse(const QByteArray &content);
     // Lines not changed come back byte for byte; changed and new entries in the format.
@@ -39,15 +39,15 @@ public:
 
 private:
     struct Line {
-        QByteArray raw;  // as read, line end included; empty once the entry changed
-        quint16 atom = 0;  // 0: not served
-        QByteArray count;  // decimal digits
+        QByteArray raw;   // as read, line end included; empty once the entry changed
+        quint16 atom = 0; // 0: not served
+        QByteArray count; // decimal digits
         QByteArray text;
         bool removed = false;
     };
 
     std::vector<Line> m_lines;
-    std::map<quint16, size_t> m_served;  // atom -> index into m_lines
+    std::map<quint16, size_t> m_served; // atom -> index into m_lines
 };
 
 } // namespace platform

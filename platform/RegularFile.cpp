@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-constexpr int kNotRegular = -1;  // no errno says it
+constexpr int kNotRegular = -1; // no errno says it
 
 QString reasonFor(int error)
 {
@@ -69,8 +69,11 @@ RegularFile::~RegularFile()
 }
 
 RegularFile::RegularFile(RegularFile &&other) noexcept
-    : m_fd(other.m_fd), m_error(other.m_error), m_size(other.m_size), m_reason(std::move(other.m_reason)),
-      m_file(std::move(other.m_file))
+    : m_fd(other.m_fd)
+    , m_error(other.m_error)
+    , m_size(other.m_size)
+    , m_reason(std::move(other.m_reason))
+    , m_file(std::move(other.m_file))
 {
     other.m_fd = -1;
 }

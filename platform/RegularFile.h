@@ -12,8 +12,8 @@ namespace platform {
 
 // How links on the way to a file are treated.
 enum class Links {
-    KernelRule,   // followed where the kernel's protected_symlinks rule would follow them
-    NotFollowed,  // the file itself may not be a link (the session folder's own files)
+    KernelRule,  // followed where the kernel's protected_symlinks rule would follow them
+    NotFollowed, // the file itself may not be a link (the session folder's own files)
 };
 
 // A file opened for reading that its own descriptor shows to be a regular file. A pipe, a

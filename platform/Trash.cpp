@@ -65,8 +65,8 @@ bool makeFolders(const QString &path, QString *reason)
 }
 
 struct TrashFolder {
-    QString path;    // the trash, holding "files" and "info"
-    QString topDir;  // the folder recorded paths are relative to; empty: they are absolute
+    QString path;   // the trash, holding "files" and "info"
+    QString topDir; // the folder recorded paths are relative to; empty: they are absolute
 };
 
 QString homeTrashPath()
@@ -177,8 +177,8 @@ QByteArray trashInfoText(const QByteArray &recordedPath, const QDateTime &deleti
 {
     // Escaped as in URLs: every byte but the unreserved ones and "/" as %XX, so that blanks,
     // "%" and line breaks in a name come back exactly as they were.
-    return "[Trash Info]\nPath=" + recordedPath.toPercentEncoding("/") + "\nDeletionDate="
-        + deletion.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() + '\n';
+    return "[Trash Info]\nPath=" + recordedPath.toPercentEncoding("/")
+         + "\nDeletionDate=" + deletion.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() + '\n';
 }
 
 // Renames without replacing an entry that appeared at the target meanwhile, where the file

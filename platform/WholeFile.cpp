@@ -22,7 +22,10 @@ namespace {
 // An open descriptor, closed when it goes.
 class Fd {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~Fd() { reset(); }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
@@ -47,7 +50,10 @@ bool fail(const QString &why, QString *reason)
     return false;
 }
 
-bool fail(int error, QString *reason) { return fail(qt_error_string(error), reason); }
+bool fail(int error, QString *reason)
+{
+    return fail(qt_error_string(error), reason);
+}
 
 // Returns 0 or the error. A short write (file size limit, disk just full) reports no error;
 // the next one does.
@@ -205,7 +211,7 @@ Outcome replaceByNewFile(const QByteArray &target, const struct stat *old, bool 
         struct stat now {};
         const bool owner = ::fchown(fd.get(), old->st_uid, old->st_gid) == 0;
         const bool same = ::fchmod(fd.get(), wanted) == 0 && ::fstat(fd.get(), &now) == 0
-                          && (now.st_mode & 07777) == wanted;
+                       && (now.st_mode & 07777) == wanted;
         if (keepIdentity && !(owner && same)) {
             drop();
             return Outcome::InPlace;
@@ -279,7 +285,7 @@ public:
     {
         off_t size = m_size;
         m_done = copyBytes(m_fd.get(), to, size) == 0 && size == m_size && ::ftruncate(to, m_size) == 0
-                 && syncFile(to) == 0;
+              && syncFile(to) == 0;
         return m_done;
     }
 
@@ -362,12 +368,9 @@ bool writeWholeFile(const QString &path, const QList<QByteArrayView> &parts, Dir
     const QByteArray target = pathOf(fd.get(), path);
     if (!keepIdentity || (old.st_nlink == 1 && !hasExtendedAttributes(fd.get()))) {
         switch (replaceByNewFile(target, &old, keepIdentity, parts, error)) {
-        case Outcome::Written:
-            return true;
-        case Outcome::Failed:
-            return fail(error, reason);
-        case Outcome::InPlace:
-            break;
+        case Outcome::Written: return true;
+        case Outcome::Failed: return fail(error, reason);
+        case Outcome::InPlace: break;
         }
     }
     return writeInPlace(fd.get(), old, target, parts, why) || fail(why, reason);

@@ -1,7 +1,7 @@
 #include "widgets/Cp1252Validator.h"
 
-#include "widgets/Beep.h"
 #include "platform/Cp1252.h"
+#include "widgets/Beep.h"
 
 #include <QComboBox>
 #include <QLineEdit>

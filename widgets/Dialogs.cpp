@@ -9,8 +9,8 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QShowEvent>
+#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -52,8 +52,8 @@ void WidgetDialogs::error(QWidget *parent, const QString &text)
 
 Answer WidgetDialogs::confirm(QWidget *parent, const QString &text)
 {
-    const auto button = QMessageBox::question(parent, caption(), text,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const auto button = QMessageBox::question(
+        parent, caption(), text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (button == QMessageBox::Yes)
         return Answer::Yes;
     if (button == QMessageBox::No)
@@ -61,13 +61,11 @@ Answer WidgetDialogs::confirm(QWidget *parent, const QString &text)
     return Answer::Cancel;
 }
 
-static FileDialogResult runFileDialog(QWidget *parent, const FileDialogRequest &request,
-                                      QFileDialog::AcceptMode mode)
+static FileDialogResult runFileDialog(QWidget *parent, const FileDialogRequest &request, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, caption(), request.directory);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setNameFilters(request.filters);

@@ -22,19 +22,19 @@ struct CustomColors {
 };
 
 struct FileDialogRequest {
-    QString directory;       // folder shown first
-    QString fileName;        // name proposed
-    QStringList filters;     // "Script Files (*.qvs)", ...
-    int filterIndex = 0;     // filter chosen first
-    QString defaultSuffix;   // "qvs"
+    QString directory;     // folder shown first
+    QString fileName;      // name proposed
+    QStringList filters;   // "Script Files (*.qvs)", ...
+    int filterIndex = 0;   // filter chosen first
+    QString defaultSuffix; // "qvs"
     bool confirmOverwrite = false;
 };
 
 struct FileDialogResult {
     bool accepted = false;
-    QString file;            // full path
-    int filterIndex = 0;     // filter chosen last
-    QString directory;       // folder shown when the dialog closed
+    QString file;        // full path
+    int filterIndex = 0; // filter chosen last
+    QString directory;   // folder shown when the dialog closed
 };
 
 // Every modal question, message and file dialog of the programs passes here, so that

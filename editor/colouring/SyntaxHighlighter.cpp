@@ -6,8 +6,8 @@
 using platform::TLineAttr;
 
 const std::array<std::string_view, 20> ReservedWords = {
-    "for", "to", "downto", "do", "while", "repeat", "until", "begin", "end", "if",
-    "then", "else", "and", "div", "mod", "not", "or", "shl", "shr", "xor",
+    "for",  "to",   "downto", "do",  "while", "repeat", "until", "begin", "end", "if",
+    "then", "else", "and",    "div", "mod",   "not",    "or",    "shl",   "shr", "xor",
 };
 
 TSyntaxStyles TSyntaxStyles::fromSettings(const TEditorSettings &settings)
@@ -29,12 +29,12 @@ namespace {
 
 // Byte classes. Bytes from 128 up belong to none.
 enum : uint8_t {
-    kIdent = 1,        // 0-9 A-Z a-z _
-    kDigit = 2,        // 0-9
-    kSign = 4,         // + -
-    kExponent = 8,     // E e
-    kLeftBlock = 16,   // $ . 0-9 _ a-z: a word behind it is not whole
-    kRightBlock = 32,  // $ 0-9 _ a-z: a word before it is not whole
+    kIdent = 1,       // 0-9 A-Z a-z _
+    kDigit = 2,       // 0-9
+    kSign = 4,        // + -
+    kExponent = 8,    // E e
+    kLeftBlock = 16,  // $ . 0-9 _ a-z: a word behind it is not whole
+    kRightBlock = 32, // $ 0-9 _ a-z: a word before it is not whole
 };
 
 // Plain arrays: indexing them stays cheap even in an unoptimised build.
@@ -94,7 +94,7 @@ const uint32_t *const kWordMasks = kWordMaskArray.data();
 
 // Working storage of the handler, grown to the longest line and then reused.
 struct Scratch {
-    std::vector<unsigned char> work;   // lower-cased, strings masked
+    std::vector<unsigned char> work; // lower-cased, strings masked
     std::vector<int> occurrences;
     std::vector<uint8_t> whole;
 };
@@ -102,8 +102,7 @@ struct Scratch {
 thread_local Scratch tScratch;
 
 // Next occurrence of word in text at or after from, or -1.
-inline qsizetype findFrom(const unsigned char *text, qsizetype length, const char *word,
-                          qsizetype n, qsizetype from)
+inline qsizetype findFrom(const unsigned char *text, qsizetype length, const char *word, qsizetype n, qsizetype from)
 {
     const unsigned char first = static_cast<unsigned char>(word[0]);
     while (from + n <= length) {
@@ -217,8 +216,8 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
     // j - 2 and the raw one of j. Letters seen are noted to skip words that cannot occur.
     uint32_t letters = 0;
     bool inString = false;
-    unsigned char prevRaw = 0;     // raw marker of j - 1
-    unsigned char prevFinal = 0;   // final marker of j - 2
+    unsigned char prevRaw = 0;   // raw marker of j - 1
+    unsigned char prevFinal = 0; // final marker of j - 2
     for (qsizetype j = 0; j < length; ++j) {
         const unsigned char c = src[j];
         unsigned char l;
@@ -294,10 +293,9 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
         whole.resize(count);
         for (size_t k = count; k-- > 0;) {
             const qsizetype p = occ[k];
-            const bool leftFree = p == 0 || (k > 0 && occ[k - 1] + n == p)
-                                  || !(kClass[work[p - 1]] & kLeftBlock);
+            const bool leftFree = p == 0 || (k > 0 && occ[k - 1] + n == p) || !(kClass[work[p - 1]] & kLeftBlock);
             const bool rightFree = p + n == length || !(kClass[work[p + n]] & kRightBlock)
-                                   || (k + 1 < count && occ[k + 1] == p + n && whole[k + 1]);
+                                || (k + 1 < count && occ[k + 1] == p + n && whole[k + 1]);
             whole[k] = leftFree && rightFree;
         }
         for (size_t k = 0; k < count; ++k) {

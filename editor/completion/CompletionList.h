@@ -10,8 +10,8 @@
 namespace completion {
 
 struct Entry {
-    const char *name;    // what the list inserts
-    const char *params;  // "(Arg)", "()" or nullptr for a name without parameter list
+    const char *name;   // what the list inserts
+    const char *params; // "(Arg)", "()" or nullptr for a name without parameter list
 };
 
 constexpr int kEntryCount = 194;

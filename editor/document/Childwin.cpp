@@ -1,23 +1,23 @@
 #include "editor/document/Childwin.h"
 
-#include "editor/search/ChildSearchText.h"
 #include "common/DescriptionDlgs.h"
 #include "common/DescriptionHeader.h"
+#include "editor/colouring/SyntaxHighlighter.h"
 #include "editor/completion/CompletionList.h"
-#include "editor/frame/EditorForms.h"
 #include "editor/document/InsertText.h"
 #include "editor/document/ScriptFile.h"
-#include "editor/printing/ScriptPrinting.h"
-#include "editor/search/ScriptSearch.h"
-#include "editor/colouring/SyntaxHighlighter.h"
+#include "editor/frame/EditorForms.h"
 #include "editor/help/WordAtCaret.h"
+#include "editor/printing/ScriptPrinting.h"
 #include "editor/printing/ZDLinePrinter.h"
+#include "editor/search/ChildSearchText.h"
+#include "editor/search/ScriptSearch.h"
 #include "platform/AppDir.h"
 #include "platform/Cp1252.h"
-#include "widgets/Dialogs.h"
-#include "widgets/memo/MemoEx.h"
 #include "platform/RegularFile.h"
 #include "platform/WinColor.h"
+#include "widgets/Dialogs.h"
+#include "widgets/memo/MemoEx.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -126,9 +126,9 @@ void TMDIChild::createActions()
     connect(ActSetBookmark, &QAction::triggered, Memo, &MemoEx::setOrClearBookmark);
     connect(ActGotoBookmatk, &QAction::triggered, Memo, &MemoEx::gotoBookmark);
 
-    for (QAction *a : {ActEditUndo, ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll, ActEditFind,
-                       ActEditFindAgain, ActEditReplace, ActEditIndent, ActEditUnIndent, ActSetBookmark,
-                       ActGotoBookmatk}) {
+    for (QAction *a :
+         {ActEditUndo, ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll, ActEditFind, ActEditFindAgain,
+          ActEditReplace, ActEditIndent, ActEditUnIndent, ActSetBookmark, ActGotoBookmatk}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
@@ -168,9 +168,8 @@ void TMDIChild::createMenus()
 
 void TMDIChild::InstallHighlighter()
 {
-    Memo->setGetLineAttr([this](QByteArrayView line, int index, platform::TLineAttr *attrs) {
-        MemoGetLineAttr(line, index, attrs);
-    });
+    Memo->setGetLineAttr(
+        [this](QByteArrayView line, int index, platform::TLineAttr *attrs) { MemoGetLineAttr(line, index, attrs); });
 }
 
 void TMDIChild::MemoGetLineAttr(QByteArrayView line, int, platform::TLineAttr *attrs) const
@@ -322,12 +321,9 @@ bool TMDIChild::FormCloseQuery()
     m_frame->bringToFront(this);
     const QString text = QStringLiteral("Script file '") + FileName + QStringLiteral("' was changed.\n\rSave it now?");
     switch (platform::dialogs().confirm(this, text)) {
-    case platform::Answer::Cancel:
-        return false;
-    case platform::Answer::No:
-        return true;
-    case platform::Answer::Yes:
-        return Save();
+    case platform::Answer::Cancel: return false;
+    case platform::Answer::No: return true;
+    case platform::Answer::Yes: return Save();
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/settings/EditorSettings.h"
 #include "editor/colouring/SyntaxHighlighter.h"
+#include "editor/settings/EditorSettings.h"
 #include "widgets/memo/LineAttrs.h"
 
 #include <QByteArrayView>

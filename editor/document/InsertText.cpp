@@ -1,9 +1,9 @@
 #include "editor/document/InsertText.h"
 
 #include "platform/ErrorText.h"
-#include "widgets/memo/MemoEx.h"
 #include "platform/RegularFile.h"
 #include "platform/TextLines.h"
+#include "widgets/memo/MemoEx.h"
 
 QByteArray insertionText(const QByteArray &fileBytes)
 {

@@ -12,7 +12,7 @@ QByteArray insertionText(const QByteArray &fileBytes);
 // A file's text for insertion, or the error that ended the reading.
 struct InsertionRead {
     bool ok = false;
-    QByteArray text;    // insertionText() of the file
-    QString error;      // the error box's text when !ok
+    QByteArray text; // insertionText() of the file
+    QString error;   // the error box's text when !ok
 };
 InsertionRead readInsertionText(const QString &path);

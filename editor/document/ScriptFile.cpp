@@ -61,7 +61,7 @@ QByteArray converted(QByteArrayView text, bool tabs)
     const qsizetype n = text.size();
     QByteArray out;
     out.reserve(n + n / 8 + 2);
-    qsizetype run = 0;  // start of the bytes not yet copied
+    qsizetype run = 0; // start of the bytes not yet copied
     for (qsizetype i = nextSpecial(data, 0, n, tabs); i < n; i = nextSpecial(data, run, n, tabs)) {
         out.append(data + run, i - run);
         if (data[i] == '\t') {

@@ -32,7 +32,10 @@ using TextSink = std::function<void(QByteArrayView)>;
 // final line end), handed on in pieces as it is made. A line end may be split between pieces.
 class EditorTextReader {
 public:
-    explicit EditorTextReader(TextSink sink) : m_sink(std::move(sink)) {}
+    explicit EditorTextReader(TextSink sink)
+        : m_sink(std::move(sink))
+    {
+    }
     void feed(QByteArrayView bytes);
     // The end of the file: a line break there begins no further line.
     void finish() { m_breakHeld = false; }
@@ -43,11 +46,11 @@ private:
     void give(QByteArrayView text);
 
     TextSink m_sink;
-    QByteArray m_converted;  // reused for pieces that need converting
+    QByteArray m_converted; // reused for pieces that need converting
     bool m_sawBytes = false;
     bool m_gaveText = false;
-    bool m_breakHeld = false;  // a line break read but not handed on, as it may be the last
-    bool m_afterCr = false;    // the held break is a CR, so an LF next belongs to it
+    bool m_breakHeld = false; // a line break read but not handed on, as it may be the last
+    bool m_afterCr = false;   // the held break is a CR, so an LF next belongs to it
 };
 
 // The whole file at once. A file of one empty line and an empty file both give an empty text.

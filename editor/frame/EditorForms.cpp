@@ -2,27 +2,27 @@
 
 #include "common/DescriptionDlgs.h"
 #include "common/QvMessages.h"
+#include "common/SettingsFileChoice.h"
+#include "common/WorkbenchAddresses.h"
 #include "editor/about/AboutBoxes.h"
 #include "editor/document/Childwin.h"
+#include "editor/document/ScriptFile.h"
+#include "editor/frame/RecentFiles.h"
 #include "editor/help/ScriptHelp.h"
-#include "editor/search/SearchReplaceDlgs.h"
 #include "editor/mail/SendScriptDlgs.h"
-#include "editor/settings/SyntaxStyleDlgs.h"
-#include "common/WorkbenchAddresses.h"
+#include "editor/run/RunProtocol.h"
+#include "editor/search/SearchReplaceDlgs.h"
 #include "editor/settings/EditorIni.h"
 #include "editor/settings/EditorSettingsDlgs.h"
+#include "editor/settings/SyntaxStyleDlgs.h"
 #include "editor/templates/InsertTemplateDlgs.h"
-#include "editor/frame/RecentFiles.h"
-#include "editor/run/RunProtocol.h"
-#include "editor/document/ScriptFile.h"
 #include "platform/AppDir.h"
-#include "widgets/Dialogs.h"
-#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
-#include "widgets/memo/MemoEx.h"
 #include "platform/MessageLayer.h"
-#include "widgets/WindowActivation.h"
 #include "platform/RegularFile.h"
+#include "widgets/Dialogs.h"
+#include "widgets/WindowActivation.h"
+#include "widgets/memo/MemoEx.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,8 +176,8 @@ void TQVEditorForm::FormDestroy()
 
 void TQVEditorForm::createActions()
 {
-    auto make = [this](const QString &caption, const QKeySequence &shortcut, const QString &hint,
-                       bool enabled, auto handler) {
+    auto make = [this](const QString &caption, const QKeySequence &shortcut, const QString &hint, bool enabled,
+                       auto handler) {
         auto *action = new QAction(caption, this);
         action->setShortcut(shortcut);
         // The short hint is the tool tip; no status tip, which would hide the status
@@ -202,13 +202,12 @@ void TQVEditorForm::createActions()
 
     ActFileNew = make(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
                       QStringLiteral("New|Create a new file"), true, &TQVEditorForm::ActFileNewExecute);
-    ActFileOpen = make(QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                       QStringLiteral("Open|Open a file"), true, &TQVEditorForm::ActFileOpenExecute);
-    ActFileClose = make(QStringLiteral("&Close"), none, QStringLiteral("Close|Close current file"), false,
-                        [this] {
-                            if (TMDIChild *child = ActiveChild())
-                                child->close();
-                        });
+    ActFileOpen = make(QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("Open|Open a file"),
+                       true, &TQVEditorForm::ActFileOpenExecute);
+    ActFileClose = make(QStringLiteral("&Close"), none, QStringLiteral("Close|Close current file"), false, [this] {
+        if (TMDIChild *child = ActiveChild())
+            child->close();
+    });
     ActFileSave = make(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
                        QStringLiteral("Save|Save current file"), false, &TQVEditorForm::ActFileSaveExecute);
     ActFileSaveAs = make(QStringLiteral("Save &As..."), none,
@@ -221,27 +220,30 @@ void TQVEditorForm::createActions()
     ActRunScript2 = make(QStringLiteral("Run script"), QKeySequence(Qt::CTRL | Qt::Key_F9),
                          QStringLiteral("Run|Run current script"), false, &TQVEditorForm::ActRunScript2Execute);
     // Undo has no handler of its own: the editor window's Edit menu carries the working one.
-    ActEditUndo = editOnly(make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
+    ActEditUndo = editOnly(
+        make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
     auto focusedMemo = [] { return qobject_cast<MemoEx *>(QApplication::focusWidget()); };
     ActEditCut = editOnly(make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                      QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), false, [focusedMemo] {
-                          if (MemoEx *memo = focusedMemo())
-                              memo->cutEx();
-                      }));
+                               QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), false,
+                               [focusedMemo] {
+                                   if (MemoEx *memo = focusedMemo())
+                                       memo->cutEx();
+                               }));
     ActEditCopy = editOnly(make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                       QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), false, [focusedMemo] {
-                           if (MemoEx *memo = focusedMemo())
-                               memo->copyEx();
-                       }));
+                                QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), false,
+                                [focusedMemo] {
+                                    if (MemoEx *memo = focusedMemo())
+                                        memo->copyEx();
+                                }));
     ActEditPaste = editOnly(make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                        QStringLiteral("Paste|Inserts Clipboard contents"), false, [focusedMemo] {
-                            if (MemoEx *memo = focusedMemo())
-                                memo->pasteEx();
-                        }));
+                                 QStringLiteral("Paste|Inserts Clipboard contents"), false, [focusedMemo] {
+                                     if (MemoEx *memo = focusedMemo())
+                                         memo->pasteEx();
+                                 }));
     WindowCascade1 = make(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
                           [this] { MdiArea->cascadeSubWindows(); });
-    WindowTileHorizontal1 = make(QStringLiteral("Tile &Horizontally"), none, QStringLiteral("Tile Horizontally"),
-                                 false, [this] { TileWindows(Qt::Vertical); });
+    WindowTileHorizontal1 = make(QStringLiteral("Tile &Horizontally"), none, QStringLiteral("Tile Horizontally"), false,
+                                 [this] { TileWindows(Qt::Vertical); });
     // The area's own tiling would make a grid of three or more windows.
     WindowTileVertical1 = make(QStringLiteral("Tile &Vertically"), none, QStringLiteral("Tile Vertically"), false,
                                [this] { TileWindows(Qt::Horizontal); });
@@ -255,8 +257,8 @@ void TQVEditorForm::createActions()
                 child->showMinimized();
         }
     });
-    ActRunScript = make(QStringLiteral("Run script"), QKeySequence(Qt::Key_F9), QStringLiteral("Run|Run current script"),
-                        false, &TQVEditorForm::ActRunScriptExecute);
+    ActRunScript = make(QStringLiteral("Run script"), QKeySequence(Qt::Key_F9),
+                        QStringLiteral("Run|Run current script"), false, &TQVEditorForm::ActRunScriptExecute);
     ActTerminateScript = make(QStringLiteral("Terminate Script"), QKeySequence(Qt::CTRL | Qt::Key_F2),
                               QStringLiteral("Terminate|Terminate a running script"), false,
                               &TQVEditorForm::ActTerminateScriptExecute);
@@ -302,8 +304,9 @@ void TQVEditorForm::createActions()
 
 QList<QAction *> TQVEditorForm::documentActions() const
 {
-    return {ActFileSave,          ActFileSaveAs,  ActFileCloseAll, ActFilePrint,      ActRunScript,     ActRunScript2,
-            ActTerminateScript,   ActScriptDescription, ActKeyWordHelp, ActSendMail, ActInsertFromFile, ActInsertTemplate};
+    return {ActFileSave,    ActFileSaveAs, ActFileCloseAll,    ActFilePrint,
+            ActRunScript,   ActRunScript2, ActTerminateScript, ActScriptDescription,
+            ActKeyWordHelp, ActSendMail,   ActInsertFromFile,  ActInsertTemplate};
 }
 
 void TQVEditorForm::createMenus()
@@ -612,7 +615,7 @@ void TQVEditorForm::childDestroyed(QObject *object)
 {
     // Only the address is compared: the window is being destroyed and is no TMDIChild now.
     const auto found = std::find_if(m_windows.cbegin(), m_windows.cend(),
-        [object](const TMDIChild *w) { return static_cast<const QObject *>(w) == object; });
+                                    [object](const TMDIChild *w) { return static_cast<const QObject *>(w) == object; });
     const qsizetype index = found == m_windows.cend() ? -1 : found - m_windows.cbegin();
     if (index < 0)
         return;

@@ -131,9 +131,9 @@ public:
 
     // Documents. What OpenFile does when name gives nothing to load:
     enum class OpenIf {
-        Always,      // no such file: a new unnamed window; one that cannot be read: its error box
-        FileExists,  // no such file: nothing; one that cannot be read: its error box
-        Readable,    // one that cannot be read: nothing either
+        Always,     // no such file: a new unnamed window; one that cannot be read: its error box
+        FileExists, // no such file: nothing; one that cannot be read: its error box
+        Readable,   // one that cannot be read: nothing either
     };
     // False when name was not opened: it could not be read, or it named nothing that `when`
     // asks to exist.
@@ -217,11 +217,11 @@ private:
     bool closeAllForExit();
     ScriptHelp &help();
 
-    QList<TMDIChild *> m_windows;   // by activation, most recent first
+    QList<TMDIChild *> m_windows; // by activation, most recent first
     QMenu *m_shownEditMenu = nullptr;
-    QObject *m_shownEditMenuOwner = nullptr;  // the editor window whose Edit menu is shown
+    QObject *m_shownEditMenuOwner = nullptr; // the editor window whose Edit menu is shown
     int m_openFilterIndex = 0;
-    QString m_openDialogDir;  // the folder Open last gave the open dialog
+    QString m_openDialogDir; // the folder Open last gave the open dialog
     // The message pane's text as the reports gave it, each line followed by CR LF; the
     // pane's own plain text turns a no-break space into a blank.
     QString m_paneText;

@@ -2,20 +2,20 @@
 #include "editor/frame/EditorForms.h"
 
 #include "common/QvMessages.h"
+#include "common/WorkbenchAddresses.h"
 #include "editor/about/AboutBoxes.h"
 #include "editor/document/Childwin.h"
-#include "editor/settings/EditorSettingsDlgs.h"
-#include "editor/templates/InsertTemplateDlgs.h"
-#include "editor/run/RunProtocol.h"
 #include "editor/document/ScriptFile.h"
 #include "editor/help/ScriptHelp.h"
 #include "editor/mail/SendScriptDlgs.h"
-#include "common/WorkbenchAddresses.h"
+#include "editor/run/RunProtocol.h"
+#include "editor/settings/EditorSettingsDlgs.h"
+#include "editor/templates/InsertTemplateDlgs.h"
 #include "platform/AppDir.h"
 #include "platform/Cp1252.h"
+#include "platform/TextLines.h"
 #include "widgets/Dialogs.h"
 #include "widgets/memo/MemoEx.h"
-#include "platform/TextLines.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -45,8 +45,8 @@ void TQVEditorForm::ActRunScript2Execute()
     TMDIChild *child = ActiveChild();
     if (!child)
         return;
-    const QByteArray text =
-        runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir, child->scriptBytes());
+    const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir,
+                                                      child->scriptBytes());
     const int n = NextTempFileNumber();
     QString error;
     if (!runprotocol::writeHandOverFile(TempDir + TempFileName(n), text, error)) {
@@ -187,8 +187,8 @@ void TQVEditorForm::ActEditorSettingsExecute()
 {
     if (!EditorSettingsDlg)
         return;
-    const std::optional<EditorSettingsChoice> choice =
-        runEditorSettings(*EditorSettingsDlg, CurrentSettings, MinimizeOnRun);
+    const std::optional<EditorSettingsChoice> choice = runEditorSettings(*EditorSettingsDlg, CurrentSettings,
+                                                                         MinimizeOnRun);
     if (!choice)
         return;
     MinimizeOnRun = choice->MinimizeOnRun;

@@ -1,8 +1,8 @@
 #include "editor/help/ScriptHelp.h"
 
-#include "platform/AppDir.h"
 #include "help/archive/ChmArchive.h"
 #include "help/viewer/HelpViewer.h"
+#include "platform/AppDir.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,7 @@
 bool isIdentifierChar(QChar ch)
 {
     const char16_t c = ch.unicode();
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
-        || c == u'_';
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
 }
 
 QString wordAtCaret(const QString &line, int column)

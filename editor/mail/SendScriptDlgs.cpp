@@ -38,12 +38,12 @@ QString fileNamePart(const QString &path)
 
 QString defaultMessage()
 {
-    return QStringLiteral("Please, post my script for download to the Torvane website (")
-        + addresses::kHomePage + QStringLiteral(").");
+    return QStringLiteral("Please, post my script for download to the Torvane website (") + addresses::kHomePage
+         + QStringLiteral(").");
 }
 
-QString composeBody(const QString &message, const QString &author, const QString &email,
-                    const QString &description, const QString &attachmentFile)
+QString composeBody(const QString &message, const QString &author, const QString &email, const QString &description,
+                    const QString &attachmentFile)
 {
     const QString rule = QString(89, QLatin1Char('-'));
     QString body = withCrLf(message) + kCrLf;
@@ -75,7 +75,7 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
     label->move(8, top);
     auto *edit = new QLineEdit(panel);
     edit->setGeometry(8, top + 16, 409, 21);
-    edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own (Qt's is 32767)
+    edit->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own (Qt's is 32767)
     // Author and address are kept in the settings file, the description comes from the script.
     platform::acceptCp1252Only(edit);
     label->setBuddy(edit);
@@ -101,7 +101,7 @@ TSendScriptDlg::TSendScriptDlg(QWidget *parent)
     memoLabel->move(8, 128);
     Memo = new QPlainTextEdit(panel);
     Memo->setGeometry(8, 144, 409, 97);
-    Memo->setTabChangesFocus(true);  // Tab goes on to the next control, as in the other fields
+    Memo->setTabChangesFocus(true); // Tab goes on to the next control, as in the other fields
     memoLabel->setBuddy(Memo);
 
     OKBtn = new QPushButton(QStringLiteral("Send the Script by Email"), this);
@@ -185,8 +185,7 @@ void TSendScriptDlg::OKBtnClick()
     accept();
 }
 
-bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString &authorName,
-                QString &authorEMail)
+bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString &authorName, QString &authorEMail)
 {
     dialog.SetMessage(scriptmail::defaultMessage());
     dialog.SetAuthor(authorName);

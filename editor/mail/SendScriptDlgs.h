@@ -24,8 +24,8 @@ QString defaultMessage();
 
 // The message (its line breaks made CR LF), a line of 89 hyphens, the four labelled lines,
 // another line of hyphens; every line, the last included, ends with CR LF.
-QString composeBody(const QString &message, const QString &author, const QString &email,
-                    const QString &description, const QString &attachmentFile);
+QString composeBody(const QString &message, const QString &author, const QString &email, const QString &description,
+                    const QString &attachmentFile);
 
 } // namespace scriptmail
 
@@ -45,8 +45,8 @@ public:
     QString Description;
     QString Author;
     QString EMail;
-    QString Message;         // the lines of Memo separated by CR LF
-    QString AttachmentFile;  // full path of the script
+    QString Message;        // the lines of Memo separated by CR LF
+    QString AttachmentFile; // full path of the script
 
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
@@ -67,9 +67,9 @@ public:
 
 // What "Send To Torvane Website" needs of the active editor window.
 struct SendScriptWindow {
-    std::function<bool()> save;                  // the window's Save; false when it did not save
-    std::function<QString()> firstLine;          // where a header stands
-    std::function<QString()> fileDir;            // with trailing "/", read after saving
+    std::function<bool()> save;         // the window's Save; false when it did not save
+    std::function<QString()> firstLine; // where a header stands
+    std::function<QString()> fileDir;   // with trailing "/", read after saving
     std::function<QString()> fileName;
 };
 
@@ -77,5 +77,4 @@ struct SendScriptWindow {
 // saves the window (stops when it did not save), sets the description by the header rule and
 // the attachment, shows the dialog, and after OK remembers its author and e-mail address.
 // Returns true when the dialog closed with OK.
-bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString &authorName,
-                QString &authorEMail);
+bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString &authorName, QString &authorEMail);

@@ -60,8 +60,7 @@ void SetUpLinePrinter(TZDLinePrinter &printer)
     printer.TitleOnPrintout = TPrintTitlePlacement::BottomOfPage;
 }
 
-void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
-                 const QStringList &lines)
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName, const QStringList &lines)
 {
     const PrintDialogFunction &dialog = dialogOverride();
     const std::optional<PrintChoice> choice = dialog ? dialog(parent) : showPrintDialog(parent);
@@ -77,8 +76,7 @@ void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fi
     }
 }
 
-void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
-                 const QList<QByteArray> &lines)
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName, const QList<QByteArray> &lines)
 {
     QStringList text;
     text.reserve(lines.size());

@@ -18,7 +18,7 @@ namespace scriptprinting {
 
 // What the print dialog chose: the printer, now the current one, and the number of copies.
 struct PrintChoice {
-    platform::Printer *printer = nullptr;  // not owned
+    platform::Printer *printer = nullptr; // not owned
     int copies = 1;
 };
 
@@ -37,10 +37,8 @@ void SetUpLinePrinter(TZDLinePrinter &printer);
 
 // Asks for the printer and copies, then prints lines under fileName, one job per copy. A
 // printer error ends the command in an error box with its text.
-void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
-                 const QStringList &lines);
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName, const QStringList &lines);
 // The same for lines of 8-bit script text.
-void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName,
-                 const QList<QByteArray> &lines);
+void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fileName, const QList<QByteArray> &lines);
 
 } // namespace scriptprinting

@@ -26,8 +26,8 @@ int64_t roundHalfEven(double value)
 
 int32_t toInt32(int64_t value)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool isBreakChar(QChar c)
@@ -42,7 +42,7 @@ int findCut(QStringView line, int n)
 {
     QChar quote;
     bool quoted = false;
-    int candidate = 0;  // the first character is never a usable cut
+    int candidate = 0; // the first character is never a usable cut
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
         if (!quoted) {
@@ -56,7 +56,7 @@ int findCut(QStringView line, int n)
             quoted = false;
         }
         if (c.isHighSurrogate() && i + 1 < line.size())
-            ++i;  // one character, two code units
+            ++i; // one character, two code units
         if (i + 1 >= n && !quoted && candidate > 0)
             return candidate;
     }
@@ -214,8 +214,8 @@ int32_t TZDLinePrinter::TitleX(const TPageRect &rect, int titleWidth)
     return toInt32(rect.Left + roundHalfEven(space / 2.0));
 }
 
-void TZDLinePrinter::WrapLines(const platform::Printer &printer, const QStringList &Source,
-                               QStringList &Dest, int MaxWidth) const
+void TZDLinePrinter::WrapLines(const platform::Printer &printer, const QStringList &Source, QStringList &Dest,
+                               int MaxWidth) const
 {
     for (const QString &line : Source)
         WrapLine(printer, line, Dest, MaxWidth);

@@ -67,7 +67,7 @@ class TZDLinePrinter {
 public:
     TZDLinePrinter();
 
-    platform::PrintFont Font;   // the platform's default font
+    platform::PrintFont Font; // the platform's default font
     bool WordWrap = true;
     QStringList Lines;
     bool PrintPageNumbers = false;
@@ -96,14 +96,11 @@ public:
     static int32_t TotalPagesFor(int bodyLines, int32_t linesPerPage);
     QString TitleText(int32_t pageNo, int32_t totalPages) const;
     static int32_t TitleX(const TPageRect &rect, int titleWidth);
-    void WrapLines(const platform::Printer &printer, const QStringList &Source, QStringList &Dest,
-                   int MaxWidth) const;
+    void WrapLines(const platform::Printer &printer, const QStringList &Source, QStringList &Dest, int MaxWidth) const;
 
 private:
-    void WrapLine(const platform::Printer &printer, const QString &line, QStringList &Dest,
-                  int MaxWidth) const;
-    void DrawText(platform::Printer &printer, const TPageRect &rect, int64_t x, int64_t y,
-                  const QString &text) const;
+    void WrapLine(const platform::Printer &printer, const QString &line, QStringList &Dest, int MaxWidth) const;
+    void DrawText(platform::Printer &printer, const TPageRect &rect, int64_t x, int64_t y, const QString &text) const;
 
     TZDLinePrinterMargins FMargins;
     QString FPrintTitle;

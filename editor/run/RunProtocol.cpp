@@ -26,8 +26,7 @@ bool entryExists(const QString &path)
 QString tempFileName(int n)
 {
     const QString hex = QString::number(static_cast<quint32>(n), 16).toUpper();
-    return QLatin1String(kHandOverPrefix) + hex.rightJustified(5, QLatin1Char('0'))
-        + QStringLiteral(".qvs");
+    return QLatin1String(kHandOverPrefix) + hex.rightJustified(5, QLatin1Char('0')) + QStringLiteral(".qvs");
 }
 
 int nextTempFileNumber(const QString &tempDir)
@@ -135,8 +134,7 @@ bool addPaneLine(QString &paneText, const QString &line)
     return true;
 }
 
-std::optional<ErrorTarget> resolveErrorReport(const QList<QByteArray> &lines,
-                                              const QString &tempDir)
+std::optional<ErrorTarget> resolveErrorReport(const QList<QByteArray> &lines, const QString &tempDir)
 {
     const auto report = parseErrorReport(lines);
     if (!report)
@@ -144,15 +142,15 @@ std::optional<ErrorTarget> resolveErrorReport(const QList<QByteArray> &lines,
     const auto heading = readHandOverHeading(tempDir, report->run);
     if (!heading)
         return std::nullopt;
-    return ErrorTarget{*report, *heading,
-                       paneLine(heading->fileName, report->line, report->message)};
+    return ErrorTarget{*report, *heading, paneLine(heading->fileName, report->line, report->message)};
 }
 
 void deleteHandOverFiles(const QString &tempDir)
 {
     const QDir dir(tempDir);
-    const QStringList names = dir.entryList({QLatin1String(kHandOverPrefix) + u'*'},
-        QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = dir.entryList({QLatin1String(kHandOverPrefix) + u'*'}, QDir::Files | QDir::Dirs
+                                                                                         | QDir::System | QDir::Hidden
+                                                                                         | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         if (!name.startsWith(QLatin1String(kHandOverPrefix)))
             continue; // the name filter ignores case

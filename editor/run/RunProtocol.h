@@ -68,7 +68,7 @@ QByteArray takeAtomText(qint32 wParam, int bufferSize);
 
 struct ErrorReport {
     qint32 run = 0;
-    qint32 line = 0;     // 1 is the script's first line; 0 or less means no line
+    qint32 line = 0; // 1 is the script's first line; 0 or less means no line
     QString message;
 };
 
@@ -105,8 +105,7 @@ struct ErrorTarget {
 
 // The report's lines resolved against the hand-over file of its run in tempDir; nothing
 // when the report or the file does not hold up.
-std::optional<ErrorTarget> resolveErrorReport(const QList<QByteArray> &lines,
-                                              const QString &tempDir);
+std::optional<ErrorTarget> resolveErrorReport(const QList<QByteArray> &lines, const QString &tempDir);
 
 // Deletes every entry of tempDir whose name begins with "tmp~~". Folders and files without
 // write permission (the read-only attribute) stay; a failed deletion is ignored.

@@ -8,7 +8,10 @@
 // every line followed by CR LF.
 class ChildSearchText : public SearchableText {
 public:
-    explicit ChildSearchText(MemoEx &memo) : m_memo(memo) {}
+    explicit ChildSearchText(MemoEx &memo)
+        : m_memo(memo)
+    {
+    }
 
     QByteArray text() const override { return scriptfile::fileBytesFromEditorText(m_memo.textView()); }
     QByteArray selectedText() const override { return m_memo.selectedBytes(); }

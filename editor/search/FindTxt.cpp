@@ -66,8 +66,8 @@ bool isWordSeparator(unsigned char byte)
     return byte != '_';
 }
 
-qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArrayView Pattern,
-                     bool CaseSensitive, bool WholeWord)
+qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArrayView Pattern, bool CaseSensitive,
+                     bool WholeWord)
 {
     const qsizetype m = Pattern.size();
     const qsizetype last = Tail.size() - m; // last index at which Pattern fits
@@ -104,9 +104,9 @@ qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArra
     for (qsizetype blockStart = Start; blockStart <= last; blockStart += kBlock) {
         const unsigned char *end = text + std::min(last + 1, blockStart + kBlock);
         auto seek = [&](int k, const unsigned char *from) {
-            next[k] = from < end ? static_cast<const unsigned char *>(
-                                       std::memchr(from, fold.variants[first][k], end - from))
-                                 : nullptr;
+            next[k] = from < end
+                        ? static_cast<const unsigned char *>(std::memchr(from, fold.variants[first][k], end - from))
+                        : nullptr;
         };
         for (int k = 0; k < kinds; ++k)
             seek(k, text + blockStart);
@@ -127,8 +127,8 @@ qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArra
     return -1;
 }
 
-qsizetype FindTextPosition(QByteArrayView Text, QByteArrayView Pattern, qsizetype From,
-                           bool CaseSensitive, bool WholeWord)
+qsizetype FindTextPosition(QByteArrayView Text, QByteArrayView Pattern, qsizetype From, bool CaseSensitive,
+                           bool WholeWord)
 {
     if (From < 1 || From > Text.size() || Pattern.isEmpty() || Pattern.size() > Text.size())
         return -1;

@@ -11,8 +11,8 @@
 // Pattern longer than Text). Without CaseSensitive, letters are compared by their upper
 // case within Windows-1252. With WholeWord, an occurrence counts only with a separator or
 // the text's end on both sides.
-qsizetype FindTextPosition(QByteArrayView Text, QByteArrayView Pattern, qsizetype From,
-                           bool CaseSensitive, bool WholeWord);
+qsizetype FindTextPosition(QByteArrayView Text, QByteArrayView Pattern, qsizetype From, bool CaseSensitive,
+                           bool WholeWord);
 
 // True for the bytes that end a word: everything below 127 except digits, letters and
 // the underscore. Bytes from 127 up belong to words.
@@ -23,5 +23,5 @@ bool isWordSeparator(unsigned char byte);
 // whole text, or -1 when Tail[Start] begins it; it is used instead of Tail[Start - 1],
 // which may be stale. Tail must run to the end of the whole text. Returns the 0-based
 // index in Tail, or -1. Does not check arguments beyond an empty or unfitting Pattern.
-qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArrayView Pattern,
-                     bool CaseSensitive, bool WholeWord);
+qsizetype findInTail(QByteArrayView Tail, qsizetype Start, int Before, QByteArrayView Pattern, bool CaseSensitive,
+                     bool WholeWord);

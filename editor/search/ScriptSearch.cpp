@@ -9,7 +9,8 @@ namespace {
 // Holds a text's view for the lifetime of the object; with no text, nothing.
 class HeldView {
 public:
-    explicit HeldView(SearchableText *target) : m_target(target)
+    explicit HeldView(SearchableText *target)
+        : m_target(target)
     {
         if (m_target)
             m_target->holdView();
@@ -29,7 +30,9 @@ private:
 } // namespace
 
 ScriptSearch::ScriptSearch(SearchableText &target, TSearchReplaceDlg &dialog, QWidget *parent)
-    : m_target(target), m_dialog(dialog), m_parent(parent)
+    : m_target(target)
+    , m_dialog(dialog)
+    , m_parent(parent)
 {
 }
 
@@ -67,8 +70,7 @@ void ScriptSearch::FindNext()
 {
     const QByteArray pattern = cp1252::fromUnicode(m_dialog.SearchText);
     const qsizetype from = m_target.selStart() + m_target.selLength();
-    const qsizetype p = FindTextPosition(m_target.text(), pattern, from,
-                                         m_dialog.CaseSensitive, m_dialog.WholeWords);
+    const qsizetype p = FindTextPosition(m_target.text(), pattern, from, m_dialog.CaseSensitive, m_dialog.WholeWords);
     if (p < 1) {
         platform::dialogs().message(m_parent, QStringLiteral("The text was not (longer) found."));
         return;
@@ -88,14 +90,13 @@ void ScriptSearch::DoReplace()
     // shifted by what the replacements so far added or removed. Copying the text anew
     // after each replacement would make replace all quadratic.
     const QByteArray snapshot = m_target.text();
-    qsizetype shift = 0;  // window position = snapshot position + shift, from `from` on
+    qsizetype shift = 0; // window position = snapshot position + shift, from `from` on
     qsizetype from = m_target.selStart() + m_target.selLength();
     // The window's byte in front of `from`, which a whole-word test looks at; it may
     // belong to an inserted text the copy lacks. -1: `from` begins the text.
     auto snapshotByte = [&](qsizetype position) {
         const qsizetype i = position - 1 - shift;
-        return i >= 0 && i < snapshot.size() ? static_cast<int>(static_cast<unsigned char>(snapshot[i]))
-                                             : -1;
+        return i >= 0 && i < snapshot.size() ? static_cast<int>(static_cast<unsigned char>(snapshot[i])) : -1;
     };
     int before = from > 1 ? snapshotByte(from - 1) : -1;
 
@@ -103,8 +104,7 @@ void ScriptSearch::DoReplace()
         const qsizetype length = snapshot.size() + shift;
         if (from < 1 || from > length || pattern.isEmpty() || pattern.size() > length)
             return -1;
-        const qsizetype i = findInTail(snapshot, from - 1 - shift, before, pattern,
-                                       caseSensitive, wholeWords);
+        const qsizetype i = findInTail(snapshot, from - 1 - shift, before, pattern, caseSensitive, wholeWords);
         return i < 0 ? -1 : i + 1 + shift;
     };
 
@@ -132,7 +132,7 @@ void ScriptSearch::DoReplace()
                 before = beforeOccurrence;
             else if (inserted == replacement.size())
                 before = static_cast<unsigned char>(replacement.back());
-            else  // the window changed the text on its way in
+            else // the window changed the text on its way in
                 before = static_cast<unsigned char>(m_target.selectedText().back());
             shift += inserted - pattern.size();
         } else {
@@ -143,13 +143,12 @@ void ScriptSearch::DoReplace()
     }
 }
 
-platform::Answer ScriptSearch::ReplaceCurrent(qsizetype p, qsizetype length,
-                                              const QByteArray &replacement)
+platform::Answer ScriptSearch::ReplaceCurrent(qsizetype p, qsizetype length, const QByteArray &replacement)
 {
     m_target.setSelection(p, length);
     const platform::Answer answer = m_dialog.PromptOnReplace
-        ? platform::dialogs().confirm(m_parent, QStringLiteral("Replace this occurence?"))
-        : platform::Answer::Yes;
+                                      ? platform::dialogs().confirm(m_parent, QStringLiteral("Replace this occurence?"))
+                                      : platform::Answer::Yes;
     if (answer == platform::Answer::Yes) {
         m_target.beginUndoGroup();
         m_target.replaceSelection(replacement);

@@ -29,7 +29,7 @@ public:
     bool CaseSensitive = false;
     bool WholeWords = true;
     QString SearchText;
-    uint8_t Mode = 0;  // 0 search, 1 replace: the page shown and what OK starts
+    uint8_t Mode = 0; // 0 search, 1 replace: the page shown and what OK starts
     bool ReplaceAll = true;
     bool PromptOnReplace = true;
     QString Replacement;

@@ -12,7 +12,7 @@ class IniFile;
 
 // What the editor keeps in qvse.ini, in the order of its keys.
 struct EditorIniValues {
-    QRect position;           // Left, Top, Width, Height
+    QRect position; // Left, Top, Width, Height
     QString initialDir;
     QStringList lastOpenedFiles;
     QStringList lastUsedFiles;

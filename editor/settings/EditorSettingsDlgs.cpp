@@ -17,11 +17,12 @@
 #include <algorithm>
 #include <climits>
 
-
 // --- TSpinEdit ---------------------------------------------------------------
 
 TSpinEdit::TSpinEdit(int minValue, int maxValue, QWidget *parent)
-    : QSpinBox(parent), m_min(minValue), m_max(maxValue)
+    : QSpinBox(parent)
+    , m_min(minValue)
+    , m_max(maxValue)
 {
     // The limits are ours; the box itself takes every whole number while it is typed.
     setRange(INT_MIN, INT_MAX);
@@ -127,7 +128,8 @@ QToolButton *styleButton(QWidget *parent)
 } // namespace
 
 TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
-    : platform::ScreenCentredDialog(parent), m_styleDlg(styleDlg)
+    : platform::ScreenCentredDialog(parent)
+    , m_styleDlg(styleDlg)
 {
     setWindowTitle(QStringLiteral("Editor Settings"));
     setFixedSize(281, 232);
@@ -138,7 +140,7 @@ TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
     fontLayout->setContentsMargins(6, 2, 6, 4);
     fontLayout->addWidget(new QLabel(QStringLiteral("size"), GBFont), 0, 0);
     SEFontSize = new TSpinEdit(8, 12, GBFont);
-    SEFontSize->setMaximumWidth(56);  // its own range is every whole number
+    SEFontSize->setMaximumWidth(56); // its own range is every whole number
     fontLayout->addWidget(SEFontSize, 0, 1);
     fontLayout->addWidget(new QLabel(QStringLiteral("color"), GBFont), 1, 0);
     ShpFontColor = new TColorShape(GBFont);
@@ -164,8 +166,7 @@ TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
     CBSimpleBeginLine = new QCheckBox(QStringLiteral("simple begin line"), GBOptions);
     CBAutoCompletion = new QCheckBox(QStringLiteral("auto completion"), GBOptions);
     CBMinimizeOnRun = new QCheckBox(QStringLiteral("minimize on run"), GBOptions);
-    for (QCheckBox *box : {CBAutoIndent, CBBackspaceUnindents, CBSimpleBeginLine,
-                           CBAutoCompletion, CBMinimizeOnRun})
+    for (QCheckBox *box : {CBAutoIndent, CBBackspaceUnindents, CBSimpleBeginLine, CBAutoCompletion, CBMinimizeOnRun})
         optionsLayout->addWidget(box);
 
     GBSyntaxHighlighting = new QGroupBox(QStringLiteral("Syntax Highlighting"), this);
@@ -201,17 +202,13 @@ TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
     connect(SEFontSize, &TSpinEdit::Change, this, &TEditorSettingsDlg::SEFontSizeChange);
     connect(ShpFontColor, &TColorShape::mouseDown, this, &TEditorSettingsDlg::ShpFontColorMouseDown);
     connect(ShpBgColor, &TColorShape::mouseDown, this, &TEditorSettingsDlg::ShpBgColorMouseDown);
-    connect(CBAutoIndent, &QCheckBox::toggled, this,
-            [this](bool on) { EditedSettings.AutoIndent = on; });
+    connect(CBAutoIndent, &QCheckBox::toggled, this, [this](bool on) { EditedSettings.AutoIndent = on; });
     connect(CBBackspaceUnindents, &QCheckBox::toggled, this,
             [this](bool on) { EditedSettings.BackspaceUnindents = on; });
-    connect(CBSimpleBeginLine, &QCheckBox::toggled, this,
-            [this](bool on) { EditedSettings.SimpleBeginLine = on; });
-    connect(CBAutoCompletion, &QCheckBox::toggled, this,
-            [this](bool on) { EditedSettings.AutoCompletion = on; });
+    connect(CBSimpleBeginLine, &QCheckBox::toggled, this, [this](bool on) { EditedSettings.SimpleBeginLine = on; });
+    connect(CBAutoCompletion, &QCheckBox::toggled, this, [this](bool on) { EditedSettings.AutoCompletion = on; });
     connect(CBMinimizeOnRun, &QCheckBox::toggled, this, [this](bool on) { MinimizeOnRun = on; });
-    connect(CBSyntaxHighlighting, &QCheckBox::toggled, this,
-            &TEditorSettingsDlg::CBSyntaxHighlightingClick);
+    connect(CBSyntaxHighlighting, &QCheckBox::toggled, this, &TEditorSettingsDlg::CBSyntaxHighlightingClick);
     connect(SBReservedWords, &QToolButton::clicked, this, &TEditorSettingsDlg::SBReservedWordsClick);
     connect(SBComments, &QToolButton::clicked, this, &TEditorSettingsDlg::SBCommentsClick);
     connect(SBStrings, &QToolButton::clicked, this, &TEditorSettingsDlg::SBStringsClick);
@@ -275,10 +272,10 @@ void TEditorSettingsDlg::CBSyntaxHighlightingClick(bool checked)
 
 void TEditorSettingsDlg::enableSamples(bool enabled)
 {
-    for (QWidget *w : {static_cast<QWidget *>(LReservedWords), static_cast<QWidget *>(LStrings),
-                       static_cast<QWidget *>(LComments), static_cast<QWidget *>(LNumbers),
-                       static_cast<QWidget *>(SBReservedWords), static_cast<QWidget *>(SBStrings),
-                       static_cast<QWidget *>(SBComments), static_cast<QWidget *>(SBNumbers)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(LReservedWords), static_cast<QWidget *>(LStrings), static_cast<QWidget *>(LComments),
+          static_cast<QWidget *>(LNumbers), static_cast<QWidget *>(SBReservedWords), static_cast<QWidget *>(SBStrings),
+          static_cast<QWidget *>(SBComments), static_cast<QWidget *>(SBNumbers)})
         w->setEnabled(enabled);
 }
 
@@ -321,8 +318,7 @@ void TEditorSettingsDlg::OKBtnClick()
     accept();
 }
 
-std::optional<EditorSettingsChoice> runEditorSettings(TEditorSettingsDlg &dialog,
-                                                      const TEditorSettings &current,
+std::optional<EditorSettingsChoice> runEditorSettings(TEditorSettingsDlg &dialog, const TEditorSettings &current,
                                                       bool minimizeOnRun)
 {
     dialog.SetSettings(current);

@@ -26,14 +26,14 @@ class TSpinEdit : public QSpinBox {
 public:
     TSpinEdit(int minValue, int maxValue, QWidget *parent = nullptr);
 
-    int Value() const;               // the value shown
-    void SetValue(int value);        // limited; showing the same text again changes nothing
-    void LimitTypedValue();          // brings a typed number within the limits
+    int Value() const;        // the value shown
+    void SetValue(int value); // limited; showing the same text again changes nothing
+    void LimitTypedValue();   // brings a typed number within the limits
 
     void stepBy(int steps) override;
 
 signals:
-    void Change();                   // at every change of the text shown
+    void Change(); // at every change of the text shown
 
 protected:
     QValidator::State validate(QString &input, int &pos) const override;
@@ -112,6 +112,5 @@ struct EditorSettingsChoice {
     TEditorSettings Settings;
     bool MinimizeOnRun = false;
 };
-std::optional<EditorSettingsChoice> runEditorSettings(TEditorSettingsDlg &dialog,
-                                                      const TEditorSettings &current,
+std::optional<EditorSettingsChoice> runEditorSettings(TEditorSettingsDlg &dialog, const TEditorSettings &current,
                                                       bool minimizeOnRun);

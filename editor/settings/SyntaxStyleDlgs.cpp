@@ -1,7 +1,7 @@
 #include "editor/settings/SyntaxStyleDlgs.h"
 
-#include "widgets/Dialogs.h"
 #include "platform/WinColor.h"
+#include "widgets/Dialogs.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
-
 
 TColorShape::TColorShape(QWidget *parent)
     : QFrame(parent)
@@ -41,8 +40,7 @@ void TColorShape::paintEvent(QPaintEvent *event)
 
 std::optional<int32_t> chooseSampleColor(TColorShape &sample, platform::CustomColors &custom)
 {
-    const auto color = platform::dialogs().chooseColor(sample.window(),
-                                                       platform::fromWinColor(sample.fill()), custom);
+    const auto color = platform::dialogs().chooseColor(sample.window(), platform::fromWinColor(sample.fill()), custom);
     if (!color)
         return std::nullopt;
     const int32_t chosen = platform::toWinColor(*color);

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 
-
 namespace {
 
 QString withoutTrailingSeparator(const QString &dir)
@@ -168,8 +167,7 @@ bool TInsertTemplateDlg::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<QString> runInsertTemplate(TInsertTemplateDlg &dialog, const QString &templatesDir,
-                                         QWidget *parent)
+std::optional<QString> runInsertTemplate(TInsertTemplateDlg &dialog, const QString &templatesDir, QWidget *parent)
 {
     if (!dialog.SetTemplateDir(templatesDir)) {
         platform::dialogs().error(parent, dialog.LastError);

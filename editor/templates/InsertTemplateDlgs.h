@@ -56,7 +56,7 @@ private:
     void FileListBoxDblClick();
     QString selectedPath() const;
 
-    QString m_listDir;  // the list's folder, without a trailing separator
+    QString m_listDir; // the list's folder, without a trailing separator
 };
 
 // The frame's Insert Template up to the insertion: lists templatesDir, shows the dialog and

@@ -26,8 +26,8 @@ enum class ReaderResult { Done, NotStarted, Failed };
 
 // Runs the reader on the file and collects its output; Failed when it does not end by
 // itself with exit code 0 within the time, writes what cannot be its output, or is stopped.
-ReaderResult runReader(const QString &program, const QString &file, int timeoutMs,
-                       const std::function<bool()> &stopped, QByteArray &output)
+ReaderResult runReader(const QString &program, const QString &file, int timeoutMs, const std::function<bool()> &stopped,
+                       QByteArray &output)
 {
     QProcess reader;
     reader.setStandardInputFile(QProcess::nullDevice());
@@ -46,8 +46,7 @@ ReaderResult runReader(const QString &program, const QString &file, int timeoutM
         // is waited for until the time is up.
         reader.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), kStopPollMs)));
         output += reader.readAllStandardOutput();
-        if (output.size() > kMaxReaderOutput
-            || !kReaderMagic.startsWith(output.left(kReaderMagic.size()))) {
+        if (output.size() > kMaxReaderOutput || !kReaderMagic.startsWith(output.left(kReaderMagic.size()))) {
             failed = true;
             break;
         }
@@ -92,8 +91,7 @@ QString decodeEntities(const QString &text)
         if (ok && code > 0 && code <= 0x10FFFF) {
             const char32_t c = code;
             replacement = QString::fromUcs4(&c, 1);
-        }
-        else if (name == QLatin1String("amp"))
+        } else if (name == QLatin1String("amp"))
             replacement = QStringLiteral("&");
         else if (name == QLatin1String("lt"))
             replacement = QStringLiteral("<");
@@ -171,11 +169,8 @@ bool ChmArchive::open(const QString &path, const std::function<bool()> &stopped)
         m_error = QStringLiteral("The help file \"%1\" cannot be read: the help reader \"%2\" cannot be started.")
                       .arg(path, m_reader);
         return false;
-    case ReaderResult::Failed:
-        break;  // no objects: no help file
-    case ReaderResult::Done:
-        objects = parseChmReaderOutput(output);
-        break;
+    case ReaderResult::Failed: break; // no objects: no help file
+    case ReaderResult::Done: objects = parseChmReaderOutput(output); break;
     }
     if (!objects) {
         m_error = QStringLiteral("The file \"%1\" is no help file or is damaged.").arg(path);
@@ -258,7 +253,7 @@ void ChmArchive::readSystem()
     const QByteArray &s = *system;
     auto word = [&s](qsizetype at) {
         return static_cast<unsigned>(static_cast<unsigned char>(s[at]))
-            | static_cast<unsigned>(static_cast<unsigned char>(s[at + 1])) << 8;
+             | static_cast<unsigned>(static_cast<unsigned char>(s[at + 1])) << 8;
     };
     qsizetype at = 4;
     while (at + 4 <= s.size()) {
@@ -382,8 +377,9 @@ std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html)
         } else if (name == QLatin1String("object")) {
             if (!closing) {
                 const auto attrs = attributesOf(m.captured(3));
-                inObject = attribute(attrs, QStringLiteral("type")).compare(
-                               QLatin1String("text/sitemap"), Qt::CaseInsensitive) == 0;
+                inObject = attribute(attrs, QStringLiteral("type"))
+                               .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive)
+                        == 0;
                 pending = {};
             } else if (inObject) {
                 inObject = false;

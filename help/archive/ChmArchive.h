@@ -73,8 +73,8 @@ private:
     QString m_reader;
     int m_timeoutMs = kReaderTimeoutMs;
     bool m_open = false;
-    QList<ChmObject> m_objects;           // in the archive's directory order
-    QHash<QByteArray, qsizetype> m_byPath;  // lower-case path to its first object
+    QList<ChmObject> m_objects;            // in the archive's directory order
+    QHash<QByteArray, qsizetype> m_byPath; // lower-case path to its first object
     QString m_error;
     QString m_contentsFile;
     QString m_indexFile;
@@ -85,7 +85,7 @@ private:
 // One entry of a contents (.hhc) or index (.hhk) sitemap.
 struct SitemapItem {
     QString name;
-    QString local;  // page inside the archive, may be empty for a heading
+    QString local; // page inside the archive, may be empty for a heading
     QList<SitemapItem> children;
 };
 

@@ -88,8 +88,7 @@ std::vector<std::string> listFiles(std::FILE *in)
         return paths;
     const std::uint64_t dirOffset = le(itsf + 0x48, 8);
     const std::uint64_t dirLength = le(itsf + 0x50, 8);
-    if (dirLength < 0x54 || dirLength > kMaxDirectory
-        || fseeko(in, static_cast<off_t>(dirOffset), SEEK_SET) != 0)
+    if (dirLength < 0x54 || dirLength > kMaxDirectory || fseeko(in, static_cast<off_t>(dirOffset), SEEK_SET) != 0)
         return paths;
     std::vector<unsigned char> dir(static_cast<size_t>(dirLength));
     if (std::fread(dir.data(), 1, dir.size(), in) != dir.size() || std::memcmp(dir.data(), "ITSP", 4) != 0)
@@ -144,13 +143,13 @@ struct Walk {
 void writeFile(chmFile *file, const std::string &path, Walk &walk)
 {
     chmUnitInfo ui{};
-    bool readWhole = chm_resolve_object(file, path.c_str(), &ui) == CHM_RESOLVE_SUCCESS
-        && ui.length <= kMaxObject && walk.written + ui.length <= kMaxTotal;
+    bool readWhole = chm_resolve_object(file, path.c_str(), &ui) == CHM_RESOLVE_SUCCESS && ui.length <= kMaxObject
+                  && walk.written + ui.length <= kMaxTotal;
     if (readWhole) {
         walk.buffer.resize(static_cast<size_t>(ui.length));
         readWhole = ui.length == 0
-            || chm_retrieve_object(file, &ui, walk.buffer.data(), 0, static_cast<LONGINT64>(ui.length))
-                == static_cast<LONGINT64>(ui.length);
+                 || chm_retrieve_object(file, &ui, walk.buffer.data(), 0, static_cast<LONGINT64>(ui.length))
+                        == static_cast<LONGINT64>(ui.length);
     }
     put(readWhole ? "F" : "X", 1);
     putU16(static_cast<unsigned>(path.size()));

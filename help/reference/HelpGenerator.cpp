@@ -6,8 +6,8 @@
 // The pages say only what the workbench itself knows: the completion list, the
 // highlighter's rules, the description header and the run protocol.
 
-#include "editor/completion/CompletionList.h"
 #include "editor/colouring/SyntaxHighlighter.h"
+#include "editor/completion/CompletionList.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,10 +98,10 @@ QString parameterListText(const completion::Entry &e)
             named << code(p);
     }
     QString text = named.size() == 1
-        ? QStringLiteral("<p>Its parameter list shows one parameter, %1").arg(named.first())
-        : QStringLiteral("<p>Its parameter list shows %1 parameters, in this order: %2")
-              .arg(named.size())
-              .arg(named.join(QStringLiteral(", ")));
+                     ? QStringLiteral("<p>Its parameter list shows one parameter, %1").arg(named.first())
+                     : QStringLiteral("<p>Its parameter list shows %1 parameters, in this order: %2")
+                           .arg(named.size())
+                           .arg(named.join(QStringLiteral(", ")));
     if (more)
         text += QStringLiteral("; the %1 at its end shows that further parameters of the same kind may follow")
                     .arg(code(QStringLiteral("...")));
@@ -135,60 +135,63 @@ struct ReservedWord {
     const char *word;
     const char *does;
     const char *example;
-    const char *related;  // blank-separated reserved words
+    const char *related; // blank-separated reserved words
 };
 
 // In the highlighter's order.
 constexpr ReservedWord kReservedWords[] = {
-    {"for", "starts a counting loop. A counter variable is set to a start value, and the statement behind "
-            "<code>do</code> runs once for each value of the counter up to the end value (with <code>to</code>) "
-            "or down to it (with <code>downto</code>).",
+    {"for",
+     "starts a counting loop. A counter variable is set to a start value, and the statement behind "
+     "<code>do</code> runs once for each value of the counter up to the end value (with <code>to</code>) "
+     "or down to it (with <code>downto</code>).",
      "for I := 1 to 10 do\n  Sum := Sum + I;", "to downto do"},
     {"to", "separates the start value from the end value in a <code>for</code> loop that counts upwards.",
      "for I := 1 to 10 do\n  Sum := Sum + I;", "for downto do"},
     {"downto", "separates the start value from the end value in a <code>for</code> loop that counts downwards.",
      "for I := 10 downto 1 do\n  Sum := Sum + I;", "for to do"},
-    {"do", "introduces the statement that a <code>for</code> or <code>while</code> loop repeats. To repeat "
-           "several statements, put them between <code>begin</code> and <code>end</code>.",
+    {"do",
+     "introduces the statement that a <code>for</code> or <code>while</code> loop repeats. To repeat "
+     "several statements, put them between <code>begin</code> and <code>end</code>.",
      "while X < 10 do\nbegin\n  X := X + 1;\n  Y := Y * 2;\nend;", "for while begin"},
-    {"while", "starts a loop that tests its condition first: the statement behind <code>do</code> runs again "
-              "and again as long as the condition holds. When the condition does not hold at the start, the "
-              "statement does not run at all.",
+    {"while",
+     "starts a loop that tests its condition first: the statement behind <code>do</code> runs again "
+     "and again as long as the condition holds. When the condition does not hold at the start, the "
+     "statement does not run at all.",
      "while X < 10 do\n  X := X + 1;", "do repeat"},
-    {"repeat", "starts a loop whose statements, up to <code>until</code>, run at least once and then again "
-               "until the condition behind <code>until</code> holds. No <code>begin</code> and <code>end</code> "
-               "are needed around the statements.",
+    {"repeat",
+     "starts a loop whose statements, up to <code>until</code>, run at least once and then again "
+     "until the condition behind <code>until</code> holds. No <code>begin</code> and <code>end</code> "
+     "are needed around the statements.",
      "repeat\n  X := X + 1;\nuntil X >= 10;", "until while"},
     {"until", "ends a <code>repeat</code> loop with its condition: the loop stops once the condition holds.",
      "repeat\n  X := X + 1;\nuntil X >= 10;", "repeat"},
-    {"begin", "opens a block of statements that <code>end</code> closes. The block counts as one statement, so "
-              "it can stand wherever one statement stands, for example behind <code>then</code>, "
-              "<code>else</code> or <code>do</code>. Every <code>begin</code> needs its <code>end</code>.",
+    {"begin",
+     "opens a block of statements that <code>end</code> closes. The block counts as one statement, so "
+     "it can stand wherever one statement stands, for example behind <code>then</code>, "
+     "<code>else</code> or <code>do</code>. Every <code>begin</code> needs its <code>end</code>.",
      "if X > 0 then\nbegin\n  Y := 1;\n  Z := 2;\nend;", "end"},
-    {"end", "closes the block of statements that <code>begin</code> opened.",
-     "begin\n  X := 1;\nend;", "begin"},
-    {"if", "starts a conditional statement: the statement behind <code>then</code> runs only when the condition "
-           "holds; otherwise the statement behind <code>else</code> runs, when there is one.",
+    {"end", "closes the block of statements that <code>begin</code> opened.", "begin\n  X := 1;\nend;", "begin"},
+    {"if",
+     "starts a conditional statement: the statement behind <code>then</code> runs only when the condition "
+     "holds; otherwise the statement behind <code>else</code> runs, when there is one.",
      "if X > 0 then\n  Y := 1\nelse\n  Y := 2;", "then else"},
     {"then", "introduces the statement that runs when the condition of <code>if</code> holds.",
      "if X > 0 then\n  Y := 1;", "if else"},
     {"else", "introduces the statement that runs when the condition of <code>if</code> does not hold.",
      "if X > 0 then\n  Y := 1\nelse\n  Y := 2;", "if then"},
-    {"and", "combines two conditions: the result holds when both hold.",
-     "if (X > 0) and (X < 10) then\n  Y := X;", "or xor not"},
-    {"div", "divides one whole number by another and gives the whole-number quotient; the remainder is "
-            "dropped.",
+    {"and", "combines two conditions: the result holds when both hold.", "if (X > 0) and (X < 10) then\n  Y := X;",
+     "or xor not"},
+    {"div",
+     "divides one whole number by another and gives the whole-number quotient; the remainder is "
+     "dropped.",
      "X := 7 div 2;  // X is 3", "mod"},
-    {"mod", "gives the remainder of the whole-number division of one number by another.",
-     "X := 7 mod 2;  // X is 1", "div"},
-    {"not", "turns a condition into its opposite.",
-     "if not (X > 0) then\n  Y := 0;", "and or xor"},
+    {"mod", "gives the remainder of the whole-number division of one number by another.", "X := 7 mod 2;  // X is 1",
+     "div"},
+    {"not", "turns a condition into its opposite.", "if not (X > 0) then\n  Y := 0;", "and or xor"},
     {"or", "combines two conditions: the result holds when at least one of them holds.",
      "if (X < 0) or (X > 10) then\n  Y := 0;", "and xor not"},
-    {"shl", "shifts the bits of a whole number to the left by the given count.",
-     "X := 1 shl 4;  // X is 16", "shr"},
-    {"shr", "shifts the bits of a whole number to the right by the given count.",
-     "X := 16 shr 4;  // X is 1", "shl"},
+    {"shl", "shifts the bits of a whole number to the left by the given count.", "X := 1 shl 4;  // X is 16", "shr"},
+    {"shr", "shifts the bits of a whole number to the right by the given count.", "X := 16 shr 4;  // X is 1", "shl"},
     {"xor", "combines two conditions: the result holds when exactly one of them holds.",
      "if (X > 0) xor (Y > 0) then\n  Z := 1;", "and or not"},
 };
@@ -224,7 +227,7 @@ QString reservedPage(const ReservedWord &w)
 struct Topic {
     const char *file;
     const char *title;
-    const char *keywords;  // "|"-separated index entries
+    const char *keywords; // "|"-separated index entries
     const char *body;
 };
 
@@ -393,9 +396,9 @@ int main(int argc, char **argv)
         return a.keyword.compare(b.keyword, Qt::CaseInsensitive) < 0;
     });
 
-    QStringList files{QStringLiteral("index.html"), QStringLiteral("keywords.html"), QStringLiteral("error.html"),
-                      QStringLiteral("reserved.html"), QStringLiteral("functions.html"),
-                      QStringLiteral("variables.html")};
+    QStringList files{QStringLiteral("index.html"),     QStringLiteral("keywords.html"),
+                      QStringLiteral("error.html"),     QStringLiteral("reserved.html"),
+                      QStringLiteral("functions.html"), QStringLiteral("variables.html")};
     const auto writeFile = [&](const QString &file, const QString &text) {
         return write(outDir + QLatin1Char('/') + file, text);
     };
@@ -428,26 +431,28 @@ int main(int argc, char **argv)
     };
     const QString functionList = listOf(true);
     const QString variableList = listOf(false);
-    const auto withParams =
-        std::count_if(entries.begin(), entries.end(), [](const completion::Entry &e) { return e.params != nullptr; });
+    const auto withParams = std::count_if(entries.begin(), entries.end(),
+                                          [](const completion::Entry &e) { return e.params != nullptr; });
 
-    const QString functions = QStringLiteral(
-        "<p>The %1 names of the completion list that are listed with a parameter list. The list in brackets "
-        "behind a name shows its parameters, in the order in which a call gives them, separated by commas; "
-        "<code>()</code> shows that a name takes no parameters, and <code>...</code> at the end of a list that "
-        "further parameters of the same kind may follow. Each name's page says what its list shows.</p>\n"
-        "<p>The completion list (Ctrl+Space) shows each name with its parameter list and inserts the name "
-        "alone. It does not tell whether a name gives back a value, as a function does, or not, as a procedure "
-        "does; so both are listed here together.</p>\n")
-                     .arg(withParams);
+    const QString functions =
+        QStringLiteral(
+            "<p>The %1 names of the completion list that are listed with a parameter list. The list in brackets "
+            "behind a name shows its parameters, in the order in which a call gives them, separated by commas; "
+            "<code>()</code> shows that a name takes no parameters, and <code>...</code> at the end of a list that "
+            "further parameters of the same kind may follow. Each name's page says what its list shows.</p>\n"
+            "<p>The completion list (Ctrl+Space) shows each name with its parameter list and inserts the name "
+            "alone. It does not tell whether a name gives back a value, as a function does, or not, as a procedure "
+            "does; so both are listed here together.</p>\n")
+            .arg(withParams);
     if (!writeFile(QStringLiteral("functions.html"),
                    navPage(QStringLiteral("Functions and Procedures"), functions + functionList)))
         return 1;
 
-    const QString variables = QStringLiteral(
-        "<p>The %1 names of the completion list that have no parameter list: the variables and settings of the "
-        "scripting language. Each is used by its name alone.</p>\n")
-                     .arg(std::ssize(entries) - withParams);
+    const QString variables =
+        QStringLiteral(
+            "<p>The %1 names of the completion list that have no parameter list: the variables and settings of the "
+            "scripting language. Each is used by its name alone.</p>\n")
+            .arg(std::ssize(entries) - withParams);
     if (!writeFile(QStringLiteral("variables.html"),
                    navPage(QStringLiteral("Variables and Settings"), variables + variableList)))
         return 1;

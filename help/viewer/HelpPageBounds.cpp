@@ -38,9 +38,10 @@ bool isVoid(const QByteArray &name)
 // A word ends where one of these begins or ends.
 bool endsWord(const QByteArray &name)
 {
-    return isOneOf(name, {"address", "blockquote", "body", "br", "caption", "center", "dd", "div", "dl", "dt", "h1",
-                          "h2", "h3", "h4", "h5", "h6", "head", "hr", "html", "li", "ol", "p", "pre", "table",
-                          "tbody", "td", "tfoot", "th", "thead", "title", "tr", "ul"});
+    return isOneOf(name,
+                   {"address", "blockquote", "body",  "br", "caption", "center", "dd",    "div",   "dl", "dt", "h1",
+                    "h2",      "h3",         "h4",    "h5", "h6",      "head",   "hr",    "html",  "li", "ol", "p",
+                    "pre",     "table",      "tbody", "td", "tfoot",   "th",     "thead", "title", "tr", "ul"});
 }
 
 // The open elements as Qt's parser nests them, and what laying them out costs so far.

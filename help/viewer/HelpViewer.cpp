@@ -7,15 +7,15 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QPromise>
-#include <QThreadPool>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPromise>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -95,7 +95,7 @@ struct HelpFileRead {
     std::shared_ptr<ContentsRows> contents;
     QString contentsProblem;
     QList<HelpKeyword> keywords;
-    QStringList indexRows;  // the keywords as the index list shows them, indented by level
+    QStringList indexRows; // the keywords as the index list shows them, indented by level
     QString indexProblem;
 };
 
@@ -143,7 +143,7 @@ HelpFileRead readHelpFile(const QString &readerProgram, int timeoutMs, const QSt
 struct HelpViewer::Reading {
     FileStamp stamp;
     QFuture<HelpFileRead> future;
-    QFutureWatcher<HelpFileRead> *watcher = nullptr;  // deleted later: it may be emitting
+    QFutureWatcher<HelpFileRead> *watcher = nullptr; // deleted later: it may be emitting
 };
 
 void HelpHistory::visit(const QString &page)
@@ -262,15 +262,12 @@ HelpViewer::HelpViewer(const QString &readerProgram, QWidget *parent)
     layout->addWidget(tools);
     layout->addWidget(splitter);
 
-    connect(m_contents, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        showPage(item->data(0, kLocalRole).toString());
-    });
-    connect(m_contents, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        showPage(item->data(0, kLocalRole).toString());
-    });
-    connect(m_index, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        showPage(m_keywords.value(m_index->row(item)).local);
-    });
+    connect(m_contents, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *item) { showPage(item->data(0, kLocalRole).toString()); });
+    connect(m_contents, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { showPage(item->data(0, kLocalRole).toString()); });
+    connect(m_index, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { showPage(m_keywords.value(m_index->row(item)).local); });
     connect(m_filter, &QLineEdit::textEdited, this, &HelpViewer::filterIndex);
     connect(m_filter, &QLineEdit::returnPressed, this, [this] {
         if (m_index->currentRow() >= 0)

@@ -46,7 +46,7 @@ public:
 private:
     QStringList m_pages;
     qsizetype m_at = -1;
-    bool m_onPage = false;  // m_pages[m_at] is shown
+    bool m_onPage = false; // m_pages[m_at] is shown
 };
 
 // The page pane: pages, pictures and style sheets come from the open help file.
@@ -112,7 +112,7 @@ public:
 
 private:
     struct FileStamp {
-        QString path;  // absolute
+        QString path; // absolute
         bool exists = false;
         QDateTime modified;
         qint64 size = -1;
@@ -138,10 +138,10 @@ private:
     void presentWindow();
 
     ChmArchive m_archive;
-    FileStamp m_loaded;  // of the file in m_archive; no path before the first reading
+    FileStamp m_loaded; // of the file in m_archive; no path before the first reading
     std::unique_ptr<Reading> m_reading;
     std::function<void()> m_then;  // the command waiting for m_reading
-    QList<HelpKeyword> m_keywords;  // the rows of the index list
+    QList<HelpKeyword> m_keywords; // the rows of the index list
     bool m_pageShown = false;
     bool m_showsMessage = false;
     // Why the contents or the index is not shown although the file was read.

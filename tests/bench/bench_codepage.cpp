@@ -2,8 +2,8 @@
 // its end, and painting a screen full of them.
 #include "editor/document/Childwin.h"
 #include "editor/frame/EditorForms.h"
-#include "widgets/memo/MemoEx.h"
 #include "tests/bench/BenchMain.h"
+#include "widgets/memo/MemoEx.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,10 +3,10 @@
 #include "editor/document/Childwin.h"
 #include "editor/frame/EditorForms.h"
 #include "editor/run/RunProtocol.h"
-#include "widgets/memo/MemoEx.h"
-#include "widgets/memo/MemoExLexer.h"
 #include "tests/bench/BenchMain.h"
 #include "tests/bench/BenchScript.h"
+#include "widgets/memo/MemoEx.h"
+#include "widgets/memo/MemoExLexer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,8 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -39,14 +39,13 @@ double residentBytes()
 // Page faults of the process so far that needed no reading from disk.
 long pageFaults()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }
 
 // A key as the keyboard gives it, then everything it brought about, painting included.
-void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-              const QString &text = {})
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(widget, &press);
@@ -68,7 +67,7 @@ bool endColoured(MemoEx *memo)
 struct Workbench {
     QTemporaryDir dir;
     QString app;
-    std::map<int, QString> scripts;  // line count -> file
+    std::map<int, QString> scripts; // line count -> file
     std::unique_ptr<TQVEditorForm> frame;
 
     Workbench()

@@ -4,9 +4,9 @@
 // cells: only the rows in view should be.
 #include "common/DescriptionDlgs.h"
 #include "common/QvMessages.h"
+#include "common/SettingsFileChoice.h"
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
-#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
 #include "tests/bench/BenchMain.h"
@@ -125,8 +125,10 @@ void BM_ThousandRefreshMessagesOnFolderOf10000Scripts(benchmark::State &state)
     int received = 0;
     int fills = 0;
     int fillsAfterLast = 0;
-    QObject::connect(endpoint, &platform::WindowEndpoint::messageReceived, form.get(),
-                     [&](unsigned msg) { received += msg == qv::WM_QVREFRESH; fillsAfterLast = 0; });
+    QObject::connect(endpoint, &platform::WindowEndpoint::messageReceived, form.get(), [&](unsigned msg) {
+        received += msg == qv::WM_QVREFRESH;
+        fillsAfterLast = 0;
+    });
     QObject::connect(form->listModel(), &explorer::ScriptListModel::filled, form.get(), [&] {
         ++fills;
         ++fillsAfterLast;

@@ -1,15 +1,15 @@
 // Find and replace over a 4 MB script: a find that scans the whole text, and replace all
 // of 10,000 occurrences without prompting, on a gap buffer and on the editor's edit control;
 // and replace all in a shown, highlighted edit control, up to idle, in 4 MB and 32 MB.
+#include "editor/colouring/SyntaxHighlighter.h"
+#include "editor/document/ScriptFile.h"
 #include "editor/search/ChildSearchText.h"
 #include "editor/search/FindTxt.h"
 #include "editor/search/ScriptSearch.h"
-#include "editor/document/ScriptFile.h"
 #include "editor/search/SearchReplaceDlgs.h"
-#include "editor/colouring/SyntaxHighlighter.h"
-#include "widgets/memo/MemoEx.h"
-#include "tests/editor/MemoryText.h"
 #include "tests/bench/BenchMain.h"
+#include "tests/editor/MemoryText.h"
+#include "widgets/memo/MemoEx.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,7 +63,11 @@ BENCHMARK(BM_FindScansWholeText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The editor window's edit control, seen through the window's own adapter.
 class MemoText : public ChildSearchText {
 public:
-    explicit MemoText(const QByteArray &text) : ChildSearchText(m_memo) { m_memo.setTextBytes(text); }
+    explicit MemoText(const QByteArray &text)
+        : ChildSearchText(m_memo)
+    {
+        m_memo.setTextBytes(text);
+    }
 
 private:
     MemoEx m_memo;
@@ -116,9 +120,8 @@ void BM_ReplaceAllInShownEditor(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto memo = std::make_unique<MemoEx>();
-        memo->setGetLineAttr([&styles](QByteArrayView line, int, platform::TLineAttr *attrs) {
-            MemoGetLineAttr(line, styles, attrs);
-        });
+        memo->setGetLineAttr(
+            [&styles](QByteArrayView line, int, platform::TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });
         memo->setTextBytes(original);
         memo->resize(1000, 700);
         memo->show();

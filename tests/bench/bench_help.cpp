@@ -8,8 +8,8 @@
 #include "tests/bench/BenchMain.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -101,7 +101,7 @@ void BM_LargeIndexF1(benchmark::State &state)
     for (int i = 0; i < 130000; ++i) {
         const QByteArray n = QByteArray::number(i);
         items += "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Keyword number " + n
-            + " of the index\"><param name=\"Local\" value=\"page" + n + ".html\"></OBJECT>\n";
+               + " of the index\"><param name=\"Local\" value=\"page" + n + ".html\"></OBJECT>\n";
     }
     const QByteArray sitemap = "<HTML><BODY><UL>\n" + items + "</UL></BODY></HTML>\n";
     auto le = [](quint32 v, int size) {
@@ -135,9 +135,8 @@ void BM_LargeIndexF1(benchmark::State &state)
         platform::HelpViewer viewer(reader.fileName());
         QElapsedTimer sinceTick;
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestPause = std::max(longestPause, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
         ticker.start(1);
         sinceTick.start();
         viewer.displayIndex(chm.fileName());

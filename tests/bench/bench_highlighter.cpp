@@ -1,8 +1,8 @@
 // Lines per second of the syntax highlighter's line function on typical script text, and
 // the time for one line of 100,000 characters.
 #include "editor/colouring/SyntaxHighlighter.h"
-#include "widgets/memo/MemoExLexer.h"
 #include "tests/bench/BenchMain.h"
+#include "widgets/memo/MemoExLexer.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -77,8 +77,7 @@ QByteArray repeatedTo(const QByteArray &piece, qsizetype length)
     return piece.repeated(length / piece.size() + 1).left(length);
 }
 
-BENCHMARK_CAPTURE(BM_LongLine, script_100k,
-                  repeatedTo("x := begin + 3.5e-3 * \"s\" mod y; ", 100000));
+BENCHMARK_CAPTURE(BM_LongLine, script_100k, repeatedTo("x := begin + 3.5e-3 * \"s\" mod y; ", 100000));
 BENCHMARK_CAPTURE(BM_LongLine, doubled_words_100k, repeatedTo("do", 100000));
 BENCHMARK_CAPTURE(BM_LongLine, blocked_words_100k, repeatedTo("xdo", 100000));
 BENCHMARK_CAPTURE(BM_LongLine, signs_and_dots_100k, repeatedTo("+-.1e", 100000));
@@ -95,9 +94,8 @@ void BM_ColouriseDocument(benchmark::State &state)
     sci.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0);
     auto *lexer = new platform::MemoExLexer(&sci);
     const TSyntaxStyles styles;
-    lexer->setGetLineAttr([&styles](QByteArrayView line, int, TLineAttr *attrs) {
-        MemoGetLineAttr(line, styles, attrs);
-    });
+    lexer->setGetLineAttr(
+        [&styles](QByteArrayView line, int, TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });
     sci.setLexer(lexer);
     sci.SendScintilla(QsciScintillaBase::SCI_ADDTEXT, (uintptr_t)text.size(), text.constData());
     for (auto _ : state) {
@@ -105,8 +103,8 @@ void BM_ColouriseDocument(benchmark::State &state)
         lexer->colourLines(0, int(state.range(0)) - 1);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["lines/s"] =
-        benchmark::Counter(double(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(double(state.iterations() * state.range(0)),
+                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ColouriseDocument)->Arg(100000)->Unit(benchmark::kMillisecond);
 

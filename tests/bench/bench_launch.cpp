@@ -56,8 +56,8 @@ double residentMB(qint64 pid)
 }
 
 struct Start {
-    double seconds = 0;     // launch to idle
-    double cpuSeconds = 0;  // CPU used by then, which waits for a busy machine's cores leave out
+    double seconds = 0;    // launch to idle
+    double cpuSeconds = 0; // CPU used by then, which waits for a busy machine's cores leave out
     double residentMB = 0;
 };
 
@@ -77,9 +77,9 @@ bool startToIdle(const QString &program, const QStringList &arguments, Start &re
         return false;
     const qint64 pid = process.processId();
     qint64 lastCpu = 0;
-    qint64 burstCpu = 0;     // CPU of the burst going on
-    qint64 lastWork = 0;     // end of the last burst of work
-    qint64 cpuWhenBusy = 0;  // CPU used by then
+    qint64 burstCpu = 0;    // CPU of the burst going on
+    qint64 lastWork = 0;    // end of the last burst of work
+    qint64 cpuWhenBusy = 0; // CPU used by then
     bool idle = false;
     while (!idle && clock.nsecsElapsed() < kGiveUpNs && process.state() == QProcess::Running) {
         QThread::usleep(kPollNs / 1000);

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFrame>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -35,7 +35,6 @@ TEST(DescriptionDlg, HasTheDesignedLayout)
     EXPECT_EQ(dlg.CancelBtn->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(dlg.CancelBtn->geometry(), QRect(87, 44, 75, 25));
     EXPECT_FALSE(dlg.CancelBtn->isDefault());
-
 }
 
 TEST(DescriptionDlg, TabGoesOkCancelField)

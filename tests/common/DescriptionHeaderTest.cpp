@@ -6,7 +6,11 @@ namespace {
 
 TEST(DescriptionHeader, ReadsTheTextBehindTheMarker)
 {
-    struct Case { const char *firstLine; bool header; const char *description; } cases[] = {
+    struct Case {
+        const char *firstLine;
+        bool header;
+        const char *description;
+    } cases[] = {
         {"   //*  Moon  ", true, "Moon"},
         {"//*", true, ""},
         {"// abc", false, ""},
@@ -52,7 +56,10 @@ TEST(DescriptionHeader, WritesMarkerBlankAndText)
 
 TEST(DescriptionHeader, ReplacesAHeaderOrInsertsOne)
 {
-    struct Case { QStringList before; QStringList after; } cases[] = {
+    struct Case {
+        QStringList before;
+        QStringList after;
+    } cases[] = {
         {{}, {"//* abc"}},
         {{"//*abc"}, {"//* abc"}},
         {{"  //*  old text  ", "begin"}, {"//* abc", "begin"}},

@@ -21,12 +21,16 @@ TEST(SettingsFileChoice, PresetByScreenWidthUntilTheOwnFileExists)
 {
     QTemporaryDir dir;
     const QString app = dir.path() + QLatin1Char('/');
-    struct Case { int width; const char *file; } cases[] = {
-        {800, "qvse1024.ini"}, {1279, "qvse1024.ini"}, {1280, "qvse1280.ini"}, {1366, "qvse1280.ini"},
+    struct Case {
+        int width;
+        const char *file;
+    } cases[] = {
+        {800, "qvse1024.ini"},  {1279, "qvse1024.ini"}, {1280, "qvse1280.ini"}, {1366, "qvse1280.ini"},
         {1599, "qvse1280.ini"}, {1600, "qvse1600.ini"}, {2560, "qvse1600.ini"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(common::chooseSettingsFile(app, QStringLiteral("qvse"), c.width), app + QLatin1String(c.file)) << c.width;
+        EXPECT_EQ(common::chooseSettingsFile(app, QStringLiteral("qvse"), c.width), app + QLatin1String(c.file))
+            << c.width;
     EXPECT_EQ(common::chooseSettingsFile(app, QStringLiteral("qvsc"), 1280), app + QStringLiteral("qvsc1280.ini"));
 
     // A folder of that name is no settings file.
@@ -36,7 +40,8 @@ TEST(SettingsFileChoice, PresetByScreenWidthUntilTheOwnFileExists)
 
     writeAll(app + QStringLiteral("qvse.ini"), "");
     for (const auto &c : cases)
-        EXPECT_EQ(common::chooseSettingsFile(app, QStringLiteral("qvse"), c.width), app + QStringLiteral("qvse.ini")) << c.width;
+        EXPECT_EQ(common::chooseSettingsFile(app, QStringLiteral("qvse"), c.width), app + QStringLiteral("qvse.ini"))
+            << c.width;
     EXPECT_EQ(common::chooseSettingsFile(app, QStringLiteral("qvsc"), 1600), app + QStringLiteral("qvsc1600.ini"));
 }
 

@@ -41,8 +41,7 @@ protected:
 
     // The program copied into the program folder and started there with no file of the
     // process growing beyond limit bytes.
-    QProcess &start(const QString &program, const QStringList &arguments, rlim_t limit,
-                    const QString &display = {})
+    QProcess &start(const QString &program, const QStringList &arguments, rlim_t limit, const QString &display = {})
     {
         if (!QFile::exists(dir() + program)) {
             EXPECT_TRUE(installProgram(program, dir())) << program.toStdString();
@@ -50,7 +49,8 @@ protected:
         started.push_back(std::make_unique<QProcess>());
         QProcess &process = *started.back();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
         process.setProcessEnvironment(env);
@@ -73,7 +73,8 @@ protected:
     {
         if (process.state() != QProcess::NotRunning)
             return "running";
-        return process.exitStatus() == QProcess::CrashExit ? "ended by a signal" : "exit code " + std::to_string(process.exitCode());
+        return process.exitStatus() == QProcess::CrashExit ? "ended by a signal"
+                                                           : "exit code " + std::to_string(process.exitCode());
     }
 
     QByteArray atomTable() const
@@ -101,7 +102,7 @@ TEST_F(FileSizeLimitTest, EditorWhoseWritePassesTheLimitGoesOnAndLeavesTheFileAs
         << howItEnded(editor);
 
     const QByteArray path = QFile::encodeName(script.fileName());
-    const QByteArray farPath = "/" + QByteArray(254, 'f');  // names no file: an empty window
+    const QByteArray farPath = "/" + QByteArray(254, 'f'); // names no file: an empty window
     const quint16 small = platform::globalAddAtom(path);
     const quint16 large = platform::globalAddAtom(farPath);
     ASSERT_NE(small, 0);
@@ -204,8 +205,7 @@ TEST_F(FileSizeLimitTest, SaveAndRunPastTheLimitShowTheErrorBoxAndKeepEverything
 
     QProcess &editor = start(QStringLiteral("qvse"), {path}, kLimit, display);
     const QStringList files = QDir(dir()).entryList(QDir::Files);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown().isEmpty() || !running(editor); }, kWaitMs))
-        << howItEnded(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown().isEmpty() || !running(editor); }, kWaitMs)) << howItEnded(editor);
     const QString frame = shown().constFirst();
     const auto box = [&] {
         QStringList windows = shown();

@@ -238,7 +238,7 @@ TEST_F(EditorProcessFloodTest, ThousandsOfLoadFileRequestsPastTheLimitLeaveTheEd
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return handled() || m_editor.state() != QProcess::Running; }, kFloodWaitMs));
     EXPECT_TRUE(handled());
-    EXPECT_EQ(m_editor.state(), QProcess::Running) << "exit status " << m_editor.exitStatus() << ", code "
-                                                   << m_editor.exitCode();
+    EXPECT_EQ(m_editor.state(), QProcess::Running)
+        << "exit status " << m_editor.exitStatus() << ", code " << m_editor.exitCode();
     EXPECT_TRUE(platform::findWindow(qv::kEditorFormClass));
 }

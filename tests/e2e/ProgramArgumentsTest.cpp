@@ -50,9 +50,10 @@ protected:
         if (!process->waitForStarted(kStartWaitMs))
             return false;
         const QString windowClass = program == "qvsc" ? qv::kExplorerFormClass : qv::kEditorFormClass;
-        return QTest::qWaitFor([&] {
-            return platform::findWindow(windowClass) || process->state() == QProcess::NotRunning;
-        }, kStartWaitMs) && platform::findWindow(windowClass);
+        return QTest::qWaitFor(
+                   [&] { return platform::findWindow(windowClass) || process->state() == QProcess::NotRunning; },
+                   kStartWaitMs)
+            && platform::findWindow(windowClass);
     }
 
     QTemporaryDir root;

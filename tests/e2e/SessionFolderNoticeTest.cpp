@@ -14,7 +14,7 @@ TEST(SessionFolderNoticeTest, EachProgramSaysOnceOnStandardErrorThatTheFolderCan
 {
     struct Case {
         QString program;
-        int runsOnMs;  // long enough for the program's own later messages (the editor's refresh)
+        int runsOnMs; // long enough for the program's own later messages (the editor's refresh)
     };
     for (const Case &c : {Case{QStringLiteral("qvse"), 3500}, Case{QStringLiteral("qvsc"), 1000}}) {
         SCOPED_TRACE(c.program.toStdString());
@@ -38,11 +38,14 @@ TEST(SessionFolderNoticeTest, EachProgramSaysOnceOnStandardErrorThatTheFolderCan
         ASSERT_TRUE(process.waitForStarted(10000));
         QByteArray err;
         const QByteArray notice = c.program.toUtf8() + ": The session folder \"" + QFile::encodeName(runtime)
-            + "/qv-session\" cannot be used: other users have access to it (mode 0777, not 0700).";
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            err += process.readAllStandardError();
-            return err.contains(notice);
-        }, 20000)) << err.toStdString();
+                                + "/qv-session\" cannot be used: other users have access to it (mode 0777, not 0700).";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                err += process.readAllStandardError();
+                return err.contains(notice);
+            },
+            20000))
+            << err.toStdString();
         QTest::qWait(c.runsOnMs);
         err += process.readAllStandardError();
         EXPECT_EQ(err.count("cannot be used"), 1) << err.toStdString();

@@ -5,8 +5,8 @@
 #include "common/QvMessages.h"
 #include "editor/run/RunProtocol.h"
 #include "platform/MessageLayer.h"
-#include "widgets/ProgramStarter.h"
 #include "platform/TextLines.h"
+#include "widgets/ProgramStarter.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,18 +29,19 @@ struct Received {
 // A window registered as the editor's frame that records what it is sent.
 class FakeEditor {
 public:
-    FakeEditor() : endpoint(&window)
+    FakeEditor()
+        : endpoint(&window)
     {
         registered = endpoint.registerWindow(qv::kEditorFormClass, QStringLiteral("fake editor"));
         QObject::connect(&endpoint, &platform::WindowEndpoint::messageReceived, &window,
                          [this](unsigned msg, qint32 wParam, qint32 lParam) {
-            Received r{msg, wParam, lParam, {}};
-            if (msg == qv::WM_QVERRORMSG || msg == qv::WM_QVLOADFILE) {
-                r.text = platform::globalGetAtomName(quint16(wParam), 1024);
-                platform::globalDeleteAtom(quint16(wParam));
-            }
-            received.push_back(r);
-        });
+                             Received r{msg, wParam, lParam, {}};
+                             if (msg == qv::WM_QVERRORMSG || msg == qv::WM_QVLOADFILE) {
+                                 r.text = platform::globalGetAtomName(quint16(wParam), 1024);
+                                 platform::globalDeleteAtom(quint16(wParam));
+                             }
+                             received.push_back(r);
+                         });
     }
 
     QWidget window;
@@ -118,8 +119,7 @@ protected:
 
 QByteArray handOver(int editorId, const QByteArray &script)
 {
-    return "Torvane Orbitarum Script File\r\n" + QByteArray::number(editorId)
-        + "\r\nsun.qvs\r\n/scripts/\r\n" + script;
+    return "Torvane Orbitarum Script File\r\n" + QByteArray::number(editorId) + "\r\nsun.qvs\r\n/scripts/\r\n" + script;
 }
 
 } // namespace
@@ -141,10 +141,8 @@ TEST_F(ProgramFolder, MainProgramReportsEachErrorOfTheHandedOverScript)
         EXPECT_EQ(r.msg, qv::WM_QVERRORMSG);
         EXPECT_EQ(r.lParam, 0);
     }
-    EXPECT_EQ(editor.received[0].text,
-              QByteArray("Torvane Orbitarum Error Message\r\n26\r\n2\r\nUnterminated string"));
-    EXPECT_EQ(editor.received[1].text,
-              QByteArray("Torvane Orbitarum Error Message\r\n26\r\n3\r\n'end' expected"));
+    EXPECT_EQ(editor.received[0].text, QByteArray("Torvane Orbitarum Error Message\r\n26\r\n2\r\nUnterminated string"));
+    EXPECT_EQ(editor.received[1].text, QByteArray("Torvane Orbitarum Error Message\r\n26\r\n3\r\n'end' expected"));
 
     ASSERT_TRUE(waitForLogLines(QStringLiteral("qv.log"), 1));
     EXPECT_EQ(logLines(QStringLiteral("qv.log")),
@@ -196,14 +194,12 @@ TEST_F(ProgramFolder, MainProgramLogsEveryMessageAndReportsNothingForACleanScrip
     ASSERT_TRUE(platform::postMessage(qv::kMainFormClass, 3131, 1, 2));
 
     ASSERT_TRUE(waitForLogLines(QStringLiteral("qv.log"), 5));
-    EXPECT_EQ(logLines(QStringLiteral("qv.log")),
-              (QStringList{QStringLiteral("WM_QVRUNSCRIPT 1 %1: no errors").arg(clean.size()),
-                           QStringLiteral("WM_QVRUNSCRIPT 1 7: length 7 differs from the file's %1 bytes")
-                               .arg(clean.size()),
-                           QStringLiteral("WM_QVRUNSCRIPT 2 0: cannot read ") + dir()
-                               + QStringLiteral("temp/tmp~~00002.qvs"),
-                           QStringLiteral("WM_QVTERMINATE 0 0"),
-                           QStringLiteral("message 3131 1 2")}));
+    EXPECT_EQ(
+        logLines(QStringLiteral("qv.log")),
+        (QStringList{QStringLiteral("WM_QVRUNSCRIPT 1 %1: no errors").arg(clean.size()),
+                     QStringLiteral("WM_QVRUNSCRIPT 1 7: length 7 differs from the file's %1 bytes").arg(clean.size()),
+                     QStringLiteral("WM_QVRUNSCRIPT 2 0: cannot read ") + dir() + QStringLiteral("temp/tmp~~00002.qvs"),
+                     QStringLiteral("WM_QVTERMINATE 0 0"), QStringLiteral("message 3131 1 2")}));
     QTest::qWait(100);
     EXPECT_TRUE(editor.received.empty());
 }
@@ -278,6 +274,7 @@ TEST_F(ProgramFolder, SecondMainProgramFindsTheClassTakenAndEnds)
     second.start(dir() + QStringLiteral("qv"), {});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_EQ(logLines(QStringLiteral("qv.log")), QStringList{QStringLiteral("cannot register window class TQVMainForm")});
+    EXPECT_EQ(logLines(QStringLiteral("qv.log")),
+              QStringList{QStringLiteral("cannot register window class TQVMainForm")});
     EXPECT_TRUE(platform::findWindow(qv::kMainFormClass));
 }

@@ -24,7 +24,7 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 struct XWindow {
-    QString title;  // _NET_WM_NAME
+    QString title; // _NET_WM_NAME
     QRect geometry;
 };
 
@@ -43,7 +43,8 @@ protected:
         // The server picks a free display and writes its number to standard output.
         m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1366x768x24", "-nolisten", "tcp"});
         ASSERT_TRUE(m_server.waitForStarted(kWaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
+                                    kWaitMs));
         const QByteArray number = m_server.readLine().trimmed();
         ASSERT_FALSE(number.isEmpty()) << m_server.readAllStandardError().toStdString();
         display = ":" + QString::fromLatin1(number);
@@ -81,9 +82,11 @@ protected:
     // The windows on the screen (mapped children of the root window) that carry a title.
     QList<XWindow> shownWindows() const
     {
-        static const QRegularExpression idLine(QStringLiteral("^\\s+(0x[0-9a-f]+) "), QRegularExpression::MultilineOption);
+        static const QRegularExpression idLine(QStringLiteral("^\\s+(0x[0-9a-f]+) "),
+                                               QRegularExpression::MultilineOption);
         static const QRegularExpression name(QStringLiteral("_NET_WM_NAME\\(UTF8_STRING\\) = \"(.*)\""));
-        static const QRegularExpression field(QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height|Map State):\\s+(\\S+)"));
+        static const QRegularExpression field(
+            QStringLiteral("(Absolute upper-left X|Absolute upper-left Y|Width|Height|Map State):\\s+(\\S+)"));
         QList<XWindow> windows;
         const QString tree = run("xwininfo", {"-root", "-children"});
         for (auto it = idLine.globalMatch(tree); it.hasNext();) {
@@ -99,9 +102,9 @@ protected:
             const auto title = name.match(run("xprop", {"-id", id, "_NET_WM_NAME"}));
             if (!title.hasMatch())
                 continue;
-            windows << XWindow{title.captured(1),
-                               QRect(values.value("Absolute upper-left X").toInt(), values.value("Absolute upper-left Y").toInt(),
-                                     values.value("Width").toInt(), values.value("Height").toInt())};
+            windows << XWindow{title.captured(1), QRect(values.value("Absolute upper-left X").toInt(),
+                                                        values.value("Absolute upper-left Y").toInt(),
+                                                        values.value("Width").toInt(), values.value("Height").toInt())};
         }
         return windows;
     }
@@ -110,13 +113,15 @@ protected:
     std::optional<XWindow> waitForWindow(const QString &prefix) const
     {
         std::optional<XWindow> found;
-        (void)QTest::qWaitFor([&] {
-            for (const XWindow &w : shownWindows()) {
-                if (w.title.startsWith(prefix))
-                    found = w;
-            }
-            return found.has_value();
-        }, kWaitMs);
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const XWindow &w : shownWindows()) {
+                    if (w.title.startsWith(prefix))
+                        found = w;
+                }
+                return found.has_value();
+            },
+            kWaitMs);
         return found;
     }
 
@@ -160,14 +165,16 @@ TEST_F(WindowTitleTest, WindowLimitMessageStandsOnTheMiddleOfTheScreen)
         ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0));
     }
     std::optional<XWindow> box;
-    (void)QTest::qWaitFor([&] {
-        for (const XWindow &w : shownWindows()) {
-            // The frame bears the same title until the first window opens.
-            if (w.title == qv::kEditorTitle && w.geometry.width() < 1366 && w.geometry != frame->geometry)
-                box = w;
-        }
-        return box.has_value();
-    }, kWaitMs);
+    (void)QTest::qWaitFor(
+        [&] {
+            for (const XWindow &w : shownWindows()) {
+                // The frame bears the same title until the first window opens.
+                if (w.title == qv::kEditorTitle && w.geometry.width() < 1366 && w.geometry != frame->geometry)
+                    box = w;
+            }
+            return box.has_value();
+        },
+        kWaitMs);
     ASSERT_TRUE(box.has_value());
     // The box carries the program's title alone, on the middle of the 1366 by 768 screen.
     const QPoint centre = box->geometry.center();

@@ -33,8 +33,8 @@ struct ReceivedMessage {
     unsigned msg = 0;
     qint32 wParam = 0;
     qint32 lParam = 0;
-    qint64 atMs = 0;   // since the window was registered
-    QByteArray file;   // WM_QVRUNSCRIPT: hand-over file n as it was on arrival
+    qint64 atMs = 0; // since the window was registered
+    QByteArray file; // WM_QVRUNSCRIPT: hand-over file n as it was on arrival
 };
 
 // A window of another program's class that records what it is posted.
@@ -47,14 +47,14 @@ public:
         registered = endpoint.registerWindow(windowClass, QStringLiteral("fake ") + windowClass);
         QObject::connect(&endpoint, &platform::WindowEndpoint::messageReceived, &window,
                          [this, tempDir](unsigned msg, qint32 wParam, qint32 lParam) {
-            ReceivedMessage r{msg, wParam, lParam, clock.elapsed(), {}};
-            if (msg == qv::WM_QVRUNSCRIPT) {
-                QFile file(tempDir + runprotocol::tempFileName(wParam));
-                if (file.open(QIODevice::ReadOnly))
-                    r.file = file.readAll();
-            }
-            received.push_back(r);
-        });
+                             ReceivedMessage r{msg, wParam, lParam, clock.elapsed(), {}};
+                             if (msg == qv::WM_QVRUNSCRIPT) {
+                                 QFile file(tempDir + runprotocol::tempFileName(wParam));
+                                 if (file.open(QIODevice::ReadOnly))
+                                     r.file = file.readAll();
+                             }
+                             received.push_back(r);
+                         });
     }
 
     bool waitForMessages(size_t count, int ms = kPeerWaitMs)
@@ -119,14 +119,11 @@ protected:
     }
     static QByteArray report(int run, int line, const QByteArray &message)
     {
-        return "Torvane Orbitarum Error Message\r\n" + QByteArray::number(run) + "\r\n"
-            + QByteArray::number(line) + "\r\n" + message;
+        return "Torvane Orbitarum Error Message\r\n" + QByteArray::number(run) + "\r\n" + QByteArray::number(line)
+             + "\r\n" + message;
     }
     // The receiver deletes the atom as it reads it: once gone, the message was handled.
-    static bool atomGone(quint16 atom)
-    {
-        return platform::globalGetAtomName(atom, 256).isEmpty();
-    }
+    static bool atomGone(quint16 atom) { return platform::globalGetAtomName(atom, 256).isEmpty(); }
     static bool waitForAtomGone(quint16 atom)
     {
         return QTest::qWaitFor([atom] { return atomGone(atom); }, kPeerWaitMs);

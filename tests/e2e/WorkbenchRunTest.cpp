@@ -28,8 +28,7 @@ TEST_F(WorkbenchRunTest, HandOverFileAndLengthOfATwoLineScriptReachTheMainWindow
     EXPECT_EQ(main.received[0].msg, qv::WM_QVRUNSCRIPT);
     EXPECT_EQ(main.received[0].wParam, 1);
     EXPECT_EQ(main.received[0].lParam, 55);
-    EXPECT_EQ(main.received[0].file,
-              QByteArray("Torvane Orbitarum Script File\r\n0\r\nx.qvs\r\n/d/e/\r\na\r\nbc\r\n"));
+    EXPECT_EQ(main.received[0].file, QByteArray("Torvane Orbitarum Script File\r\n0\r\nx.qvs\r\n/d/e/\r\na\r\nbc\r\n"));
     // The main window existed, so nothing was started (the folder holds no qv to start).
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
 
@@ -70,7 +69,7 @@ TEST_F(WorkbenchRunTest, ErrorReportsPostedToTheFrame)
     const QString script = writeFile("lib/s.qvs", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
     ASSERT_TRUE(f.OpenFile(script));
     TMDIChild *scriptWindow = active();
-    f.ActRunScript2Execute();  // run 1
+    f.ActRunScript2Execute(); // run 1
     ASSERT_TRUE(main.waitForMessages(1));
     f.ActFileNewExecute();
     TMDIChild *other = active();
@@ -136,7 +135,7 @@ TEST_F(WorkbenchRunTest, ErrorReportsPostedToTheFrame)
     // Closed unnamed script: only the pane line.
     f.bringToFront(other);
     other->Memo->setTextBytes("a\r\nb\r\n");
-    f.ActRunScript2Execute();  // run 2; the pane is emptied
+    f.ActRunScript2Execute(); // run 2; the pane is emptied
     ASSERT_TRUE(main.waitForMessages(2));
     EXPECT_TRUE(paneLines().isEmpty());
     other->Memo->setModifiedEx(false);
@@ -165,8 +164,7 @@ TEST_F(WorkbenchRunTest, ABurstOfAThousandReportsIsHandledAndEveryAtomDeleted)
     std::vector<quint16> atoms;
     for (int i = 0; i < kReports; ++i)
         atoms.push_back(postReport(report(1, 1 + i % 3, "error " + QByteArray::number(i).rightJustified(4, '0'))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paneLines().size() == kReports; }, 120000))
-        << paneLines().size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paneLines().size() == kReports; }, 120000)) << paneLines().size();
     for (quint16 atom : atoms)
         EXPECT_TRUE(atomGone(atom)) << atom;
     EXPECT_TRUE(atomTableEmpty());
@@ -210,7 +208,7 @@ TEST_F(WorkbenchRunTest, LoadFileRequests)
 TEST_F(WorkbenchRunTest, TerminateReachesTheMainWindow)
 {
     TQVEditorForm &f = start();
-    f.ActTerminateScriptExecute();  // no main window: nothing happens
+    f.ActTerminateScriptExecute(); // no main window: nothing happens
     FakePeerWindow main(qv::kMainFormClass);
     ASSERT_TRUE(main.registered);
     f.ActTerminateScriptExecute();
@@ -239,7 +237,7 @@ TEST_F(WorkbenchRunTest, RefreshNoticeReachesTheExplorerAfterSaveOnly)
     f.ActFileSaveAsExecute();
     ASSERT_EQ(active()->filePath(), app + "b.qvs");
     QTest::qWait(4500);
-    EXPECT_EQ(explorer.received.size(), 1u);  // Save As alone notifies nobody
+    EXPECT_EQ(explorer.received.size(), 1u); // Save As alone notifies nobody
 
     modify(active());
     const qint64 savedAt = explorer.clock.elapsed();
@@ -338,8 +336,8 @@ TEST_F(WorkbenchRunTest, EightBitNamesAndTextsTravelInTheSystemCodePage)
     ASSERT_TRUE(f.OpenFile(script));
     f.ActRunScript2Execute();
     ASSERT_TRUE(main.waitForMessages(1));
-    EXPECT_EQ(main.received[0].file, "Torvane Orbitarum Script File\r\n0\r\ncaf\xe9.qvs\r\n" + app.toUtf8()
-                                         + "\r\ns := '\xe9';\r\n");
+    EXPECT_EQ(main.received[0].file,
+              "Torvane Orbitarum Script File\r\n0\r\ncaf\xe9.qvs\r\n" + app.toUtf8() + "\r\ns := '\xe9';\r\n");
     EXPECT_EQ(main.received[0].lParam, main.received[0].file.size());
 
     closeWindow(active());
@@ -380,7 +378,7 @@ TEST_F(WorkbenchRunTest, F9AndCtrlF9KeysInTheEditorWindowRunTheScript)
 
     QTest::keyClick(active()->Memo, Qt::Key_F9, Qt::ControlModifier);
     ASSERT_TRUE(main.waitForMessages(1));
-    EXPECT_FALSE(f.windowState() & Qt::WindowMinimized);  // Ctrl+F9 never minimises
+    EXPECT_FALSE(f.windowState() & Qt::WindowMinimized); // Ctrl+F9 never minimises
     QTest::keyClick(active()->Memo, Qt::Key_F9);
     ASSERT_TRUE(main.waitForMessages(2));
     EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);

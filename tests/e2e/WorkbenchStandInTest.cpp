@@ -10,8 +10,8 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -55,8 +55,8 @@ TEST_F(WorkbenchStandInTest, F9WithoutAMainWindowStartsTheMainProgramAndThenPost
                     "d=$(dirname \"$0\")\n"
                     "echo $$ > \"$d/qv.pid\"\n"
                     "exec \"$d/qv-standin\" \"$@\"\n");
-    ASSERT_TRUE(QFile::setPermissions(app + "qv", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(app + "qv", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     ASSERT_FALSE(platform::findWindow(qv::kMainFormClass));
 
     // The blocking wait of the run: long enough for the started program's window.
@@ -95,7 +95,7 @@ TEST_F(WorkbenchStandInTest, SaveOfANewDescriptionReachesTheExplorersList)
     writeFile("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
 
     TQVEditorForm &f = start();
-    f.RefreshTimer->stop();  // the countdown from the frame's creation is not under test here
+    f.RefreshTimer->stop(); // the countdown from the frame's creation is not under test here
 
     TQVExplorerForm explorer(app, {});
     explorer.DescriptionDlg = new TDescriptionDlg(&explorer);
@@ -123,7 +123,7 @@ TEST_F(WorkbenchStandInTest, SaveOfANewDescriptionReachesTheExplorersList)
 
     // The list keeps its cell until the editor's notice, about three seconds after the save.
     QTest::qWait(500);
-    if (f.RefreshTimer->isActive()) {  // the notice has not gone out yet
+    if (f.RefreshTimer->isActive()) { // the notice has not gone out yet
         EXPECT_EQ(description("moon.qvs"), "Old moon");
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return description("moon.qvs") == "New moon"; }, kPeerWaitMs))

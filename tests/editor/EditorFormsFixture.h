@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/SettingsFileChoice.h"
 #include "editor/document/Childwin.h"
 #include "editor/frame/EditorForms.h"
-#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
-#include "widgets/memo/MemoEx.h"
 #include "support/ScriptedDialogs.h"
+#include "widgets/memo/MemoEx.h"
 
 #include <QApplication>
 #include <QDir>

@@ -47,7 +47,7 @@ public:
     void replaceSelection(const QByteArray &t) override
     {
         moveGap(m_selStart - 1);
-        m_gapEnd += m_selLength;  // the selection falls into the gap
+        m_gapEnd += m_selLength; // the selection falls into the gap
         if (m_gapEnd - m_gapStart < t.size())
             growGap(t.size());
         std::memcpy(m_buf.data() + m_gapStart, t.constData(), t.size());
@@ -75,7 +75,7 @@ public:
     int replacementsOutsideGroup = 0;
     int replacementsWithViewHeld = 0;
     int undoDepth = 0;
-    int undoSteps = 0;  // outermost undo groups begun
+    int undoSteps = 0; // outermost undo groups begun
     int viewHolds = 0;
 
 private:

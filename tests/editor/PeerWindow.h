@@ -18,11 +18,14 @@ struct Record {
 // A window of another program, registered in this process, recording what it is sent.
 class Peer {
 public:
-    explicit Peer(const QString &windowClass) : endpoint(&window)
+    explicit Peer(const QString &windowClass)
+        : endpoint(&window)
     {
         registered = endpoint.registerWindow(windowClass, windowClass + QStringLiteral(" peer"));
         QObject::connect(&endpoint, &platform::WindowEndpoint::messageReceived, &window,
-                         [this](unsigned msg, qint32 w, qint32 l) { received.push_back({msg, w, l}); });
+                         [this](unsigned msg, qint32 w, qint32 l) {
+                             received.push_back({msg, w, l});
+                         });
     }
 
     bool waitFor(size_t count)

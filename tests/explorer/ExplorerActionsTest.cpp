@@ -32,8 +32,7 @@ protected:
     void installRunner()
     {
         writeFile(appDir + "qvs", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/qvs.log\"\n");
-        QFile::setPermissions(appDir + "qvs", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner);
+        QFile::setPermissions(appDir + "qvs", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     QStringList runnerLog() const
     {
@@ -74,8 +73,8 @@ TEST_F(ExplorerListTest, DescriptionCellsOfAMixedFolder)
 
     auto form = makeForm();
     showActive(*form);
-    EXPECT_EQ(rowNames(*form), QStringList({"old.qvs", "sub", "empty.qvs", "head.qvs", "nohead.qvs",
-                                            "tmpl.tpl", "X.QVS"}));
+    EXPECT_EQ(rowNames(*form),
+              QStringList({"old.qvs", "sub", "empty.qvs", "head.qvs", "nohead.qvs", "tmpl.tpl", "X.QVS"}));
     const auto *model = form->listModel();
     ASSERT_EQ(model->columnCount(), 5);
     const QStringList captions = {"Name", "Size", "Type", "Changed", "Description"};
@@ -239,7 +238,7 @@ TEST_F(ExplorerListTest, EditScriptDescriptionWritesTheFile)
         const char *label;
         QByteArray before;
         QString offered;              // what the dialog shows
-        std::optional<QString> typed;  // none: Cancel
+        std::optional<QString> typed; // none: Cancel
         QByteArray after;
         QString cell;
     };
@@ -251,7 +250,8 @@ TEST_F(ExplorerListTest, EditScriptDescriptionWritesTheFile)
         {"emptied", "  //*  old  \r\n", "old", "", "//* \r\n", ""},
         {"lf only", "//*a\nb\nc", "a", "a", "//* a\r\nb\r\nc\r\n", "a"},
         {"tabs and high bytes", "\tx\xe9\r\n", "", "Caf\u00e9", "//* Caf\xe9\r\n\tx\xe9\r\n", "Caf\u00e9"},
-        {"table characters", "\x80\r\n", "", "\u20ac \u2013 \u0161", "//* \x80 \x96 \x9a\r\n\x80\r\n", "\u20ac \u2013 \u0161"},
+        {"table characters", "\x80\r\n", "", "\u20ac \u2013 \u0161", "//* \x80 \x96 \x9a\r\n\x80\r\n",
+         "\u20ac \u2013 \u0161"},
         {"cancel", "//* old\nx", "old", std::nullopt, "//* old\nx", "old"},
     };
     writeFile(work + "/0.qvs", "");
@@ -278,7 +278,8 @@ TEST_F(ExplorerListTest, EditScriptDescriptionWritesTheFile)
         const QRect outer = form->frameGeometry();
         const QSize dlgSize = form->DescriptionDlg->frameGeometry().size();
         EXPECT_EQ(shownAt, QPoint(outer.left() + (outer.width() - dlgSize.width()) / 2,
-                                  outer.top() + (outer.height() - dlgSize.height()) / 2)) << c.label;
+                                  outer.top() + (outer.height() - dlgSize.height()) / 2))
+            << c.label;
         EXPECT_EQ(readFile(path), c.after) << c.label;
         // Refreshed, with the selection kept at its position.
         EXPECT_EQ(form->firstSelectedRow(), rowOf(*form, "a.qvs")) << c.label;
@@ -352,9 +353,7 @@ TEST_F(ExplorerListTest, EditScriptDescriptionWhileTheListRefillsWritesTheScript
             QSignalSpy fills(form->listModel(), &explorer::ScriptListModel::filled);
             platform::postMessage(qv::kExplorerFormClass, qv::WM_QVREFRESH, 0, 0);
             writeFile(work + "/0.qvs", "");
-            refilled = QTest::qWaitFor([&] {
-                return !fills.isEmpty() && rowOf(*form, "0.qvs") >= 0;
-            }, kLongWaitMs);
+            refilled = QTest::qWaitFor([&] { return !fills.isEmpty() && rowOf(*form, "0.qvs") >= 0; }, kLongWaitMs);
             QTest::keyClicks(dlg.EditDescription, "Moon");
             QTest::keyClick(dlg.EditDescription, Qt::Key_Return);
         });
@@ -407,9 +406,8 @@ TEST_F(ExplorerListTest, RefreshMessageThroughTheMessageLayer)
     writeFile(work + "/a.qvs", "//* after\r\n");
     EXPECT_EQ(cell(*form, "a.qvs", explorer::ScriptListModel::DescriptionColumn), "before");
     ASSERT_TRUE(platform::postMessage(qv::kExplorerFormClass, qv::WM_QVREFRESH, 0, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return cell(*form, "a.qvs", explorer::ScriptListModel::DescriptionColumn) == "after";
-    }, kLongWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return cell(*form, "a.qvs", explorer::ScriptListModel::DescriptionColumn) == "after"; }, kLongWaitMs));
 }
 
 TEST_F(ExplorerListTest, AThousandRefreshMessagesAreMergedIntoAFewReReads)
@@ -428,9 +426,8 @@ TEST_F(ExplorerListTest, AThousandRefreshMessagesAreMergedIntoAFewReReads)
             ASSERT_TRUE(platform::postMessage(qv::kExplorerFormClass, qv::WM_QVREFRESH, 0, 0));
         QTest::qWait(20);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return cell(*form, "s0.qvs", explorer::ScriptListModel::DescriptionColumn) == "after";
-    }, kLongWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return cell(*form, "s0.qvs", explorer::ScriptListModel::DescriptionColumn) == "after"; }, kLongWaitMs));
     QTest::qWait(300);
     EXPECT_GE(fills.size(), 1);
     EXPECT_LE(fills.size(), 20);
@@ -572,14 +569,15 @@ TEST_F(ExplorerListTest, TerminatePostsToTheMainProgramWhenItRuns)
 {
     auto form = makeForm();
     showActive(*form);
-    QTest::keyClick(form->ShellList, Qt::Key_F2, Qt::ControlModifier);  // no main program: nothing
+    QTest::keyClick(form->ShellList, Qt::Key_F2, Qt::ControlModifier); // no main program: nothing
 
     QWidget mainProgram;
     platform::WindowEndpoint endpoint(&mainProgram);
     ASSERT_TRUE(endpoint.registerWindow(qv::kMainFormClass, "Torvane Orbitarum"));
     QList<QList<qint64>> received;
-    QObject::connect(&endpoint, &platform::WindowEndpoint::messageReceived,
-                     [&](unsigned msg, qint32 w, qint32 l) { received.append({msg, w, l}); });
+    QObject::connect(&endpoint, &platform::WindowEndpoint::messageReceived, [&](unsigned msg, qint32 w, qint32 l) {
+        received.append({msg, w, l});
+    });
     QTest::keyClick(form->ShellList, Qt::Key_F2, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, kLongWaitMs));
     EXPECT_EQ(received, (QList<QList<qint64>>{{qv::WM_QVTERMINATE, 0, 0}}));

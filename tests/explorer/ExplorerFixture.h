@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/DescriptionDlgs.h"
+#include "common/SettingsFileChoice.h"
 #include "explorer/ExplorerForms.h"
 #include "explorer/ScriptListModel.h"
-#include "common/SettingsFileChoice.h"
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
 #include "support/ScriptedDialogs.h"
@@ -102,8 +102,8 @@ protected:
         for (const QString &name : names) {
             const int row = rowOf(form, name);
             ASSERT_GE(row, 0) << name.toStdString();
-            form.ShellList->selectionModel()->select(
-                form.listModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            form.ShellList->selectionModel()->select(form.listModel()->index(row, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
     static QString statusText(const TQVExplorerForm &form) { return form.StatusPanel->text(); }

@@ -123,15 +123,11 @@ TEST(ItemActions, FollowTheExtensionOfTheName)
         bool run, edit, description;
     };
     const Case cases[] = {
-        {"a.qvs", ".qvs", true, true, true},
-        {"X.QVS", ".qvs", true, true, true},
-        {"old.qvs", ".qvs", true, true, true},  // a folder is not told apart
-        {"t.tpl", ".tpl", false, true, false},
-        {"T.TpL", ".tpl", false, true, false},
-        {"a.txt", ".txt", false, false, false},
-        {"a.qvs.bak", ".bak", false, false, false},
-        {"noext", "", false, false, false},
-        {"/", "", false, false, false},
+        {"a.qvs", ".qvs", true, true, true},    {"X.QVS", ".qvs", true, true, true},
+        {"old.qvs", ".qvs", true, true, true}, // a folder is not told apart
+        {"t.tpl", ".tpl", false, true, false},  {"T.TpL", ".tpl", false, true, false},
+        {"a.txt", ".txt", false, false, false}, {"a.qvs.bak", ".bak", false, false, false},
+        {"noext", "", false, false, false},     {"/", "", false, false, false},
         {"", "", false, false, false},
     };
     for (const Case &c : cases) {

@@ -5,10 +5,10 @@
 #include "platform/CommandLine.h"
 
 #include <QApplication>
-#include <QSplitter>
 #include <QFileSystemModel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -82,9 +82,8 @@ TEST_F(ExplorerTest, DefaultsWithoutAnySettingsFileAndTheExitWritesQvscIni)
         EXPECT_FALSE(form->ActHistoryFwd->isEnabled());
     }
     EXPECT_EQ(iniLines(readFile(appDir + "qvsc.ini")),
-              QStringList({"[Position]", "Left=552", "Top=248", "Width=718", "Height=526",
-                           "TreeWidth=185", "ShowTree=1", "[Settings]", "Path=" + appFolder,
-                           "MinimizeOnRun=1"}));
+              QStringList({"[Position]", "Left=552", "Top=248", "Width=718", "Height=526", "TreeWidth=185",
+                           "ShowTree=1", "[Settings]", "Path=" + appFolder, "MinimizeOnRun=1"}));
     auto again = makeForm();
     EXPECT_EQ(again->IniFileName, appDir + "qvsc.ini");
 }
@@ -104,8 +103,8 @@ TEST_F(ExplorerTest, StartRemovesWhatKilledSettingsWritesLeft)
 TEST_F(ExplorerTest, PresetForTheScreenWidthIsReadUntilQvscIniExists)
 {
     writeIni("qvsc1024.ini", "[Position]\r\nLeft=10\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n"
-                             "TreeWidth=0\r\nShowTree=0\r\n[Settings]\r\nPath=" + work.toUtf8()
-                                 + "\r\nMinimizeOnRun=0\r\n");
+                             "TreeWidth=0\r\nShowTree=0\r\n[Settings]\r\nPath="
+                                 + work.toUtf8() + "\r\nMinimizeOnRun=0\r\n");
     writeIni("qvsc1280.ini", "[Position]\r\nLeft=99\r\n");
     {
         auto form = makeForm();
@@ -399,10 +398,10 @@ TEST_F(ExplorerTest, ActionsToolBarAndWindowClass)
     }
     const QList<QAction *> buttons = form->ToolBar->actions();
     ASSERT_EQ(buttons.size(), 13);
-    const QList<QAction *> expected = {form->ActRun, form->ActEdit, form->ActDescription, form->ActDelete,
-                                       nullptr, form->ActNewFolder, form->ActUp, form->ActHistoryBack,
-                                       form->ActHistoryFwd, form->ActTree, form->ActInternet, nullptr,
-                                       form->ActClose};
+    const QList<QAction *> expected = {
+        form->ActRun,       form->ActEdit, form->ActDescription, form->ActDelete,     nullptr,
+        form->ActNewFolder, form->ActUp,   form->ActHistoryBack, form->ActHistoryFwd, form->ActTree,
+        form->ActInternet,  nullptr,       form->ActClose};
     for (int i = 0; i < buttons.size(); ++i) {
         if (expected.at(i))
             EXPECT_EQ(buttons.at(i), expected.at(i)) << i;
@@ -498,13 +497,15 @@ TEST_F(ExplorerTest, TheTreeReadsNoFileOfTheFoldersItLists)
     showActive(*form);
     const QModelIndex node = form->treeModel()->index(work);
     form->ShellTree->expand(node);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const QList<QVariant> &args : std::as_const(loaded)) {
-            if (args.constFirst().toString() == work)
-                return form->treeModel()->rowCount(node) == 1;
-        }
-        return false;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant> &args : std::as_const(loaded)) {
+                if (args.constFirst().toString() == work)
+                    return form->treeModel()->rowCount(node) == 1;
+            }
+            return false;
+        },
+        10000));
     form->ShellTree->viewport()->grab();
     form->ShellList->viewport()->grab();
     QCoreApplication::processEvents();

@@ -17,8 +17,8 @@
 namespace atomoracle {
 
 struct Expected {
-    std::map<quint16, QByteArray> served;  // first line of each atom in the format
-    QList<QByteArray> kept;                // every other line, line end included
+    std::map<quint16, QByteArray> served; // first line of each atom in the format
+    QList<QByteArray> kept;               // every other line, line end included
 };
 
 inline Expected expectedReading(const QByteArray &content)
@@ -55,7 +55,7 @@ inline bool keptInOrder(const QList<QByteArray> &kept, const QByteArray &content
     qsizetype at = 0;
     for (QByteArray line : kept) {
         if (!line.endsWith('\n'))
-            return content.endsWith(line);  // a line without its end stays last
+            return content.endsWith(line); // a line without its end stays last
         at = content.indexOf(line, at);
         if (at < 0)
             return false;

@@ -14,7 +14,7 @@ struct LineCase {
     const char *why;
     QByteArray line;
     quint16 atom;
-    std::optional<QByteArray> text;  // nothing: not served
+    std::optional<QByteArray> text; // nothing: not served
 };
 
 QByteArray bytes(const char *s, size_t n)
@@ -78,10 +78,10 @@ TEST(AtomTableTest, RewriteKeepsOtherLinesAsTheyStand)
     const QByteArray content = QByteArray("c006 1 646566\r\n"
                                           "C005 2 616263\r\n"
                                           "C007 1\tjunk\n"
-                                          "C005 1 787878\n"  // a second line for C005: not served
+                                          "C005 1 787878\n" // a second line for C005: not served
                                           "\n"
                                           "C008 1 6868\rC009 1 6969\n")
-        + bytes("C00A 1\0x 61\n", 12) + "C00B 3 6b6b";  // served, but without a line end
+                             + bytes("C00A 1\0x 61\n", 12) + "C00B 3 6b6b"; // served, but without a line end
     AtomTable table = AtomTable::parse(content);
     EXPECT_EQ(table.text(0xC005), QByteArray("abc"));
     EXPECT_EQ(table.text(0xC00B), QByteArray("kk"));
@@ -98,7 +98,7 @@ TEST(AtomTableTest, RewriteKeepsOtherLinesAsTheyStand)
                                             "C005 1 787878\n"
                                             "\n"
                                             "C008 1 6868\rC009 1 6969\n")
-                  + bytes("C00A 1\0x 61\n", 12) + "C00B 2 6b6b\n" + "C000 1 646566\n");
+                                     + bytes("C00A 1\0x 61\n", 12) + "C00B 2 6b6b\n" + "C000 1 646566\n");
 
     // The entry goes at 0; the second line for its atom stays, and is read at the next turn.
     EXPECT_TRUE(table.release(0xC005));
@@ -122,7 +122,7 @@ TEST(AtomTableTest, CountsOfAnySizeCountUpAndDown)
     struct Case {
         QByteArray count;
         QByteArray up;
-        QByteArray down;  // empty: the entry goes
+        QByteArray down; // empty: the entry goes
     };
     const Case cases[] = {
         {"1", "2", ""},
@@ -162,7 +162,7 @@ TEST(AtomTableTest, RandomTablesAreReadAsTheFormatSays)
             for (char &c : text)
                 c = char(random.bounded(256));
             content += QByteArray::number(atom, 16).toUpper() + ' ' + QByteArray::number(count) + ' ' + text.toHex()
-                + (random.bounded(2) ? "\r\n" : "\n");
+                     + (random.bounded(2) ? "\r\n" : "\n");
         }
         const int changes = random.bounded(4);
         for (int i = 0; i < changes && !content.isEmpty(); ++i) {

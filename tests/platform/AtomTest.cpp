@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -58,7 +58,7 @@ TEST_F(AtomTest, AddGetDeleteWithReferenceCount)
     EXPECT_EQ(globalGetAtomName(hello, 256), QByteArray("Hello")) << "one reference left";
     globalDeleteAtom(hello);
     EXPECT_TRUE(globalGetAtomName(hello, 256).isEmpty());
-    globalDeleteAtom(hello);       // unknown by now: ignored
+    globalDeleteAtom(hello); // unknown by now: ignored
     globalDeleteAtom(0x1234);
     EXPECT_EQ(globalAddAtom("new"), 0xC000) << "the lowest free atom";
     EXPECT_EQ(globalGetAtomName(0xC001, 256), QByteArray("second"));
@@ -86,44 +86,42 @@ TEST_F(AtomTest, LengthLimitsAndBuffer)
 
 TEST_F(AtomTest, TableWrittenByOthersIsReadExactlyAndItsOtherLinesKept)
 {
-    static const char content[] =
-             "C005 2 616263\r\n"      // CR LF lines
-             "c006 1 646566\n"        // lower-case atom
-             "C005 1 787878\n"        // second line for one atom: the first counts
-             "BFFF 1 6161\n"          // below C000
-             "C007 0 6262\n"          // count 0
-             "C008 1\0junk 6363\n"    // count with a NUL
-             "C009\t1 6464\n"         // tab
-             "C00A 1 6565\rC00B 1 6666\n"  // lone CR
-             "C00C 1 6868 extra\n"
-             "C00E 2147483648 6969\n"  // count of 2^31
-             "C00D 1 646566";         // no final line end
+    static const char content[] = "C005 2 616263\r\n"          // CR LF lines
+                                  "c006 1 646566\n"            // lower-case atom
+                                  "C005 1 787878\n"            // second line for one atom: the first counts
+                                  "BFFF 1 6161\n"              // below C000
+                                  "C007 0 6262\n"              // count 0
+                                  "C008 1\0junk 6363\n"        // count with a NUL
+                                  "C009\t1 6464\n"             // tab
+                                  "C00A 1 6565\rC00B 1 6666\n" // lone CR
+                                  "C00C 1 6868 extra\n"
+                                  "C00E 2147483648 6969\n" // count of 2^31
+                                  "C00D 1 646566";         // no final line end
     setTable(QByteArray(content, sizeof content - 1));
     EXPECT_EQ(globalGetAtomName(0xC005, 256), QByteArray("abc"));
     EXPECT_EQ(globalGetAtomName(0xC00D, 256), QByteArray("def"));
     EXPECT_EQ(globalGetAtomName(0xC00E, 256), QByteArray("ii"));
     for (const quint16 atom : {0xBFFF, 0xC006, 0xC007, 0xC008, 0xC009, 0xC00A, 0xC00B, 0xC00C})
         EXPECT_TRUE(globalGetAtomName(atom, 256).isEmpty()) << std::hex << atom;
-    globalDeleteAtom(0xC006);  // not served: nothing changes
+    globalDeleteAtom(0xC006); // not served: nothing changes
     EXPECT_EQ(table(), QByteArray(content, sizeof content - 1));
 
     EXPECT_EQ(globalAddAtom("ABC"), 0xC005);
     EXPECT_EQ(globalAddAtom("II"), 0xC00E);
     EXPECT_EQ(globalAddAtom("new"), 0xC000);
     // Only the changed entries are written anew; every other line stands as it was.
-    static const char rewritten[] =
-             "C005 3 616263\n"
-             "c006 1 646566\n"
-             "C005 1 787878\n"
-             "BFFF 1 6161\n"
-             "C007 0 6262\n"
-             "C008 1\0junk 6363\n"
-             "C009\t1 6464\n"
-             "C00A 1 6565\rC00B 1 6666\n"
-             "C00C 1 6868 extra\n"
-             "C00E 2147483649 6969\n"
-             "C000 1 6e6577\n"
-             "C00D 1 646566";
+    static const char rewritten[] = "C005 3 616263\n"
+                                    "c006 1 646566\n"
+                                    "C005 1 787878\n"
+                                    "BFFF 1 6161\n"
+                                    "C007 0 6262\n"
+                                    "C008 1\0junk 6363\n"
+                                    "C009\t1 6464\n"
+                                    "C00A 1 6565\rC00B 1 6666\n"
+                                    "C00C 1 6868 extra\n"
+                                    "C00E 2147483649 6969\n"
+                                    "C000 1 6e6577\n"
+                                    "C00D 1 646566";
     EXPECT_EQ(table(), QByteArray(rewritten, sizeof rewritten - 1));
 }
 
@@ -226,7 +224,7 @@ TEST_F(AtomTest, TableLargerThanTheLargestValidTableIsRefused)
     QByteArray largest;
     for (int atom = 0xC000; atom <= 0xFFFF; ++atom)
         largest += QByteArray::number(atom, 16).toUpper() + ' ' + count + ' '
-            + QByteArray(255, char((atom & 0x7F) | 0x20)).toHex() + "\r\n";
+                 + QByteArray(255, char((atom & 0x7F) | 0x20)).toHex() + "\r\n";
     ASSERT_EQ(largest.size(), platform::AtomTable::kMaxTableSize);
     setTable(largest);
     EXPECT_EQ(globalGetAtomName(0xC041, 256), QByteArray(255, 'a'));

@@ -19,9 +19,11 @@ TEST(Cp1252, MapsTheWesternTable)
 
 TEST(Cp1252, UpperCaseStaysInTheTable)
 {
-    struct Case { unsigned char in, out; } cases[] = {
-        {'a', 'A'}, {'Z', 'Z'}, {0xE0, 0xC0}, {0x9A, 0x8A}, {0xFF, 0x9F},
-        {0xDF, 0xDF}, {0xB5, 0xB5}, {'1', '1'}, {0x9C, 0x8C},
+    struct Case {
+        unsigned char in, out;
+    } cases[] = {
+        {'a', 'A'},   {'Z', 'Z'},   {0xE0, 0xC0}, {0x9A, 0x8A}, {0xFF, 0x9F},
+        {0xDF, 0xDF}, {0xB5, 0xB5}, {'1', '1'},   {0x9C, 0x8C},
     };
     for (const auto &c : cases)
         EXPECT_EQ(cp1252::upper(c.in), c.out) << int(c.in);

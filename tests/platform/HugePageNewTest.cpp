@@ -25,7 +25,7 @@ QByteArray mappingFlags(const void *address)
         if (first == "VmFlags:") {
             if (inside)
                 return line.mid(8).trimmed();
-        } else if (!first.endsWith(':')) {  // "from-to perms ..." begins a mapping
+        } else if (!first.endsWith(':')) { // "from-to perms ..." begins a mapping
             const QList<QByteArray> range = first.split('-');
             bool fromOk = false;
             bool toOk = false;
@@ -48,7 +48,7 @@ TEST(HugePageNewTest, LargeBlocksAreMarkedForHugePages)
     const std::uintptr_t huge = std::uintptr_t(2) << 20;
     const void *firstWholePage = reinterpret_cast<void *>((start + huge - 1) & ~(huge - 1));
     EXPECT_TRUE(mappingFlags(firstWholePage).split(' ').contains("hg")) << mappingFlags(firstWholePage).constData();
-    large[0] = large[size - 1] = 'x';  // the whole block is usable
+    large[0] = large[size - 1] = 'x'; // the whole block is usable
     EXPECT_EQ(large[size - 1], 'x');
 
     const std::unique_ptr<char[]> small(new char[64]);

@@ -56,24 +56,24 @@ TEST_F(IniFileTest, ReadsValuesByProfileRules)
         QByteArray content;
         const char *section;
         const char *key;
-        const char *expected;  // readString with default "DEF"
+        const char *expected; // readString with default "DEF"
     } cases[] = {
         {"[Author]\r\nName=Ann\r\n", "Author", "Name", "Ann"},
-        {"[Author]\r\nName=Ann\r\n", "AUTHOR", "name", "Ann"},                     // no case
+        {"[Author]\r\nName=Ann\r\n", "AUTHOR", "name", "Ann"}, // no case
         {"  [ Editor Options ]  \nFontSize =  20 \n", "Editor Options", "FontSize", "20"},
-        {"[A]\rk=lone cr\rj=2", "A", "k", "lone cr"},                            // lone CR
+        {"[A]\rk=lone cr\rj=2", "A", "k", "lone cr"}, // lone CR
         {"[A]\nk=lf only\n", "A", "k", "lf only"},
-        {"[A]\r\nk=first\r\nk=second\r\n", "A", "k", "first"},                   // first key
-        {"[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "k", "1"},                  // first section
-        {"[A]\r\nk=1\r\n[a]\r\nj=3\r\n", "A", "j", "DEF"},                       // not merged
-        {"[A]\r\nk=\"quoted\" text\r\n", "A", "k", "\"quoted\" text"},           // raw
+        {"[A]\r\nk=first\r\nk=second\r\n", "A", "k", "first"},         // first key
+        {"[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "k", "1"},        // first section
+        {"[A]\r\nk=1\r\n[a]\r\nj=3\r\n", "A", "j", "DEF"},             // not merged
+        {"[A]\r\nk=\"quoted\" text\r\n", "A", "k", "\"quoted\" text"}, // raw
         {"[A]\r\nk=a=b\r\n", "A", "k", "a=b"},
-        {"[A]\r\nk=\r\n", "A", "k", ""},                                         // empty value
+        {"[A]\r\nk=\r\n", "A", "k", ""}, // empty value
         {"[A]\r\nother=1\r\n", "A", "k", "DEF"},
-        {"k=outside\r\n[A]\r\n", "A", "k", "DEF"},                               // before sections
+        {"k=outside\r\n[A]\r\n", "A", "k", "DEF"}, // before sections
         {"[B]\r\nk=1\r\n", "A", "k", "DEF"},
         {"[A]\r\nk=no final line end", "A", "k", "no final line end"},
-        {"[A]\r\nk=\xe0\xff\x81\r\n", "A", "k", "\xc3\xa0\xc3\xbf\xc2\x81"},     // Windows-1252
+        {"[A]\r\nk=\xe0\xff\x81\r\n", "A", "k", "\xc3\xa0\xc3\xbf\xc2\x81"}, // Windows-1252
         {B("\x00\x01\r\n[A]\r\n\xff\xfe=\x00\r\nk=after binary\r\n"), "A", "k", "after binary"},
     };
     for (const auto &c : cases) {
@@ -87,9 +87,9 @@ TEST_F(IniFileTest, ReadsValuesByProfileRules)
 TEST_F(IniFileTest, ReadsIntegersAndBooleansWithDefaults)
 {
     struct Case {
-        const char *value;  // nullptr: key missing
-        int integer;        // readInteger with default 77
-        bool boolean;       // readBool with default true
+        const char *value; // nullptr: key missing
+        int integer;       // readInteger with default 77
+        bool boolean;      // readBool with default true
     } cases[] = {
         {"20", 20, true},
         {"-3", -3, true},
@@ -117,8 +117,10 @@ TEST_F(IniFileTest, ReadsIntegersAndBooleansWithDefaults)
         if (c.value)
             content += QByteArray("v = ") + c.value + "\r\n";
         const IniFile ini(file(content));
-        EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QStringLiteral("v"), 77), c.integer) << (c.value ? c.value : "(missing)");
-        EXPECT_EQ(ini.readBool(QStringLiteral("S"), QStringLiteral("v"), true), c.boolean) << (c.value ? c.value : "(missing)");
+        EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QStringLiteral("v"), 77), c.integer)
+            << (c.value ? c.value : "(missing)");
+        EXPECT_EQ(ini.readBool(QStringLiteral("S"), QStringLiteral("v"), true), c.boolean)
+            << (c.value ? c.value : "(missing)");
     }
     const IniFile ini(file("[S]\r\nv=zero\r\n"));
     EXPECT_FALSE(ini.readBool(QStringLiteral("S"), QStringLiteral("v"), false));
@@ -137,12 +139,13 @@ TEST_F(IniFileTest, WritesLikeProfileFunctions)
     using Write = std::function<void(IniFile &)>;
     struct Case {
         const char *name;
-        QByteArray before;  // null: no file
+        QByteArray before; // null: no file
         Write write;
         QByteArray after;
     };
     const auto str = [](const char *s, const char *k, const char *v) {
-        return Write([=](IniFile &ini) { ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v)); });
+        return Write(
+            [=](IniFile &ini) { ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v)); });
     };
     const Case cases[] = {
         {"new file", QByteArray(), str("Position", "Left", "10"), "[Position]\r\nLeft=10\r\n"},
@@ -157,14 +160,17 @@ TEST_F(IniFileTest, WritesLikeProfileFunctions)
         {"new key in the last section", "[A]\r\nx=1\r\n\r\n\r\n", str("A", "k", "v"), "[A]\r\nx=1\r\nk=v\r\n\r\n\r\n"},
         {"new key after a last line without line end", "[A]\r\nx=1", str("A", "k", "v"), "[A]\r\nx=1\r\nk=v\r\n"},
         {"new section at the end", "; note\n[A]\nx=1\n\n", str("B", "k", "v"), "; note\n[A]\nx=1\n\n[B]\r\nk=v\r\n"},
-        {"new section after a last line without line end", "[A]\nx=1", str("B", "k", "v"), "[A]\nx=1\r\n[B]\r\nk=v\r\n"},
-        {"untouched bytes stay", B("\xff\x00 junk\r[A]\n  x = 1 \r\n;c\r\n\x81=\x90\n[B]\r\n"), str("B", "k", "\xc3\xa9"),
-         B("\xff\x00 junk\r[A]\n  x = 1 \r\n;c\r\n\x81=\x90\n[B]\r\nk=\xe9\r\n")},
-        {"integer and boolean", "[S]\r\n", [](IniFile &ini) {
+        {"new section after a last line without line end", "[A]\nx=1", str("B", "k", "v"),
+         "[A]\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"untouched bytes stay", B("\xff\x00 junk\r[A]\n  x = 1 \r\n;c\r\n\x81=\x90\n[B]\r\n"),
+         str("B", "k", "\xc3\xa9"), B("\xff\x00 junk\r[A]\n  x = 1 \r\n;c\r\n\x81=\x90\n[B]\r\nk=\xe9\r\n")},
+        {"integer and boolean", "[S]\r\n",
+         [](IniFile &ini) {
              ini.writeInteger(QStringLiteral("S"), QStringLiteral("i"), -42);
              ini.writeBool(QStringLiteral("S"), QStringLiteral("t"), true);
              ini.writeBool(QStringLiteral("S"), QStringLiteral("f"), false);
-         }, "[S]\r\ni=-42\r\nt=1\r\nf=0\r\n"},
+         },
+         "[S]\r\ni=-42\r\nt=1\r\nf=0\r\n"},
         {"a line break in a value ends it", "[S]\r\n", str("S", "k", "a\nb=c"), "[S]\r\nk=a\r\n"},
     };
     for (const Case &c : cases) {
@@ -219,13 +225,15 @@ TEST_F(IniFileTest, KeysWrittenTogetherGiveTheFileOfSingleWrites)
     using Values = QList<std::pair<QString, QString>>;
     struct Case {
         const char *name;
-        QByteArray before;  // null: no file
+        QByteArray before; // null: no file
         const char *section;
         Values values;
     } cases[] = {
         {"new file", QByteArray(), "L", {{"Count", "2"}, {"File0", "a"}, {"File1", "b"}}},
         {"new section after a last line without line end", "[A]\nx=1", "L", {{"File0", "a"}, {"File1", "b"}}},
-        {"in place and appended", "[L]\r\nfile1=old\r\n\r\n[B]\r\ny=2\r\n", "l",
+        {"in place and appended",
+         "[L]\r\nfile1=old\r\n\r\n[B]\r\ny=2\r\n",
+         "l",
          {{"File0", "a"}, {"File1", "b"}, {"File2", "c"}}},
         {"first of two keys and two sections", "[L]\r\nk=1\r\nk=2\r\n[L]\r\nk=3\r\n", "L", {{"K", "x"}, {"j", "y"}}},
         {"a key twice in the batch", "[L]\r\n", "L", {{"n", "1"}, {"N", "2"}, {"k", "3"}}},
@@ -261,7 +269,8 @@ TEST_F(IniFileTest, FailedBatchWriteThrowsAndChangesNothing)
     IniFile ini(blocker + QStringLiteral("/qvse.ini"));
     EXPECT_THROW(ini.writeStrings(QStringLiteral("L"), {{QStringLiteral("File0"), QStringLiteral("a")}}),
                  platform::IniWriteError);
-    EXPECT_EQ(ini.readString(QStringLiteral("L"), QStringLiteral("File0"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(ini.readString(QStringLiteral("L"), QStringLiteral("File0"), QStringLiteral("none")),
+              QStringLiteral("none"));
     EXPECT_EQ(readAll(blocker), QByteArray("[A]\r\nk=1\r\n"));
 }
 
@@ -334,18 +343,19 @@ TEST(SettingsFileLeftovers, OnlyTheWritesOwnTemporaryFilesAreRemoved)
     const QString qtName = QFileInfo(qtNamed.fileName()).fileName();
     qtNamed.close();
 
-    const QStringList removed = {qtName, make(QStringLiteral("qvse.ini.AbCdEf")), make(QStringLiteral("qvse.ini.zzzzzz"))};
+    const QStringList removed = {qtName, make(QStringLiteral("qvse.ini.AbCdEf")),
+                                 make(QStringLiteral("qvse.ini.zzzzzz"))};
     QStringList kept = {
         QStringLiteral("qvse.ini"),
-        make(QStringLiteral("qvse.ini.AbCdE")),     // five letters
-        make(QStringLiteral("qvse.ini.AbCdEfG")),   // seven
-        make(QStringLiteral("qvse.ini.AbC1Ef")),    // a digit
+        make(QStringLiteral("qvse.ini.AbCdE")),   // five letters
+        make(QStringLiteral("qvse.ini.AbCdEfG")), // seven
+        make(QStringLiteral("qvse.ini.AbC1Ef")),  // a digit
         make(QStringLiteral("qvse.ini.AbC-Ef")),
-        make(QStringLiteral("qvse.ini.AbCdE\u00e9")),  // not ASCII
+        make(QStringLiteral("qvse.ini.AbCdE\u00e9")), // not ASCII
         make(QStringLiteral("qvse.iniXAbCdEf")),
         make(QStringLiteral("QVSE.INI.AbCdEf")),
-        make(QStringLiteral("qvse1024.ini.AbCdEf")),  // a preset's: never written
-        make(QStringLiteral("qvsc.ini.AbCdEf")),      // the other program's
+        make(QStringLiteral("qvse1024.ini.AbCdEf")), // a preset's: never written
+        make(QStringLiteral("qvsc.ini.AbCdEf")),     // the other program's
         make(QStringLiteral("notes.txt")),
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("qvse.ini.Folder")));
@@ -362,7 +372,8 @@ TEST(SettingsFileLeftovers, OnlyTheWritesOwnTemporaryFilesAreRemoved)
 
     platform::removeWriteLeftovers(ini);
 
-    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList left = QDir(dir.path())
+                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     std::sort(kept.begin(), kept.end());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, kept);

@@ -12,7 +12,10 @@ namespace {
 
 constexpr uid_t kOther = 65534; // nobody
 
-QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 
 class LinkRuleTest : public ::testing::Test {
 protected:
@@ -62,7 +65,7 @@ TEST_F(LinkRuleTest, AnotherUsersLinkIsFollowedOnlyWhereTheKernelWould)
         uid_t folderOwner;
         bool followed;
     } cases[] = {
-        {"sticky", 01777, 0, false},         // /tmp: neither we nor the folder's owner own it
+        {"sticky", 01777, 0, false},               // /tmp: neither we nor the folder's owner own it
         {"stickyOfTheOther", 01777, kOther, true}, // the folder's owner made it
         {"notSticky", 0777, 0, true},
         {"stickyNotWorldWritable", 01775, 0, true},
@@ -79,7 +82,8 @@ TEST_F(LinkRuleTest, AnotherUsersLinkIsFollowedOnlyWhereTheKernelWould)
     const QString folderLink = linkIn(QStringLiteral("shared"), 01777, 0, kOther, dir.path());
     EXPECT_FALSE(platform::linksMayBeFollowed(folderLink + QStringLiteral("/notes.txt")));
     const QString chain = dir.filePath(QStringLiteral("chain"));
-    ASSERT_EQ(::symlink(encoded(dir.filePath(QStringLiteral("sticky/link"))).constData(), encoded(chain).constData()), 0);
+    ASSERT_EQ(::symlink(encoded(dir.filePath(QStringLiteral("sticky/link"))).constData(), encoded(chain).constData()),
+              0);
     EXPECT_FALSE(platform::linksMayBeFollowed(chain));
 }
 

@@ -1,8 +1,8 @@
 #include "PlatformPeer.h"
 
 #include "platform/MessageLayer.h"
-#include "widgets/WindowActivation.h"
 #include "support/FileSizeLimit.h"
+#include "widgets/WindowActivation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,19 +16,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <future>
-#include <thread>
-#include <vector>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using platform::WindowEndpoint;
 
@@ -105,8 +105,9 @@ protected:
         Window()
         {
             platform::activateOnRequest(endpoint, &widget);
-            QObject::connect(&endpoint, &WindowEndpoint::messageReceived,
-                             [this](unsigned m, qint32 w, qint32 l) { received.append({m, w, l}); });
+            QObject::connect(&endpoint, &WindowEndpoint::messageReceived, [this](unsigned m, qint32 w, qint32 l) {
+                received.append({m, w, l});
+            });
         }
     };
 };
@@ -210,7 +211,7 @@ TEST_F(MessageLayerTest, RecordsArriveWholeAndInOrder)
     RawConnection raw(QStringLiteral("TQVEditorForm"));
     ASSERT_TRUE(raw.connected());
     const QByteArray three = record("QVM1", 3132, -1, 2147483647) + record("QVM1", 0xFFFFFFFFu, 7, 8)
-        + record("QVM1", 3133, 0, 0);
+                           + record("QVM1", 3133, 0, 0);
     raw.write(three.left(5));
     EXPECT_TRUE(waitFor([&] { return window.received.size() == 200; }));
     QCoreApplication::processEvents();
@@ -245,7 +246,8 @@ TEST_F(MessageLayerTest, BadOrCutRecordsAreDroppedAndLaterPostsStillArrive)
         // A connection that never sends anything and stays open meanwhile.
         RawConnection idle(QStringLiteral("TQVExplorerForm"));
         platform::postMessage(QStringLiteral("TQVExplorerForm"), 3133, 0, 0);
-        platform::postMessage(QStringLiteral("TQVExplorerForm"), 42424, 5, 6);  // unknown: passed on, ignored by the window
+        platform::postMessage(QStringLiteral("TQVExplorerForm"), 42424, 5,
+                              6); // unknown: passed on, ignored by the window
         platform::postMessage(QStringLiteral("TQVExplorerForm"), 3133, 9, 9);
         EXPECT_TRUE(waitFor([&] { return window.received.size() >= 4; }));
     }
@@ -307,7 +309,7 @@ TEST_F(MessageLayerTest, NestedEventLoopOfAHandlerGetsTheLaterMessages)
 {
     Window window;
     ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));
-    QList<int> order;  // message numbers, negative when the handler ended
+    QList<int> order; // message numbers, negative when the handler ended
     QObject::connect(&window.endpoint, &WindowEndpoint::messageReceived, [&](unsigned msg, qint32, qint32) {
         order.append(int(msg));
         if (msg == 1) {
@@ -451,7 +453,8 @@ TEST_F(MessageLayerTest, TwoProcessesExchangeMessagesAndAtoms)
     EXPECT_TRUE(waitFor([&] { return window.received.size() == 2; }));
     EXPECT_EQ(window.received, (QList<Received>{{3132, -5, 6}, {3133, 0, 0}}));
 
-    Peer atomPoster({QStringLiteral("atompost"), QStringLiteral("TQVEditorForm"), QStringLiteral("Torvane Orbitarum Error Message")});
+    Peer atomPoster({QStringLiteral("atompost"), QStringLiteral("TQVEditorForm"),
+                     QStringLiteral("Torvane Orbitarum Error Message")});
     EXPECT_TRUE(atomPoster.finish());
     EXPECT_TRUE(waitFor([&] { return !atomText.isEmpty(); }));
     EXPECT_EQ(atomText, QByteArray("Torvane Orbitarum Error Message"));
@@ -510,7 +513,8 @@ TEST_F(MessageLayerTest, ConnectionsWithoutAWholeRecordAreDroppedWithinAFewSecon
     EXPECT_TRUE(waitFor([&] { return !window.received.isEmpty(); }));
     EXPECT_FALSE(silent.closedByWindow()) << "not at once";
 
-    EXPECT_TRUE(waitFor([&] { return silent.closedByWindow() && half.closedByWindow() && sender.closedByWindow(); }, 15000));
+    EXPECT_TRUE(
+        waitFor([&] { return silent.closedByWindow() && half.closedByWindow() && sender.closedByWindow(); }, 15000));
     // The window goes on hearing others.
     EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVEditorForm"), 3133, 2, 2));
     EXPECT_TRUE(waitFor([&] { return window.received.size() == 2; }));
@@ -570,7 +574,8 @@ TEST_F(MessageLayerTest, WindowOutOfFileDescriptorsRestsAndHearsPostsLater)
     GTEST_SKIP() << "the sanitizers need file descriptors of their own";
 #endif
     // The window may open only a few more files than it has at its start.
-    Peer peer({QStringLiteral("limitedwindow"), QStringLiteral("12"), QStringLiteral("TQVMainForm"), QStringLiteral("Main")});
+    Peer peer(
+        {QStringLiteral("limitedwindow"), QStringLiteral("12"), QStringLiteral("TQVMainForm"), QStringLiteral("Main")});
     ASSERT_TRUE(peer.waitForLine(QStringLiteral("ready")));
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 30; ++i)
@@ -602,7 +607,8 @@ TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirT
         std::function<void(const QString &path)> make;
     };
     const Kind kinds[] = {
-        {"folder with files", [](const QString &path) {
+        {"folder with files",
+         [](const QString &path) {
              ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/sub")));
              QFile file(path + QStringLiteral("/sub/f"));
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -610,8 +616,10 @@ TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirT
         {"fifo", [&](const QString &path) { ASSERT_EQ(::mkfifo(encoded(path).constData(), 0600), 0); }},
         {"link to a file outside", [&](const QString &path) { ASSERT_TRUE(QFile::link(outside, path)); }},
         {"link to a folder outside", [&](const QString &path) { ASSERT_TRUE(QFile::link(runtimeDir(), path)); }},
-        {"dangling link", [&](const QString &path) { ASSERT_TRUE(QFile::link(runtimeDir() + QStringLiteral("/none"), path)); }},
-        {"socket", [&](const QString &path) {
+        {"dangling link",
+         [&](const QString &path) { ASSERT_TRUE(QFile::link(runtimeDir() + QStringLiteral("/none"), path)); }},
+        {"socket",
+         [&](const QString &path) {
              const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un addr{};
              addr.sun_family = AF_UNIX;
@@ -619,7 +627,8 @@ TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirT
              ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
              ::close(fd);
          }},
-        {"plain file", [](const QString &path) {
+        {"plain file",
+         [](const QString &path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write("stale");
@@ -640,7 +649,8 @@ TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirT
             if (::testing::Test::HasFatalFailure())
                 return;
             // A lookup meanwhile neither hangs on a fifo nor finds a window.
-            auto found = std::async(std::launch::async, [] { return platform::findWindow(QStringLiteral("TQVEditorForm")); });
+            auto found = std::async(std::launch::async,
+                                    [] { return platform::findWindow(QStringLiteral("TQVEditorForm")); });
             if (found.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
                 ADD_FAILURE() << "the lookup waits";
                 ::close(::open(encoded(path).constData(), O_WRONLY | O_NONBLOCK));

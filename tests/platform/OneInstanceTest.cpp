@@ -2,9 +2,9 @@
 
 #include "platform/MessageLayer.h"
 #include "platform/OneInstance.h"
-#include "widgets/WindowActivation.h"
 #include "support/OddFiles.h"
 #include "support/Watchdog.h"
+#include "widgets/WindowActivation.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -56,7 +56,8 @@ TEST_F(OneInstanceTest, SecondStartActivatesTheWindowWithTheTitle)
     EXPECT_TRUE(running.waitForLine(QStringLiteral("restored")));
     platform::postMessage(QStringLiteral("TQVEditorForm"), 9999, 0, 0);
     EXPECT_TRUE(running.finish());
-    EXPECT_EQ(running.lines(), (QStringList{QStringLiteral("locked 1"), QStringLiteral("ready"), QStringLiteral("restored")}))
+    EXPECT_EQ(running.lines(),
+              (QStringList{QStringLiteral("locked 1"), QStringLiteral("ready"), QStringLiteral("restored")}))
         << "the activation is not passed on as a message";
 }
 
@@ -68,8 +69,10 @@ TEST_F(OneInstanceTest, ActivationGoesToTheWindowWhoseTitleMatches)
     platform::WindowEndpoint editorEndpoint(&editor), explorerEndpoint(&explorer);
     platform::activateOnRequest(editorEndpoint, &editor);
     platform::activateOnRequest(explorerEndpoint, &explorer);
-    ASSERT_TRUE(editorEndpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Torvane Orbitarum Script Editor")));
-    ASSERT_TRUE(explorerEndpoint.registerWindow(QStringLiteral("TQVExplorerForm"), QStringLiteral("Torvane Orbitarum Rizovi Vedivev")));
+    ASSERT_TRUE(editorEndpoint.registerWindow(QStringLiteral("TQVEditorForm"),
+                                              QStringLiteral("Torvane Orbitarum Script Editor")));
+    ASSERT_TRUE(explorerEndpoint.registerWindow(QStringLiteral("TQVExplorerForm"),
+                                                QStringLiteral("Torvane Orbitarum Rizovi Vedivev")));
 
     EXPECT_FALSE(platform::activateRunningInstance(QStringLiteral("Torvane Orbitarum")));
     EXPECT_TRUE(platform::activateRunningInstance(QStringLiteral("Torvane Orbitarum Rizovi Vedivev")));

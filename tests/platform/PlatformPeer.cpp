@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -87,7 +87,8 @@ void runPeer(const QStringList &all)
     } else if (mode == QLatin1String("limitedwindow")) {
         // The open files are limited, and every free number below the limit taken but SPARE.
         int highest = 0;
-        for (const QString &entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        for (const QString &entry :
+             QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
             highest = std::max(highest, entry.toInt());
         const int spare = args[0].toInt();
         rlimit limit{};

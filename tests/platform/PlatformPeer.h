@@ -51,7 +51,7 @@ public:
     // Waits for a line of output equal to line (lines seen so far count too).
     bool waitForLine(const QString &line, int timeoutMs = 10000);
     QStringList lines() const { return m_lines; }
-    bool finish(int timeoutMs = 10000);  // waits for a normal end
+    bool finish(int timeoutMs = 10000); // waits for a normal end
     void kill();
     QProcess &process() { return m_process; }
 

@@ -2,9 +2,9 @@
 #include "PlatformPeer.h"
 
 #include "platform/MessageLayer.h"
-#include "widgets/SessionDirReport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedDialogs.h"
+#include "widgets/SessionDirReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,9 +16,9 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_F(SessionDirTest, WithoutARuntimeFolderTheSessionFolderIsInTheCacheFolder)
     struct Case {
         const char *name;
         std::function<void(ScopedEnvironment &, const QString &)> setUp;
-        QString expected;  // below the test's folder
+        QString expected; // below the test's folder
     };
     const std::vector<Case> cases = {
         {"XDG_CACHE_HOME, made when missing",

@@ -4,7 +4,10 @@
 
 TEST(TextLines, SplitsAtEveryKindOfLineEnd)
 {
-    struct Case { const char *text; QList<QByteArray> lines; } cases[] = {
+    struct Case {
+        const char *text;
+        QList<QByteArray> lines;
+    } cases[] = {
         {"", {}},
         {"a", {"a"}},
         {"a\r\n", {"a"}},

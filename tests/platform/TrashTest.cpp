@@ -101,8 +101,14 @@ TEST_F(TrashTest, TrashClientListsAndRestoresEveryNameExactly)
 {
     ASSERT_TRUE(QDir().mkpath(work + "/sub"));
     const QStringList names = {
-        "plain.qvs",     "a b%c.qvs",       "x%41.qvs",     "line\nbreak.qvs", "cr\rand tab\t.qvs",
-        "caf\u00e9.qvs", "#hash?&=+;,.qvs", "sub/plain.qvs",
+        "plain.qvs",
+        "a b%c.qvs",
+        "x%41.qvs",
+        "line\nbreak.qvs",
+        "cr\rand tab\t.qvs",
+        "caf\u00e9.qvs",
+        "#hash?&=+;,.qvs",
+        "sub/plain.qvs",
         // 254 bytes: the trashed name is cut, between characters, to leave room for ".trashinfo".
         QString(125, QChar(0xe9)) + ".qvs",
     };
@@ -146,7 +152,8 @@ TEST_F(TrashTest, TrashClientListsAndRestoresEveryNameExactly)
         EXPECT_EQ(readFile(work + "/" + name), name.toUtf8()) << name.toStdString();
     EXPECT_EQ(readFile(folder + "/inner/s.qvs"), QByteArray("s\r\n"));
     EXPECT_TRUE(infoFiles().isEmpty());
-    EXPECT_TRUE(QDir(dataHome + "/Trash/files").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(
+        QDir(dataHome + "/Trash/files").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 // A move that fails leaves the item where it is and no record in the trash.
@@ -190,10 +197,12 @@ TEST_F(TrashTest, ItemOnAnotherFileSystemGoesToThatFileSystemsTrash)
         inner.setProcessEnvironment(environment);
         inner.setProcessChannelMode(QProcess::MergedChannels);
         // 77: no file system could be mounted.
-        inner.start("unshare", nameSpace + QStringList{"sh", "-c",
-                                "mount -t tmpfs tmpfs \"$1\" || exit 77; exec \"$0\" --gtest_filter=\"$2\"",
-                                QCoreApplication::applicationFilePath(), volume,
-                                "TrashTest.ItemOnAnotherFileSystemGoesToThatFileSystemsTrash"});
+        inner.start("unshare",
+                    nameSpace
+                        + QStringList{"sh", "-c",
+                                      "mount -t tmpfs tmpfs \"$1\" || exit 77; exec \"$0\" --gtest_filter=\"$2\"",
+                                      QCoreApplication::applicationFilePath(), volume,
+                                      "TrashTest.ItemOnAnotherFileSystemGoesToThatFileSystemsTrash"});
         ASSERT_TRUE(inner.waitForFinished(120000));
         const QByteArray output = inner.readAll();
         if (inner.exitCode() == 77)
@@ -208,8 +217,8 @@ TEST_F(TrashTest, ItemOnAnotherFileSystemGoesToThatFileSystemsTrash)
     const QString uid = QString::number(::getuid());
     const struct {
         const char *name;
-        bool adminTrash;    // an administrator's $topdir/.Trash, sticky
-        QString trash;      // where the item is to go
+        bool adminTrash; // an administrator's $topdir/.Trash, sticky
+        QString trash;   // where the item is to go
     } cases[] = {
         {"a b%c.qvs", false, volume + "/.Trash-" + uid},
         {"x%41.qvs", true, volume + "/.Trash/" + uid},

@@ -4,9 +4,9 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -25,12 +25,15 @@ using platform::writeWholeFile;
 
 namespace {
 
-constexpr uid_t kOwner = 60010;  // owns the shared files
+constexpr uid_t kOwner = 60010; // owns the shared files
 constexpr uid_t kStranger = 60030;
-constexpr gid_t kStaff = 60001;  // a group the owner and nobody share
+constexpr gid_t kStaff = 60001; // a group the owner and nobody share
 constexpr uid_t kNobody = 65534;
 
-QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -52,7 +55,10 @@ struct stat statOf(const QString &path)
     return st;
 }
 
-unsigned modeOf(const QString &path) { return statOf(path).st_mode & 07777; }
+unsigned modeOf(const QString &path)
+{
+    return statOf(path).st_mode & 07777;
+}
 
 // Runs work in a child process, as nobody (also a member of kStaff) when asked; returns its
 // exit code, or -1 when it did not end by itself.
@@ -104,7 +110,10 @@ protected:
     QString kept;
 };
 
-bool isRoot() { return ::geteuid() == 0; }
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
 
 } // namespace
 
@@ -131,10 +140,10 @@ TEST_F(WholeFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
     struct Case {
         const char *name;
-        rlim_t limit;       // bytes that fit
-        qsizetype size;     // bytes written
+        rlim_t limit;   // bytes that fit
+        qsizetype size; // bytes written
         bool existing;
-        bool linked;        // a second link: written in place
+        bool linked; // a second link: written in place
         DirectWrite direct;
     } cases[] = {
         {"nothing fits, small text", 0, 2320, true, false, DirectWrite::Fallback},
@@ -376,7 +385,7 @@ TEST_F(WholeFileTest, KilledInPlaceWriteLosesNothing)
         // Waits until the child has copied size old bytes, or has ended.
         auto copied = [&](pid_t pid, qsizetype size) {
             for (;;) {
-                siginfo_t info {};
+                siginfo_t info{};
                 if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
                     return;
                 const QStringList copies = keptCopies();
@@ -391,11 +400,12 @@ TEST_F(WholeFileTest, KilledInPlaceWriteLosesNothing)
         prepare(QByteArray(kLarge, 'o'));
         const QByteArray first(kLarge, 'n');
         timer.start();
-        ASSERT_EQ(inChild(c.closedFolder, [&] { return save(file, first); },
-                          [&](pid_t pid) {
-                              copied(pid, kLarge);
-                              tail = timer.nsecsElapsed() / 1000;
-                          }),
+        ASSERT_EQ(inChild(
+                      c.closedFolder, [&] { return save(file, first); },
+                      [&](pid_t pid) {
+                          copied(pid, kLarge);
+                          tail = timer.nsecsElapsed() / 1000;
+                      }),
                   0);
         whole = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
         tail = std::max<qint64>(whole - tail, 1000);
@@ -412,7 +422,8 @@ TEST_F(WholeFileTest, KilledInPlaceWriteLosesNothing)
                 ::usleep(useconds_t(QRandomGenerator::global()->bounded((afterCopy ? tail : whole) * 5 / 4)));
                 ::kill(pid, SIGKILL);
             };
-            inChild(c.closedFolder, [&] { return save(file, bytes); }, killLater);
+            inChild(
+                c.closedFolder, [&] { return save(file, bytes); }, killLater);
             const QByteArray now = readAll(file);
             const QStringList copies = keptCopies();
             if (now != old && now != bytes) {

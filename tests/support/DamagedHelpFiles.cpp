@@ -21,11 +21,11 @@ void putLe(QByteArray &b, qsizetype at, quint64 v, int size)
 
 // The directory: ITSF header, then the ITSP header and its chunks.
 struct Directory {
-    qsizetype chunks = 0;     // offset of chunk 0
+    qsizetype chunks = 0; // offset of chunk 0
     qsizetype chunkSize = 0;
     qint32 chunkCount = 0;
-    qint32 rootIndex = -1;    // PMGI chunk where lookups start, -1 when none
-    qsizetype content = 0;    // offset of section 0
+    qint32 rootIndex = -1; // PMGI chunk where lookups start, -1 when none
+    qsizetype content = 0; // offset of section 0
 };
 
 std::optional<Directory> directoryOf(const QByteArray &chm)

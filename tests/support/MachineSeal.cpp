@@ -16,17 +16,56 @@ QStringList g_machinePath;
 
 const char *const kStubbed[] = {
     // What xdg-open and Qt's URL handling look for.
-    "xdg-open", "xdg-email", "gio", "gvfs-open", "gnome-open", "kde-open", "kde-open5", "kfmclient",
-    "exo-open", "mate-open", "enlightenment_open", "pcmanfm", "run-mailcap", "mimeopen",
+    "xdg-open",
+    "xdg-email",
+    "gio",
+    "gvfs-open",
+    "gnome-open",
+    "kde-open",
+    "kde-open5",
+    "kfmclient",
+    "exo-open",
+    "mate-open",
+    "enlightenment_open",
+    "pcmanfm",
+    "run-mailcap",
+    "mimeopen",
     // Browsers.
-    "www-browser", "x-www-browser", "sensible-browser", "default-browser", "links2", "elinks",
-    "links", "lynx", "w3m", "firefox", "firefox-esr", "iceweasel", "seamonkey", "mozilla",
-    "epiphany", "konqueror", "chromium", "chromium-browser", "google-chrome", "opera",
+    "www-browser",
+    "x-www-browser",
+    "sensible-browser",
+    "default-browser",
+    "links2",
+    "elinks",
+    "links",
+    "lynx",
+    "w3m",
+    "firefox",
+    "firefox-esr",
+    "iceweasel",
+    "seamonkey",
+    "mozilla",
+    "epiphany",
+    "konqueror",
+    "chromium",
+    "chromium-browser",
+    "google-chrome",
+    "opera",
     // Mail programs.
-    "thunderbird", "icedove", "evolution", "kmail", "kmailservice", "mutt", "neomutt",
-    "claws-mail", "sylpheed", "mail", "mailx",
+    "thunderbird",
+    "icedove",
+    "evolution",
+    "kmail",
+    "kmailservice",
+    "mutt",
+    "neomutt",
+    "claws-mail",
+    "sylpheed",
+    "mail",
+    "mailx",
     // Printing.
-    "lp", "lpr",
+    "lp",
+    "lpr",
 };
 
 QString mkdir(const QString &path)
@@ -62,10 +101,10 @@ QByteArray fontConfig(const QString &cacheDir)
     }
     if (dirs.isEmpty())
         return {};
-    return "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
-        + dirs + "  <cachedir>" + cacheDir.toHtmlEscaped().toUtf8()
-        + "</cachedir>\n  <cachedir>/var/cache/fontconfig</cachedir>\n"
-          "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n" + dirs
+         + "  <cachedir>" + cacheDir.toHtmlEscaped().toUtf8()
+         + "</cachedir>\n  <cachedir>/var/cache/fontconfig</cachedir>\n"
+           "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
 }
 
 // Names the seal's folder for the programs the test process starts.
@@ -98,7 +137,8 @@ MachineSeal::MachineSeal()
     for (const char *program : kStubbed) {
         writeExecutable(bin + QLatin1Char('/') + QLatin1String(program),
                         "#!/bin/sh\n# Sealed from the machine: notes the call and fails.\n"
-                        "printf '%s\\n' \"${0##*/} $*\" >> " + shellQuoted(log) + "\nexit 3\n");
+                        "printf '%s\\n' \"${0##*/} $*\" >> "
+                            + shellQuoted(log) + "\nexit 3\n");
     }
     env.set("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
 
@@ -112,8 +152,8 @@ MachineSeal::MachineSeal()
     env.set("XDG_DATA_DIRS", QFile::encodeName(mkdir(root + QStringLiteral("share"))));
     env.set("XDG_CONFIG_DIRS", QFile::encodeName(mkdir(root + QStringLiteral("etc"))));
     for (const char *name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY",
-                             "BROWSER", "MAILER", "PRINTER", "LPDEST", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
+                             "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "BROWSER", "MAILER",
+                             "PRINTER", "LPDEST", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
         env.unset(name);
     // A copy of a test program that a test runs on an X server of its own keeps that display.
     if (qgetenv("QT_QPA_PLATFORM") != "xcb")

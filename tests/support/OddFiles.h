@@ -36,12 +36,14 @@ inline void releasePipe(const QString &path)
 class SwappingPipe {
 public:
     SwappingPipe(const QString &path, const QByteArray &bytes)
-        : m_path(QFile::encodeName(path)), m_pipe(m_path + ".pipe"), m_file(m_path + ".file"),
-          m_next(m_path + ".next")
+        : m_path(QFile::encodeName(path))
+        , m_pipe(m_path + ".pipe")
+        , m_file(m_path + ".file")
+        , m_next(m_path + ".next")
     {
         QFile file(QFile::decodeName(m_file));
         m_ready = makePipe(QFile::decodeName(m_pipe)) && file.open(QIODevice::WriteOnly)
-            && file.write(bytes) == bytes.size();
+               && file.write(bytes) == bytes.size();
         file.close();
         m_ready = m_ready && put(m_file);
         if (m_ready)
@@ -68,7 +70,8 @@ public:
 private:
     bool put(const QByteArray &entry) const
     {
-        return ::link(entry.constData(), m_next.constData()) == 0 && ::rename(m_next.constData(), m_path.constData()) == 0;
+        return ::link(entry.constData(), m_next.constData()) == 0
+            && ::rename(m_next.constData(), m_path.constData()) == 0;
     }
 
     QByteArray m_path, m_pipe, m_file, m_next;

@@ -74,14 +74,15 @@ bool PrivateCups::start(QString &error)
     const QString root = m_dir->path();
     for (const char *sub : {"spool", "tmp", "cache", "state"})
         QDir(root).mkdir(QLatin1String(sub));
-    const QString config = QStringLiteral("Listen %1\n"
-                                          "LogLevel warn\n"
-                                          "Browsing No\n"
-                                          "BrowseLocalProtocols none\n"
-                                          "WebInterface No\n"
-                                          "DefaultAuthType None\n"
-                                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+    const QString config = QStringLiteral(
+                               "Listen %1\n"
+                               "LogLevel warn\n"
+                               "Browsing No\n"
+                               "BrowseLocalProtocols none\n"
+                               "WebInterface No\n"
+                               "DefaultAuthType None\n"
+                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
                                .arg(socketPath());
     // Every file the scheduler writes stays in the folder.
     const QString files = QStringLiteral("ServerRoot %1\n"
@@ -147,8 +148,9 @@ bool PrivateCups::tool(const QString &program, const QStringList &arguments, QSt
 
 bool PrivateCups::addQueue(const QString &name, QString &error)
 {
-    return tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:/dev/null"),
-                                            QStringLiteral("-E")},
+    return tool(QStringLiteral("lpadmin"),
+                {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:/dev/null"),
+                 QStringLiteral("-E")},
                 error)
         && tool(QStringLiteral("cupsdisable"), {name}, error);
 }

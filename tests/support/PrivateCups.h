@@ -30,7 +30,7 @@ public:
     struct Job {
         int id = 0;
         QString title;
-        QString document;  // path of its spooled document file
+        QString document; // path of its spooled document file
     };
     // The jobs the queue holds, oldest first.
     QList<Job> jobs(const QString &queue) const;

@@ -67,7 +67,8 @@ RecordingMailDesktop::RecordingMailDesktop(const QByteArray &lang, int exitCode)
                 "if [ -e \"$d/keep-running\" ]; then\n"
                 "  while [ -d \"$d\" ] && [ ! -e \"$d/released\" ]; do sleep 0.05; done\n"
                 "fi\n"
-                "exit " + QByteArray::number(exitCode) + "\n");
+                "exit "
+                + QByteArray::number(exitCode) + "\n");
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

@@ -25,15 +25,15 @@ public:
 
     // A mail as it arrives, every field percent-decoded to its bytes.
     struct Mail {
-        QString address;  // the mailto: address as xdg-open got it
+        QString address; // the mailto: address as xdg-open got it
         QByteArray to;
         QByteArray subject;
         QByteArray body;
         QByteArray attach;
-        qint64 callerPid = 0;  // the xdg-email that ran the mail program
-        QByteArray input;      // what the mail program's standard input is
+        qint64 callerPid = 0; // the xdg-email that ran the mail program
+        QByteArray input;     // what the mail program's standard input is
     };
-    QList<Mail> mails() const;  // in the order opened
+    QList<Mail> mails() const; // in the order opened
 
     // Hides xdg-email itself (PATH holds only the recording folder).
     void withoutXdgEmail();

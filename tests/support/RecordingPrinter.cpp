@@ -28,8 +28,12 @@ int RecordingPrinter::textWidth(const QString &text) const
 void RecordingPrinter::textRect(const QRect &clip, int x, int y, const QString &text)
 {
     calls << QStringLiteral("textRect %1,%2 [%3,%4,%5,%6] %7")
-                 .arg(x).arg(y)
-                 .arg(clip.left()).arg(clip.top()).arg(clip.left() + clip.width()).arg(clip.top() + clip.height())
+                 .arg(x)
+                 .arg(y)
+                 .arg(clip.left())
+                 .arg(clip.top())
+                 .arg(clip.left() + clip.width())
+                 .arg(clip.top() + clip.height())
                  .arg(text);
     drawn << Drawn{m_job, m_page, x, y, clip, text};
 }

@@ -29,17 +29,17 @@ public:
     QString failText = QStringLiteral("The printer refused.");
 
     struct Drawn {
-        int job = 0;   // from 1
-        int page = 0;  // from 1, within its job
+        int job = 0;  // from 1
+        int page = 0; // from 1, within its job
         int x = 0, y = 0;
         QRect clip;
         QString text;
     };
 
-    QStringList calls;          // every call, in order, in a readable form
-    QList<Drawn> drawn;         // every text drawn
-    QStringList documentNames;  // document name of each job begun
-    platform::PrintFont font;   // the font last set
+    QStringList calls;         // every call, in order, in a readable form
+    QList<Drawn> drawn;        // every text drawn
+    QStringList documentNames; // document name of each job begun
+    platform::PrintFont font;  // the font last set
     int jobsEnded = 0;
 
     // Texts drawn on one page of one job, in drawing order.
@@ -76,6 +76,6 @@ private:
     bool m_printing = false;
     int m_job = 0;
     int m_page = 0;
-    QList<int> m_pages;  // pages of each job begun
+    QList<int> m_pages; // pages of each job begun
     std::map<QString, int> m_counts;
 };

@@ -11,12 +11,12 @@ namespace {
 
 struct Layer {
     const ScopedEnvironment *owner;
-    std::optional<QByteArray> value;  // nothing: unset
+    std::optional<QByteArray> value; // nothing: unset
 };
 
 struct Variable {
-    std::optional<QByteArray> before;  // the value before any guard changed it
-    std::vector<Layer> layers;         // latest last
+    std::optional<QByteArray> before; // the value before any guard changed it
+    std::vector<Layer> layers;        // latest last
 };
 
 std::map<QByteArray, Variable> &variables()

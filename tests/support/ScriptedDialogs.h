@@ -13,12 +13,12 @@
 // fails the test and answers Cancel; every text shown is recorded.
 class ScriptedDialogs : public platform::Dialogs {
 public:
-    ScriptedDialogs();  // installs itself
-    ~ScriptedDialogs() override;  // restores the real dialogs
+    ScriptedDialogs();           // installs itself
+    ~ScriptedDialogs() override; // restores the real dialogs
 
-    QStringList messages;      // texts of message()
-    QStringList errors;        // texts of error()
-    QStringList questions;     // texts of confirm()
+    QStringList messages;  // texts of message()
+    QStringList errors;    // texts of error()
+    QStringList questions; // texts of confirm()
     QList<platform::FileDialogRequest> fileRequests;
 
     std::deque<platform::Answer> answers;

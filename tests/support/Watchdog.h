@@ -16,17 +16,17 @@ class Watchdog {
 public:
     explicit Watchdog(std::chrono::milliseconds limit, std::function<void()> release = {})
         : m_thread([this, limit, release = std::move(release)] {
-              std::unique_lock lock(m_mutex);
-              if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
-                  return;
-              m_expired = true;
-              if (release)
-                  release();
-              if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
-                  return;
-              std::fprintf(stderr, "Watchdog: the guarded code still runs after twice its time\n");
-              std::abort();
-          })
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
+                return;
+            m_expired = true;
+            if (release)
+                release();
+            if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
+                return;
+            std::fprintf(stderr, "Watchdog: the guarded code still runs after twice its time\n");
+            std::abort();
+        })
     {
     }
     ~Watchdog() { finish(); }
@@ -56,5 +56,5 @@ private:
     std::condition_variable m_done;
     bool m_finished = false;
     bool m_expired = false;
-    std::thread m_thread;  // last: it starts once the rest stands
+    std::thread m_thread; // last: it starts once the rest stands
 };

@@ -27,9 +27,18 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
 // Read at start-up, so they hold however the test is started; ctest's ENVIRONMENT property
 // would keep only the first of several variables given to gtest_discover_tests.
-extern "C" const char *__asan_default_options() { return "detect_leaks=1"; }
-extern "C" const char *__lsan_default_options() { return "suppressions=" QV_LSAN_SUPPRESSIONS; }
-extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1"; }
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=1";
+}
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" QV_LSAN_SUPPRESSIONS;
+}
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
 #endif
 
 int main(int argc, char **argv)

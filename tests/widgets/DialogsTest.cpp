@@ -1,7 +1,7 @@
 // The real widgets behind platform::Dialogs, driven while they run their own event loop.
 #include "platform/AppTitle.h"
-#include "widgets/Dialogs.h"
 #include "support/ScopedEnvironment.h"
+#include "widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -116,7 +116,9 @@ TEST(WidgetDialogs, EachColourDialogKeepsItsCustomColoursInMemoryOnly)
     EXPECT_EQ(first.colors[0], QColor(Qt::yellow).rgba());
 
     QStringList written;
-    for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
         written << it.next();
     EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
 }

@@ -88,11 +88,13 @@ TEST_F(RefusedTextBeep, EachRefusalInTheEditControlBeepsOnce)
         {"typed outside the basic plane", [&] { typeKey(&memo, u("😀")); }},
         {"typed", [&] { typeKey(&memo, u("✓")); }},
         {"composed", [&] { commit(u("日")); }},
-        {"pasted", [&] {
+        {"pasted",
+         [&] {
              QApplication::clipboard()->setText(u("a✓"));
              memo.pasteEx();
          }},
-        {"Scintilla's paste command", [&] {
+        {"Scintilla's paste command",
+         [&] {
              QApplication::clipboard()->setText(u("a😀"));
              memo.SendScintilla(QsciScintillaBase::SCI_PASTE);
          }},
@@ -169,8 +171,9 @@ TEST_F(RefusedTextBeep, AMiddleClickPasteOfTheXSelectionBeepsWhenRefused)
         GTEST_SKIP() << "Xvfb is not installed";
     QProcess server;
     // The server picks a free display and writes its number to standard output.
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("800x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(server.waitForStarted(30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, 30000));
     const QByteArray display = server.readLine().trimmed();
@@ -187,7 +190,8 @@ TEST_F(RefusedTextBeep, AMiddleClickPasteOfTheXSelectionBeepsWhenRefused)
     copy.setProcessChannelMode(QProcess::MergedChannels);
     const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
     copy.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+               {QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
     const bool finished = copy.waitForFinished(60000);
     const QByteArray output = copy.readAll();
     EXPECT_TRUE(finished && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0) << output.toStdString();

@@ -18,8 +18,10 @@ QString writeScript(const QString &dir, const QString &out)
     const QString path = dir + QStringLiteral("/prog");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("#!/bin/sh\npwd > '%1.tmp'\nfor a in \"$@\"; do echo \"[$a]\" >> '%1.tmp'; done\nmv '%1.tmp' '%1'\n")
-                   .arg(out).toUtf8());
+    file.write(QStringLiteral(
+                   "#!/bin/sh\npwd > '%1.tmp'\nfor a in \"$@\"; do echo \"[$a]\" >> '%1.tmp'; done\nmv '%1.tmp' '%1'\n")
+                   .arg(out)
+                   .toUtf8());
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
@@ -49,7 +51,8 @@ TEST(ProgramStarter, StartsWithArgumentsSplitAtBlanksInTheCurrentFolder)
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     EXPECT_TRUE(starter.start());
     QDir::setCurrent(saved);
-    EXPECT_EQ(waitForFile(out), (QDir(work.path()).canonicalPath() + "\n[-r]\n[/home/ann/my]\n[scripts/a.qvs]\n").toUtf8());
+    EXPECT_EQ(waitForFile(out),
+              (QDir(work.path()).canonicalPath() + "\n[-r]\n[/home/ann/my]\n[scripts/a.qvs]\n").toUtf8());
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
     QFile::remove(out);
@@ -67,7 +70,10 @@ TEST(ProgramStarter, FileThatCannotBeStartedGivesAnErrorBox)
     plain.close();
     plain.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 
-    struct Case { QString command; QString text; } cases[] = {
+    struct Case {
+        QString command;
+        QString text;
+    } cases[] = {
         {dir.path() + QStringLiteral("/qvsc"),
          QStringLiteral("Cannot start file \"%1/qvsc\". No such file or directory").arg(dir.path())},
         {dir.path() + QStringLiteral("/notexec"),

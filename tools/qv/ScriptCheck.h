@@ -61,7 +61,7 @@ inline QList<ScriptError> checkScript(const QList<QByteArray> &lines)
 inline QByteArray errorReport(int run, int line, const QByteArray &message)
 {
     QByteArray text = "Torvane Orbitarum Error Message\r\n" + QByteArray::number(run) + "\r\n"
-        + QByteArray::number(line) + "\r\n" + message;
+                    + QByteArray::number(line) + "\r\n" + message;
     return text.left(255);
 }
 

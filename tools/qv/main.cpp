@@ -32,8 +32,8 @@ void appendLog(const QString &line)
 QString handOverPath(qint32 run)
 {
     const QString hex = QString::number(quint32(run), 16).toUpper();
-    return platform::appDir() + QStringLiteral("temp/tmp~~")
-        + hex.rightJustified(5, QLatin1Char('0')) + QStringLiteral(".qvs");
+    return platform::appDir() + QStringLiteral("temp/tmp~~") + hex.rightJustified(5, QLatin1Char('0'))
+         + QStringLiteral(".qvs");
 }
 
 // The atom belongs to the editor once posted; a post that fails leaves it to us.
@@ -95,7 +95,8 @@ int main(int argc, char **argv)
     window.setWindowTitle(kTitle);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("Stand-in for the main program: checks scripts, "
-                                                "runs none."), &window));
+                                                "runs none."),
+                                 &window));
     auto *last = new QLabel(QStringLiteral("Waiting for a script."), &window);
     layout->addWidget(last);
     window.resize(420, 90);
@@ -111,12 +112,12 @@ int main(int argc, char **argv)
     }
     QObject::connect(&endpoint, &platform::WindowEndpoint::messageReceived, &window,
                      [last](unsigned msg, qint32 wParam, qint32 lParam) {
-        QString line = QStringLiteral("%1 %2 %3").arg(messageName(msg)).arg(wParam).arg(lParam);
-        if (msg == qv::WM_QVRUNSCRIPT)
-            line += QStringLiteral(": ") + runScript(wParam, lParam);
-        appendLog(line);
-        last->setText(line);
-    });
+                         QString line = QStringLiteral("%1 %2 %3").arg(messageName(msg)).arg(wParam).arg(lParam);
+                         if (msg == qv::WM_QVRUNSCRIPT)
+                             line += QStringLiteral(": ") + runScript(wParam, lParam);
+                         appendLog(line);
+                         last->setText(line);
+                     });
     window.show();
     return app.exec();
 }

@@ -15,10 +15,10 @@ enum TFontStyle : uint8_t {
 // Drawing attributes of one character of a line. Colours are Windows colour values (red in
 // the low byte).
 struct TLineAttr {
-    int32_t FC = 0;          // foreground
-    int32_t BC = 0xFFFFFF;   // background
-    uint8_t Style = 0;       // TFontStyle bits
-    uint8_t Ex = 0;          // free for the control; always 0 when handed out
+    int32_t FC = 0;        // foreground
+    int32_t BC = 0xFFFFFF; // background
+    uint8_t Style = 0;     // TFontStyle bits
+    uint8_t Ex = 0;        // free for the control; always 0 when handed out
 
     bool operator==(const TLineAttr &) const = default;
 };

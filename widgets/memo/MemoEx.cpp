@@ -1,8 +1,8 @@
 #include "widgets/memo/MemoEx.h"
 
-#include "widgets/Beep.h"
 #include "platform/Cp1252.h"
 #include "platform/WinColor.h"
+#include "widgets/Beep.h"
 #include "widgets/memo/EditingRules.h"
 
 #include <Qsci/qscicommand.h>
@@ -662,7 +662,8 @@ void MemoEx::showCompletion()
     static const QByteArray fillUps = completionFillUps();
     SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'), 0L);
     SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL, 0L);
-    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR, static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE), 0L);
+    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+                  static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE), 0L);
     SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM), 0L);
     SendScintilla(SCI_AUTOCSETAUTOHIDE, 0UL, 0L);
     SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
@@ -927,8 +928,7 @@ void MemoEx::inputMethodEvent(QInputMethodEvent *event)
         QInputMethodEvent mapped(preeditOk ? cp1252::toLatin1Form(preedit) : QString(),
                                  preeditOk ? event->attributes() : QList<QInputMethodEvent::Attribute>());
         if (commitOk)
-            mapped.setCommitString(cp1252::toLatin1Form(commit), event->replacementStart(),
-                                   event->replacementLength());
+            mapped.setCommitString(cp1252::toLatin1Form(commit), event->replacementStart(), event->replacementLength());
         QsciScintilla::inputMethodEvent(&mapped);
         event->accept();
     }
@@ -1066,7 +1066,7 @@ void MemoEx::paintTableCharacters(const QRect &area)
                 continue;
             const QChar ch = cp1252::charFor(byte);
             if (ch.unicode() < 0xA0)
-                continue;  // undefined in the table: stays the control character
+                continue; // undefined in the table: stays the control character
             const int pos = from + i;
             const long style = SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
             Look &look = lookOf(static_cast<int>(style & 0xFF));

@@ -69,8 +69,8 @@ public:
     // Selection as a start position and a length in bytes.
     int selStart() const;
     int selLength() const;
-    void setSelStart(int position);   // caret there, selection cleared, scrolled into view
-    void setSelLength(int length);    // that many bytes from selStart selected, caret at the end
+    void setSelStart(int position); // caret there, selection cleared, scrolled into view
+    void setSelLength(int length);  // that many bytes from selStart selected, caret at the end
     QByteArray selectedBytes() const;
     QString selectedString() const;
     // One undo step: the selection is replaced and the new text becomes the selection.
@@ -197,13 +197,13 @@ private:
     QColor m_back = Qt::white;
     QColor m_selFore;
     QColor m_selBack;
-    QByteArray m_completionList;  // shown texts, separated by '\n'
+    QByteArray m_completionList; // shown texts, separated by '\n'
     QStringList m_completionNames;
     QList<QByteArray> m_completionShown;
     QMenu *m_popup = nullptr;
     platform::MemoExLexer *m_lexer = nullptr;
-    bool m_dragging = false;  // inside Scintilla's handling of a drag's enter or move
+    bool m_dragging = false; // inside Scintilla's handling of a drag's enter or move
     bool m_tabFixQueued = false;
-    int m_tabStart = -1;  // range of inserted text that held a TAB
+    int m_tabStart = -1; // range of inserted text that held a TAB
     int m_tabEnd = -1;
 };

@@ -25,7 +25,7 @@ bool isReserved(int style)
 uint64_t keyOf(const TLineAttr &a)
 {
     return (uint64_t(uint32_t(a.FC) & 0xFFFFFF)) | (uint64_t(uint32_t(a.BC) & 0xFFFFFF) << 24)
-           | (uint64_t(a.Style & 0x0F) << 48);
+         | (uint64_t(a.Style & 0x0F) << 48);
 }
 
 uint8_t styleBitsOf(const QFont &font)
@@ -255,7 +255,7 @@ void MemoExLexer::applyChange()
     if (!ed || coloured_.empty())
         return;
     const int added = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT)) - linesBeforeChange_;
-    const int goneEnd = line + 1 + std::max(0, -added);  // old lines [line, goneEnd) are gone
+    const int goneEnd = line + 1 + std::max(0, -added); // old lines [line, goneEnd) are gone
     auto it = rangeAtOrAfter(line);
     if (it == coloured_.end())
         return;
@@ -383,11 +383,12 @@ void MemoExLexer::styleText(int, int end)
     // Scintilla wants the styles up to end, for drawing; of those lines the ones on screen
     // (the last one maybe in part) are coloured, the others when they come on screen.
     const long length = ed->SendScintilla(Sci::SCI_GETLENGTH);
-    const long last = ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)std::clamp(long(end) - 1, 0L, length));
+    const long last = ed->SendScintilla(Sci::SCI_LINEFROMPOSITION,
+                                        (unsigned long)std::clamp(long(end) - 1, 0L, length));
     const long topShown = ed->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
     const long firstShown = ed->SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE, (unsigned long)topShown);
-    const long lastShown = ed->SendScintilla(
-        Sci::SCI_DOCLINEFROMVISIBLE, (unsigned long)(topShown + ed->SendScintilla(Sci::SCI_LINESONSCREEN)));
+    const long lastShown = ed->SendScintilla(Sci::SCI_DOCLINEFROMVISIBLE,
+                                             (unsigned long)(topShown + ed->SendScintilla(Sci::SCI_LINESONSCREEN)));
     colourLines(int(firstShown), int(std::min(last, lastShown)));
 }
 

@@ -84,7 +84,10 @@ private:
     void colourLine(int line);
     void markColoured(int line);
     // Coloured lines [first, end).
-    struct LineRange { int first; int end; };
+    struct LineRange {
+        int first;
+        int end;
+    };
     // The first coloured range that holds the line or lies after it.
     std::vector<LineRange>::iterator rangeAtOrAfter(int line);
     void settleEndStyled();
@@ -96,7 +99,10 @@ private:
 
     // Style number -> attributes; valid for numbers in used_.
     std::array<TLineAttr, 256> attrOfStyle_{};
-    struct Entry { uint64_t key; int style; };
+    struct Entry {
+        uint64_t key;
+        int style;
+    };
     std::vector<Entry> used_;
     uint64_t lastKey_ = 0;
     int lastStyle_ = 0;

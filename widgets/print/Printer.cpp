@@ -20,7 +20,10 @@
 
 namespace platform {
 
-QtPrinter::QtPrinter(QPrinter &printer) : m_printer(printer) {}
+QtPrinter::QtPrinter(QPrinter &printer)
+    : m_printer(printer)
+{
+}
 
 QtPrinter::~QtPrinter()
 {
@@ -28,26 +31,42 @@ QtPrinter::~QtPrinter()
         abortDoc();
 }
 
-int QtPrinter::pixelsPerInchX() const { return m_printer.logicalDpiX(); }
-int QtPrinter::pixelsPerInchY() const { return m_printer.logicalDpiY(); }
+int QtPrinter::pixelsPerInchX() const
+{
+    return m_printer.logicalDpiX();
+}
+int QtPrinter::pixelsPerInchY() const
+{
+    return m_printer.logicalDpiY();
+}
 
-int QtPrinter::paperWidth() const { return qRound(m_printer.paperRect(QPrinter::DevicePixel).width()); }
-int QtPrinter::paperHeight() const { return qRound(m_printer.paperRect(QPrinter::DevicePixel).height()); }
+int QtPrinter::paperWidth() const
+{
+    return qRound(m_printer.paperRect(QPrinter::DevicePixel).width());
+}
+int QtPrinter::paperHeight() const
+{
+    return qRound(m_printer.paperRect(QPrinter::DevicePixel).height());
+}
 
 int QtPrinter::physicalOffsetX() const
 {
-    return qRound(m_printer.pageRect(QPrinter::DevicePixel).left()
-                  - m_printer.paperRect(QPrinter::DevicePixel).left());
+    return qRound(m_printer.pageRect(QPrinter::DevicePixel).left() - m_printer.paperRect(QPrinter::DevicePixel).left());
 }
 
 int QtPrinter::physicalOffsetY() const
 {
-    return qRound(m_printer.pageRect(QPrinter::DevicePixel).top()
-                  - m_printer.paperRect(QPrinter::DevicePixel).top());
+    return qRound(m_printer.pageRect(QPrinter::DevicePixel).top() - m_printer.paperRect(QPrinter::DevicePixel).top());
 }
 
-int QtPrinter::printableWidth() const { return qRound(m_printer.pageRect(QPrinter::DevicePixel).width()); }
-int QtPrinter::printableHeight() const { return qRound(m_printer.pageRect(QPrinter::DevicePixel).height()); }
+int QtPrinter::printableWidth() const
+{
+    return qRound(m_printer.pageRect(QPrinter::DevicePixel).width());
+}
+int QtPrinter::printableHeight() const
+{
+    return qRound(m_printer.pageRect(QPrinter::DevicePixel).height());
+}
 
 QFont QtPrinter::deviceFont() const
 {
@@ -104,7 +123,7 @@ OwnGlyphs ownGlyphs(const QRawFont &font, QStringView text)
 
 // Calls run(piece, own) for each stretch of text laid out by Qt and each stretch of
 // characters drawn as their own glyphs, in order.
-template<typename Run>
+template <typename Run>
 void forEachRun(QStringView text, Run run)
 {
     qsizetype start = 0;
@@ -175,7 +194,10 @@ void QtPrinter::textRect(const QRect &clip, int x, int y, const QString &text)
     });
 }
 
-void QtPrinter::setDocumentName(const QString &name) { m_printer.setDocName(name); }
+void QtPrinter::setDocumentName(const QString &name)
+{
+    m_printer.setDocName(name);
+}
 
 bool QtPrinter::fail(const QString &text)
 {
@@ -258,18 +280,10 @@ bool QtPrinter::handOverToCups()
     }
     const bool portrait = layout.orientation() == QPageLayout::Portrait;
     switch (m_printer.duplex()) {
-    case QPrinter::DuplexNone:
-        add("sides", "one-sided");
-        break;
-    case QPrinter::DuplexAuto:
-        add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge");
-        break;
-    case QPrinter::DuplexLongSide:
-        add("sides", "two-sided-long-edge");
-        break;
-    case QPrinter::DuplexShortSide:
-        add("sides", "two-sided-short-edge");
-        break;
+    case QPrinter::DuplexNone: add("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto: add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge"); break;
+    case QPrinter::DuplexLongSide: add("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: add("sides", "two-sided-short-edge"); break;
     }
     if (!portrait)
         add("landscape", "");
@@ -279,8 +293,9 @@ bool QtPrinter::handOverToCups()
 
     // A printer name may carry an instance ("queue/instance"); the queue takes the job.
     const QString queue = m_printer.printerName().section(u'/', 0, 0);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), QFile::encodeName(m_spoolFile).constData(),
-                                   m_printer.docName().toUtf8().constData(), count, options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(),
+                                   QFile::encodeName(m_spoolFile).constData(), m_printer.docName().toUtf8().constData(),
+                                   count, options);
     cupsFreeOptions(count, options);
     if (job > 0)
         return true;
@@ -326,9 +341,15 @@ void QtPrinter::abortDoc()
     endSpooling();
 }
 
-bool QtPrinter::printing() const { return m_painter && m_painter->isActive(); }
+bool QtPrinter::printing() const
+{
+    return m_painter && m_painter->isActive();
+}
 
-QString QtPrinter::errorText() const { return m_error; }
+QString QtPrinter::errorText() const
+{
+    return m_error;
+}
 
 namespace {
 

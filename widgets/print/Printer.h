@@ -19,8 +19,8 @@ struct PrintFont {
 };
 
 struct TextMetrics {
-    int height = 0;            // character height (ascent + descent)
-    int externalLeading = 0;   // space the font asks for between lines
+    int height = 0;          // character height (ascent + descent)
+    int externalLeading = 0; // space the font asks for between lines
 };
 
 // The operations a line printer needs of a printer, in the printer's device pixels.
@@ -34,9 +34,9 @@ public:
     // Device capabilities.
     virtual int pixelsPerInchX() const = 0;
     virtual int pixelsPerInchY() const = 0;
-    virtual int paperWidth() const = 0;        // whole sheet
+    virtual int paperWidth() const = 0; // whole sheet
     virtual int paperHeight() const = 0;
-    virtual int physicalOffsetX() const = 0;   // paper edge to printable area
+    virtual int physicalOffsetX() const = 0; // paper edge to printable area
     virtual int physicalOffsetY() const = 0;
     virtual int printableWidth() const = 0;
     virtual int printableHeight() const = 0;
@@ -53,10 +53,10 @@ public:
 
     // The job.
     virtual void setDocumentName(const QString &name) = 0;
-    virtual bool beginDoc() = 0;   // starts a job with page 1 open
-    virtual bool newPage() = 0;    // ends the open page, opens the next
-    virtual bool endDoc() = 0;     // ends the open page and the job
-    virtual void abortDoc() = 0;   // abandons an open job so that the next can start
+    virtual bool beginDoc() = 0; // starts a job with page 1 open
+    virtual bool newPage() = 0;  // ends the open page, opens the next
+    virtual bool endDoc() = 0;   // ends the open page and the job
+    virtual void abortDoc() = 0; // abandons an open job so that the next can start
     virtual bool printing() const = 0;
     virtual QString errorText() const = 0;
 };
@@ -102,7 +102,7 @@ private:
     bool handOverToCups();
 
     QPrinter &m_printer;
-    QString m_spoolFile;  // the job's file while a system printer's job is drawn
+    QString m_spoolFile; // the job's file while a system printer's job is drawn
     std::unique_ptr<QPainter> m_painter;
     PrintFont m_font;
     QString m_error;

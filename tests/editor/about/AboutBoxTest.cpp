@@ -1,7 +1,7 @@
 #include "../EditorFormsFixture.h"
 
-#include "editor/about/AboutBoxes.h"
 #include "common/WorkbenchAddresses.h"
+#include "editor/about/AboutBoxes.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -123,7 +123,7 @@ TEST_F(AboutAndWebCommands, CaptionsToolTipsAndWhatTheyOpen)
         });
         f.ActAbout->trigger();
     }
-    EXPECT_EQ(shown, 2);  // one box, shown again on each use
+    EXPECT_EQ(shown, 2); // one box, shown again on each use
 }
 
 #include "AboutBoxTest.moc"

@@ -23,9 +23,8 @@ protected:
         sci.SendScintilla(Sci::SCI_SETCODEPAGE, 0);
         sci.SendScintilla(Sci::SCI_SETEOLMODE, Sci::SC_EOL_CRLF);
         lexer = new platform::MemoExLexer(&sci);
-        lexer->setGetLineAttr([this](QByteArrayView line, int, platform::TLineAttr *attrs) {
-            MemoGetLineAttr(line, styles, attrs);
-        });
+        lexer->setGetLineAttr(
+            [this](QByteArrayView line, int, platform::TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });
         sci.setLexer(lexer);
         applySettings(TEditorSettings());
     }
@@ -35,7 +34,7 @@ protected:
         styles = TSyntaxStyles::fromSettings(s);
         QFont font(QStringLiteral("Courier New"));
         font.setPointSize(s.FontSize);
-        lexer->setPlain(font, s.FontColor, s.Color);  // recolours everything
+        lexer->setPlain(font, s.FontColor, s.Color); // recolours everything
     }
 
     void setText(const QByteArray &text)
@@ -78,7 +77,7 @@ TEST_F(HighlightedEdit, ShowsEachClassInItsSettingsColour)
     EXPECT_EQ(foreAt(14), d.StringColor);
     EXPECT_EQ(foreAt(20), d.NumbersColor);
     EXPECT_EQ(foreAt(24), d.CommentColor);
-    EXPECT_TRUE(italicAt(28));  // the reserved word inside the comment
+    EXPECT_TRUE(italicAt(28)); // the reserved word inside the comment
 }
 
 TEST_F(HighlightedEdit, NewSettingsRecolourAndHighlightingOffShowsFontColour)
@@ -128,8 +127,8 @@ TEST(HighlightedMemo, JumpToTheEndColoursOnlyWhatIsShown)
         const long style = memo.SendScintilla(Sci::SCI_GETSTYLEAT, (unsigned long)(memo.lineStart(line) + column));
         return memo.lineLexer()->styleAttr(int(style));
     };
-    EXPECT_EQ(attrAt(kLines - 1, 5).FC, styles.NumbersColor);   // "199999"
-    EXPECT_EQ(attrAt(kLines - 1, 13).FC, styles.CommentColor);  // "// note"
+    EXPECT_EQ(attrAt(kLines - 1, 5).FC, styles.NumbersColor);  // "199999"
+    EXPECT_EQ(attrAt(kLines - 1, 13).FC, styles.CommentColor); // "// note"
     EXPECT_EQ(asked.size(), calls) << "a line coloured twice";
     for (const int line : asked)
         EXPECT_TRUE(line < screen || line >= kLines - screen) << line;

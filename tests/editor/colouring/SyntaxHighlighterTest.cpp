@@ -26,8 +26,7 @@ TSyntaxStyles classStyles(int32_t style = 0)
     return s;
 }
 
-std::vector<TLineAttr> attrsFor(const QByteArray &line, const TSyntaxStyles &styles,
-                                uint8_t plainStyle = 0)
+std::vector<TLineAttr> attrsFor(const QByteArray &line, const TSyntaxStyles &styles, uint8_t plainStyle = 0)
 {
     // One record more than the line has characters, as the control hands them out.
     std::vector<TLineAttr> attrs(size_t(line.size()) + 1, TLineAttr{kPlain, kBack, plainStyle, 0});
@@ -96,7 +95,7 @@ TEST(SyntaxHighlighter, ReservedWords)
         {"_end", "...."},
         {"end_", "...."},
         {"end1", "...."},
-        {"1end", "nn.."},  // 1e is a number; the digit blocks the word
+        {"1end", "nn.."}, // 1e is a number; the digit blocks the word
         {"aend", "...."},
         {"endx", "...."},
         {"do.x", "kk.."},
@@ -119,11 +118,21 @@ TEST(SyntaxHighlighter, ReservedWords)
 TEST(SyntaxHighlighter, BytesFrom128SeparateWordsAndEndNumbers)
 {
     expectClasses({
-        {"\xE9" "end" "\xE9", ".kkk."},
-        {"\xC0" "BEGIN", ".kkkkk"},
+        {"\xE9"
+         "end"
+         "\xE9",
+         ".kkk."},
+        {"\xC0"
+         "BEGIN",
+         ".kkkkk"},
         {"1\xB2", "n."},
-        {"\xB2" "1", ".n"},
-        {"\xFF" "12" "\xFF", ".nn."},
+        {"\xB2"
+         "1",
+         ".n"},
+        {"\xFF"
+         "12"
+         "\xFF",
+         ".nn."},
         {QByteArray("end\0end", 7), "kkk.kkk"},
         {QByteArray("\0\"\0\"\0", 5), ".sss."},
     });
@@ -132,34 +141,27 @@ TEST(SyntaxHighlighter, BytesFrom128SeparateWordsAndEndNumbers)
 TEST(SyntaxHighlighter, Numbers)
 {
     expectClasses({
-        {"12", "nn"},
-        {"3.5", "nnn"},
-        {"1e5", "nnn"},
-        {"3.5e-3", "nnnnnn"},
-        {"2E+10", "nnnnn"},
-        {"a1", ".."},
-        {"1a", "n."},
-        {".5", ".n"},
-        {"x-5", ".nn"},
-        {" -5", ".nn"},
-        {"-5", ".n"},
-        {" + ", "..."},
-        {"+", "."},
-        {"5-", "n."},
-        {"--5", ".nn"},
-        {" --5", "..nn"},
-        {"1.2.3", "nnnnn"},
-        {"e5", ".."},
-        {"x1.5", "...n"},
-        {"....", "...."},
-        {"+-+-", "...."},
-        {"a := b-1;", "......nn."},
+        {"12", "nn"},       {"3.5", "nnn"},
+        {"1e5", "nnn"},     {"3.5e-3", "nnnnnn"},
+        {"2E+10", "nnnnn"}, {"a1", ".."},
+        {"1a", "n."},       {".5", ".n"},
+        {"x-5", ".nn"},     {" -5", ".nn"},
+        {"-5", ".n"},       {" + ", "..."},
+        {"+", "."},         {"5-", "n."},
+        {"--5", ".nn"},     {" --5", "..nn"},
+        {"1.2.3", "nnnnn"}, {"e5", ".."},
+        {"x1.5", "...n"},   {"....", "...."},
+        {"+-+-", "...."},   {"a := b-1;", "......nn."},
     });
 }
 
 TEST(SyntaxHighlighter, StyleCodesZeroToTwoSetTheStyleOthersKeepIt)
 {
-    struct StyleCase { int32_t code; uint8_t plain; uint8_t expected; } cases[] = {
+    struct StyleCase {
+        int32_t code;
+        uint8_t plain;
+        uint8_t expected;
+    } cases[] = {
         {0, platform::fsBold | platform::fsItalic, 0},
         {1, platform::fsItalic | platform::fsUnderline, platform::fsBold},
         {2, platform::fsBold, platform::fsItalic},
@@ -222,27 +224,34 @@ TEST(SyntaxHighlighter, StylesFollowTheSettingsRecord)
 
 TEST(SyntaxHighlighter, ReservedWordTableOrder)
 {
-    const std::vector<std::string_view> expected = {
-        "for", "to", "downto", "do", "while", "repeat", "until", "begin", "end", "if",
-        "then", "else", "and", "div", "mod", "not", "or", "shl", "shr", "xor"};
+    const std::vector<std::string_view> expected = {"for",   "to",  "downto", "do",   "while", "repeat", "until",
+                                                    "begin", "end", "if",     "then", "else",  "and",    "div",
+                                                    "mod",   "not", "or",     "shl",  "shr",   "xor"};
     EXPECT_EQ(std::vector<std::string_view>(ReservedWords.begin(), ReservedWords.end()), expected);
 }
 
 TEST(SyntaxHighlighter, FindWholeWord)
 {
-    struct WordCase { QByteArray word; QByteArray line; int pos; } cases[] = {
+    struct WordCase {
+        QByteArray word;
+        QByteArray line;
+        int pos;
+    } cases[] = {
         {"end", "end", 1},
         {"end", "end.", 1},
         {"end", "x.end", 0},
         {"end", "$end end", 6},
         {"end", "END", 0},
-        {"end", "Aend", 2},  // upper case is no blocker
+        {"end", "Aend", 2}, // upper case is no blocker
         {"end", "endA", 1},
         {"do", "dodo", 3},
         {"do", "xdodo", 4},
         {"to", "downto", 0},
         {"to", "downto to", 8},
-        {"end", "\xE9" "end", 2},
+        {"end",
+         "\xE9"
+         "end",
+         2},
         {"end", QByteArray("\0end", 4), 2},
         {"", "abc", 0},
         {"abc", "ab", 0},
@@ -319,8 +328,14 @@ int findWholeWord(const QByteArray &word, QByteArray line)
     return result;
 }
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isSign(unsigned char c) { return c == '+' || c == '-'; }
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isSign(unsigned char c)
+{
+    return c == '+' || c == '-';
+}
 bool isIdent(unsigned char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -351,17 +366,25 @@ void getLineAttr(const QByteArray &line, const TSyntaxStyles &st, TLineAttr *att
     const QByteArray saved = w;
     if (!w.isEmpty()) {
         const auto c0 = uchar(w[0]);
-        if (isDigit(c0)) w[0] = 'N';
-        else if (isSign(c0)) w[0] = 'S';
-        else if (isIdent(c0)) w[0] = 'C';
+        if (isDigit(c0))
+            w[0] = 'N';
+        else if (isSign(c0))
+            w[0] = 'S';
+        else if (isIdent(c0))
+            w[0] = 'C';
         for (qsizetype j = 1; j < w.size(); ++j) {
             const auto c = uchar(w[j]);
             const char p = w[j - 1];
-            if (isDigit(c) && p != 'C') w[j] = 'N';
-            else if ((c == 'e' || c == 'E') && p == 'N') w[j] = 'E';
-            else if (isSign(c)) w[j] = 'S';
-            else if (c == '.' && p == 'N') w[j] = 'P';
-            else if (isIdent(c)) w[j] = 'C';
+            if (isDigit(c) && p != 'C')
+                w[j] = 'N';
+            else if ((c == 'e' || c == 'E') && p == 'N')
+                w[j] = 'E';
+            else if (isSign(c))
+                w[j] = 'S';
+            else if (c == '.' && p == 'N')
+                w[j] = 'P';
+            else if (isIdent(c))
+                w[j] = 'C';
         }
         for (qsizetype j = 1; j + 1 < w.size(); ++j)
             if (w[j] == 'S' && (w[j - 1] == 'E' || w[j + 1] == 'N'))
@@ -392,9 +415,13 @@ TEST(SyntaxHighlighter, AgreesWithTheStepByStepHandlerOnRandomLines)
 {
     // Pieces that meet at word borders, numbers, strings and comments.
     const std::vector<QByteArray> pieces = {
-        "do", "to", "downto", "end", "END", "if", "else", "lse", "e", "E", "1", "5", ".", "$",
-        "_", "-", "+", " ", "\"", "/", "//", "x", "n", "\xE9", QByteArray(1, '\0'), "Do", "or",
-        "xor", "shl", "3.5e-3", "a",
+        "do", "to",   "downto", "end",  "END",
+        "if", "else", "lse",    "e",    "E",
+        "1",  "5",    ".",      "$",    "_",
+        "-",  "+",    " ",      "\"",   "/",
+        "//", "x",    "n",      "\xE9", QByteArray(1, '\0'),
+        "Do", "or",   "xor",    "shl",  "3.5e-3",
+        "a",
     };
     const int32_t codes[] = {0, 1, 2, 7};
     std::mt19937 rng(12345);

@@ -7,30 +7,29 @@
 namespace {
 
 // The names in list order, as the language defines them.
-const char *const kOrder =
-    "abs AccFmt acos AddInfo AddPlotValue AngleFmt AppDiamFmt asin atan atan2 AzMode Bodies "
-    "BodyColCount BodyFromCol BodyStartingCol CalcDiff Calculate ceil CellStr CellValue "
-    "ColCaption ColCount Colors Copy CorrectionMode cos cosh cotan DateTimeFmt DayFromJD "
-    "DayOfTheWeek DaysOfMonth DaysToDHMSStr Deg DegToRad deltaT DeltaTFmt DeltaTMode "
-    "DHMSToDays DiffMode DirectET dt VymMode VymModeDesc EquationOfTime ETToUT Find FloatToStr "
-    "FloatToStrF floor Format frac GeoElevation GeoLatitude GeoLongitude GMST HourFromJD "
-    "HrToRad ImgEllipse ImgFloodFill ImgHide ImgLineTo ImgMoveTo ImgPixel ImgRectangle "
-    "ImgReset ImgSave ImgShow ImgTextHeight ImgTextOut ImgTextWidth InputDialog Insert "
-    "Interval IntToStr IvlFac IvlFacMode JD0 JDBessYear JDEquSol JDLunarApogee JDLunarNode "
-    "JDLunarPerigee JDLunarPhase JDNow JDPltAphelion JDPltConf JDPltNode JDPltPerihelion "
-    "JDRise JDSet JDToDateStr JDToDateStrF JDToDateTimeStr JDToDateTimeStrF JDToTimeStr "
-    "JDToYear JulianDate Length Location lspreclon MachineTimeZone MagMode MessageDialog "
-    "MinuteFromJD MonthFromJD MoonCorrection MoonDistFmt NameOfBody NameOfMonth nutlon nutobl "
-    "obliquity OpenDocument PhaseFmt PlotClear PlotCol PlotHide PlotReset PlotSave PlotShow "
-    "Pos power preclon Pressure Print PrintLn PrintLnS PrintS ProgressDialog Rad RadNorm "
-    "RadNormPos RadToDegStr RadToDegStrF RadToHrStrF RAFmt random Refraction RePlot "
-    "RotSystemJupiter RotSystemSaturn round Row SecondsFromJD SelectionDialog SetImgBgColor "
-    "SetImgBrush SetImgFont SetImgPen SetPlot SetPlotGrid SetPlotSecGrid SetPlotSecXAxis "
-    "SetPlotSecYAxis SetPlotSeries SetPlotXAxis SetPlotYAxis SetTextBgColor SetTextColor "
-    "SetTextFont SetTextSize SetTextStyle ShowMessage sign sin sinh SphereDist sqr sqrt StepsA "
-    "StepsB tan tanh Temperature TextClear TextHide TextRepaint TextReset TextSave "
-    "TextSaveAsRTF TextShow TimeShift Trim TrimLeft TrimRight TrueEquinox trunc UseDeltaTTable "
-    "UTToET VarArrayCreate VelFmt YearFromJD YearToJD";
+const char *const kOrder = "abs AccFmt acos AddInfo AddPlotValue AngleFmt AppDiamFmt asin atan atan2 AzMode Bodies "
+                           "BodyColCount BodyFromCol BodyStartingCol CalcDiff Calculate ceil CellStr CellValue "
+                           "ColCaption ColCount Colors Copy CorrectionMode cos cosh cotan DateTimeFmt DayFromJD "
+                           "DayOfTheWeek DaysOfMonth DaysToDHMSStr Deg DegToRad deltaT DeltaTFmt DeltaTMode "
+                           "DHMSToDays DiffMode DirectET dt VymMode VymModeDesc EquationOfTime ETToUT Find FloatToStr "
+                           "FloatToStrF floor Format frac GeoElevation GeoLatitude GeoLongitude GMST HourFromJD "
+                           "HrToRad ImgEllipse ImgFloodFill ImgHide ImgLineTo ImgMoveTo ImgPixel ImgRectangle "
+                           "ImgReset ImgSave ImgShow ImgTextHeight ImgTextOut ImgTextWidth InputDialog Insert "
+                           "Interval IntToStr IvlFac IvlFacMode JD0 JDBessYear JDEquSol JDLunarApogee JDLunarNode "
+                           "JDLunarPerigee JDLunarPhase JDNow JDPltAphelion JDPltConf JDPltNode JDPltPerihelion "
+                           "JDRise JDSet JDToDateStr JDToDateStrF JDToDateTimeStr JDToDateTimeStrF JDToTimeStr "
+                           "JDToYear JulianDate Length Location lspreclon MachineTimeZone MagMode MessageDialog "
+                           "MinuteFromJD MonthFromJD MoonCorrection MoonDistFmt NameOfBody NameOfMonth nutlon nutobl "
+                           "obliquity OpenDocument PhaseFmt PlotClear PlotCol PlotHide PlotReset PlotSave PlotShow "
+                           "Pos power preclon Pressure Print PrintLn PrintLnS PrintS ProgressDialog Rad RadNorm "
+                           "RadNormPos RadToDegStr RadToDegStrF RadToHrStrF RAFmt random Refraction RePlot "
+                           "RotSystemJupiter RotSystemSaturn round Row SecondsFromJD SelectionDialog SetImgBgColor "
+                           "SetImgBrush SetImgFont SetImgPen SetPlot SetPlotGrid SetPlotSecGrid SetPlotSecXAxis "
+                           "SetPlotSecYAxis SetPlotSeries SetPlotXAxis SetPlotYAxis SetTextBgColor SetTextColor "
+                           "SetTextFont SetTextSize SetTextStyle ShowMessage sign sin sinh SphereDist sqr sqrt StepsA "
+                           "StepsB tan tanh Temperature TextClear TextHide TextRepaint TextReset TextSave "
+                           "TextSaveAsRTF TextShow TimeShift Trim TrimLeft TrimRight TrueEquinox trunc UseDeltaTTable "
+                           "UTToET VarArrayCreate VelFmt YearFromJD YearToJD";
 
 const char *const kWithoutParameters =
     "AccFmt AddInfo AngleFmt AppDiamFmt AzMode Bodies CalcDiff Colors CorrectionMode "
@@ -86,11 +85,10 @@ TEST(CompletionList, ShownTextsFollowTheKindOfEachName)
 TEST(CompletionList, QuotedEntriesAreExact)
 {
     const QStringList ids = completion::identifiers();
-    for (const char *entry : {"JDRise=JDRise(JDStart,Body,GeoLatitude,GeoLongitude)", "abs=abs(Arg)",
-                              "Copy=Copy(S,Index,Count)", "Calculate=Calculate()",
-                              "Format=Format(Format,arg1,arg2,...)",
-                              "VarArrayCreate=VarArrayCreate(Bounds1,Bounds2,...,BoundsN,VarType)",
-                              "AccFmt=AccFmt", "dt=dt"})
+    for (const char *entry :
+         {"JDRise=JDRise(JDStart,Body,GeoLatitude,GeoLongitude)", "abs=abs(Arg)", "Copy=Copy(S,Index,Count)",
+          "Calculate=Calculate()", "Format=Format(Format,arg1,arg2,...)",
+          "VarArrayCreate=VarArrayCreate(Bounds1,Bounds2,...,BoundsN,VarType)", "AccFmt=AccFmt", "dt=dt"})
         EXPECT_TRUE(ids.contains(QString::fromLatin1(entry))) << entry;
     EXPECT_EQ(ids.first(), QStringLiteral("abs=abs(Arg)"));
     EXPECT_EQ(ids.size(), 194);
@@ -100,7 +98,7 @@ TEST(CompletionList, SelectsTheFirstNameBeginningWithTheWord)
 {
     struct Case {
         const char *word;
-        const char *selected;  // nullptr: none
+        const char *selected; // nullptr: none
     } cases[] = {
         {"jdr", "JDRise"},
         {"JDR", "JDRise"},

@@ -1,19 +1,19 @@
 #include "../EditorFormsFixture.h"
 
+#include "../MemoryText.h"
 #include "common/DescriptionDlgs.h"
 #include "editor/completion/CompletionList.h"
-#include "editor/run/RunProtocol.h"
 #include "editor/document/ScriptFile.h"
+#include "editor/run/RunProtocol.h"
 #include "editor/search/ScriptSearch.h"
 #include "editor/search/SearchReplaceDlgs.h"
-#include "../MemoryText.h"
 #include "platform/TextLines.h"
 #include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,10 +21,10 @@
 #include <QScrollBar>
 #include <QtTest/QTest>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <sys/resource.h>
-#include <cerrno>
 
 using platform::Answer;
 
@@ -149,7 +149,7 @@ TEST_F(ChildwinTest, EmptiedTextSavesAndRunsAsNoLines)
         const char *name;
         QByteArray file;
         std::function<void(MemoEx *)> edit;
-        QByteArray written;  // also what the hand-over holds after its heading
+        QByteArray written; // also what the hand-over holds after its heading
     } cases[] = {
         {"one empty line, unedited", "\r\n", [](MemoEx *) {}, "\r\n"},
         {"one empty line, emptied", "\r\n", emptyAll, ""},
@@ -227,7 +227,8 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
     dialogs.fileResults.push_back(ScriptedDialogs::accept(target));
     frame->ActFileSaveAsExecute();
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot create file \"" + target + "\"")) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot create file \"" + target + "\""))
+        << dialogs.errors[0].toStdString();
     EXPECT_EQ(child->FileName, QStringLiteral("x.qvs"));
     EXPECT_EQ(child->FileDir, app + "out/");
     EXPECT_EQ(child->windowTitle(), QStringLiteral("t.tpl"));
@@ -237,7 +238,8 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
     frame->RefreshTimer->stop();
     QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.errors.size(), 2);
-    EXPECT_TRUE(dialogs.errors[1].startsWith("Cannot create file \"" + target + "\"")) << dialogs.errors[1].toStdString();
+    EXPECT_TRUE(dialogs.errors[1].startsWith("Cannot create file \"" + target + "\""))
+        << dialogs.errors[1].toStdString();
     EXPECT_EQ(readFile(original), QByteArray("template\r\n"));
     EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_FALSE(frame->RefreshTimer->isActive());
@@ -333,7 +335,7 @@ TEST_F(ChildwinTest, ApplySettingsReachesTheControl)
 TEST_F(ChildwinTest, BlockIndentAndUnindent)
 {
     MemoEx *memo = openText("a\r\n  b\r\n      c\r\nd");
-    memo->blockIndent();  // no selection: nothing
+    memo->blockIndent(); // no selection: nothing
     EXPECT_EQ(memo->textBytes(), QByteArray("a\r\n  b\r\n      c\r\nd"));
 
     // From line 1 into line 3, ending in column 1 of line 4: line 4 is left out.
@@ -363,7 +365,7 @@ TEST_F(ChildwinTest, BookmarkSetClearAndGoTo)
     active()->ActGotoBookmatk->trigger();
     EXPECT_EQ(memo->caretY(), 1);
     EXPECT_EQ(memo->caretX(), 2);
-    active()->ActSetBookmark->trigger();  // same line: cleared
+    active()->ActSetBookmark->trigger(); // same line: cleared
     memo->setCaret(0, 2);
     active()->ActGotoBookmatk->trigger();
     EXPECT_EQ(memo->caretY(), 2);
@@ -433,7 +435,7 @@ TEST_F(ChildwinTest, AutoIndentAndBackspaceUnindent)
     EXPECT_EQ(memo->lineBytes(2), QByteArray("    "));
     type(memo, "y");
     QTest::keyClick(memo, Qt::Key_Backspace);
-    EXPECT_EQ(memo->lineBytes(2), QByteArray("    "));  // a plain one-character step after text
+    EXPECT_EQ(memo->lineBytes(2), QByteArray("    ")); // a plain one-character step after text
 }
 
 TEST_F(ChildwinTest, CompletionInsertsTheNameOnly)
@@ -594,7 +596,8 @@ TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
     MemoEx *memo = openText("x // note");
     auto attrAt = [memo](int pos) {
         memo->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
-        const int style = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
+        const int style = static_cast<int>(
+            memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
         return memo->lineLexer()->styleAttr(style);
     };
     EXPECT_EQ(attrAt(4).FC, 8421504);
@@ -624,8 +627,8 @@ TEST_F(ChildwinTest, CompletionListIsThreeHundredPixelsWide)
             list = w;
     }
     ASSERT_NE(list, nullptr);
-    const int charWidth = static_cast<int>(
-        memo->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), "n"));
+    const int charWidth = static_cast<int>(memo->SendScintilla(
+        QsciScintillaBase::SCI_TEXTWIDTH, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), "n"));
     EXPECT_LE(list->width(), 300);
     EXPECT_GT(list->width(), 300 - charWidth);
     // Six rows in view, none hidden behind a scroll bar.
@@ -640,12 +643,13 @@ TEST_F(ChildwinTest, CommandKeysReachTheirActionsFromTheEditControl)
     MemoEx *memo = openText("a\r\nb");
     // The edit control claims a key for itself by accepting its shortcut override.
     const QKeyCombination keys[] = {
-        Qt::CTRL | Qt::Key_A,  Qt::CTRL | Qt::Key_F,  QKeyCombination(Qt::Key_F3), Qt::CTRL | Qt::Key_R,
-        Qt::CTRL | Qt::Key_I,  Qt::CTRL | Qt::Key_U,  Qt::CTRL | Qt::Key_B,        Qt::CTRL | Qt::Key_G,
-        Qt::CTRL | Qt::Key_T,  Qt::CTRL | Qt::Key_N,  Qt::CTRL | Qt::Key_O,        Qt::CTRL | Qt::Key_S,
-        Qt::CTRL | Qt::Key_P,  QKeyCombination(Qt::Key_F9), Qt::CTRL | Qt::Key_F9, Qt::CTRL | Qt::Key_F2,
-        QKeyCombination(Qt::Key_F1), Qt::CTRL | Qt::Key_F1, QKeyCombination(Qt::Key_F10),
-        QKeyCombination(Qt::Key_F6),
+        Qt::CTRL | Qt::Key_A,         Qt::CTRL | Qt::Key_F,        QKeyCombination(Qt::Key_F3),
+        Qt::CTRL | Qt::Key_R,         Qt::CTRL | Qt::Key_I,        Qt::CTRL | Qt::Key_U,
+        Qt::CTRL | Qt::Key_B,         Qt::CTRL | Qt::Key_G,        Qt::CTRL | Qt::Key_T,
+        Qt::CTRL | Qt::Key_N,         Qt::CTRL | Qt::Key_O,        Qt::CTRL | Qt::Key_S,
+        Qt::CTRL | Qt::Key_P,         QKeyCombination(Qt::Key_F9), Qt::CTRL | Qt::Key_F9,
+        Qt::CTRL | Qt::Key_F2,        QKeyCombination(Qt::Key_F1), Qt::CTRL | Qt::Key_F1,
+        QKeyCombination(Qt::Key_F10), QKeyCombination(Qt::Key_F6),
     };
     for (const QKeyCombination key : keys) {
         QKeyEvent event(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
@@ -674,19 +678,19 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
             QTest::keyClick(memo, Qt::Key_Return);
         return memo->textBytes();
     };
-    EXPECT_EQ(choose("jdr", {Qt::Key_Backspace}), QByteArray("JD0"));        // selected anew with the shorter word
-    EXPECT_EQ(choose("vy", {Qt::Key_Backspace}), QByteArray("VymMode"));     // the first in list order, case ignored
-    EXPECT_EQ(choose("jd", {Qt::Key_R}), QByteArray("JDRise"));              // and with the longer one
-    EXPECT_EQ(choose("jd", {Qt::Key_Down}), QByteArray("JDBessYear"));       // next entry
+    EXPECT_EQ(choose("jdr", {Qt::Key_Backspace}), QByteArray("JD0"));    // selected anew with the shorter word
+    EXPECT_EQ(choose("vy", {Qt::Key_Backspace}), QByteArray("VymMode")); // the first in list order, case ignored
+    EXPECT_EQ(choose("jd", {Qt::Key_R}), QByteArray("JDRise"));          // and with the longer one
+    EXPECT_EQ(choose("jd", {Qt::Key_Down}), QByteArray("JDBessYear"));   // next entry
     EXPECT_EQ(choose("jdb", {Qt::Key_Up}), QByteArray("JD0"));
-    EXPECT_EQ(choose("a", {Qt::Key_PageDown}), QByteArray("AppDiamFmt"));    // a page of six rows on
+    EXPECT_EQ(choose("a", {Qt::Key_PageDown}), QByteArray("AppDiamFmt")); // a page of six rows on
     EXPECT_EQ(choose("a", {Qt::Key_PageDown, Qt::Key_PageUp}), QByteArray("abs"));
     EXPECT_EQ(choose("jdr", {Qt::Key_Escape}), QByteArray("jdr"));
-    EXPECT_EQ(choose("a", {Qt::Key_Backspace}), QByteArray(""));             // no word: nothing inserted
-    EXPECT_EQ(choose("jd", {Qt::Key_Underscore}), QByteArray("jd_"));        // no entry begins with jd_
+    EXPECT_EQ(choose("a", {Qt::Key_Backspace}), QByteArray(""));      // no word: nothing inserted
+    EXPECT_EQ(choose("jd", {Qt::Key_Underscore}), QByteArray("jd_")); // no entry begins with jd_
     EXPECT_EQ(choose("jdr", {Qt::Key_Semicolon}), QByteArray("JDRise;"));
     EXPECT_EQ(choose("jdr", {Qt::Key_Space}), QByteArray("JDRise "));
-    EXPECT_EQ(choose("jdr", {Qt::Key_Tab}), QByteArray("JDRise  "));         // then blanks to the next tab stop
+    EXPECT_EQ(choose("jdr", {Qt::Key_Tab}), QByteArray("JDRise  ")); // then blanks to the next tab stop
 }
 
 TEST_F(ChildwinTest, CompletionSelectsTheFirstEntryInListOrderForEveryPrefix)
@@ -780,7 +784,7 @@ TEST_F(ChildwinTest, ReplaceAllOnTheControlAgreesWithTheTextInMemory)
     struct Case {
         const char *name;
         QByteArray text;
-        int caret;  // 1-based position
+        int caret; // 1-based position
         ReplaceRequest request;
         std::deque<Answer> answers;
     } cases[] = {
@@ -847,9 +851,9 @@ TEST_F(ChildwinTest, ReplaceAllWithoutPromptEndsInViewAndIsUndoneOneReplacementA
     active()->ActEditReplace->trigger();
     QApplication::processEvents();
     const QByteArray replaced = memo->textBytes();
-    EXPECT_EQ(replaced.count("    y marks"), 100);  // the TAB entered as four blanks
+    EXPECT_EQ(replaced.count("    y marks"), 100); // the TAB entered as four blanks
     EXPECT_FALSE(replaced.contains('\t'));
-    EXPECT_EQ(memo->caretY(), 297);  // behind the last replacement, which is selected
+    EXPECT_EQ(memo->caretY(), 297); // behind the last replacement, which is selected
     EXPECT_EQ(memo->selectedBytes(), QByteArray("    y"));
     const int first = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
     const int shown = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
@@ -859,7 +863,7 @@ TEST_F(ChildwinTest, ReplaceAllWithoutPromptEndsInViewAndIsUndoneOneReplacementA
     memo->undoEx();
     const QByteArray undone = memo->textBytes();
     EXPECT_EQ(undone.count("    y marks"), 99);
-    EXPECT_TRUE(undone.split('\n').at(297).startsWith("x marks"));  // the last replacement undone first
+    EXPECT_TRUE(undone.split('\n').at(297).startsWith("x marks")); // the last replacement undone first
     while (memo->canUndo())
         memo->undoEx();
     EXPECT_EQ(memo->textBytes(), original);

@@ -47,10 +47,9 @@ TEST_F(CodePageTextTest, TypedAndPastedCharactersAreSavedAsTheirTableBytes)
 {
     struct Case {
         const char *character;
-        QByteArray byte;  // empty: refused
+        QByteArray byte; // empty: refused
     } cases[] = {
-        {"€", "\x80"}, {"–", "\x96"}, {"š", "\x9a"}, {"é", "\xe9"},
-        {"Ÿ", "\x9f"}, {"™", "\x99"}, {"✓", ""},   {"日", ""},
+        {"€", "\x80"}, {"–", "\x96"}, {"š", "\x9a"}, {"é", "\xe9"}, {"Ÿ", "\x9f"}, {"™", "\x99"}, {"✓", ""}, {"日", ""},
     };
     start();
     for (const Case &c : cases) {
@@ -96,7 +95,7 @@ TEST_F(CodePageTextTest, BlockIndentCountsTableCharactersAsOneByteEach)
     start();
     MemoEx *memo = openText(QStringLiteral("i.qvs"), "\x80\x96x\r\n    \x9a\r\ny");
     memo->setSelStart(1);
-    memo->setSelLength(7);  // from inside the first line into the second
+    memo->setSelLength(7); // from inside the first line into the second
     QTest::keyClick(memo, Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(memo->textBytes(), QByteArray("    \x80\x96x\r\n        \x9a\r\ny"));
     QTest::keyClick(memo, Qt::Key_U, Qt::ControlModifier);

@@ -36,7 +36,7 @@ TEST(InsertionText, TemplateInTheMiddleOfALineSplitsIt)
     const QByteArray text = insertionText("one\n\ttwo\nthree");
     const qsizetype at = window.selStart() - 1;
     window.replaceSelection(text);
-    window.setSelection(at + text.size() + 1, 0);  // the caret right behind the text, as the window puts it
+    window.setSelection(at + text.size() + 1, 0); // the caret right behind the text, as the window puts it
 
     EXPECT_EQ(window.text(), QByteArray("hello one\r\n    two\r\nthree\r\nworld\r\n"));
     EXPECT_EQ(window.text().mid(window.selStart() - 1, 5), QByteArray("world"));

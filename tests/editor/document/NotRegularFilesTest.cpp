@@ -68,7 +68,7 @@ TEST_F(NotRegularFilesTest, InsertingAPipeOrADeviceShowsTheFileErrorAndLeavesThe
         const char *what;
         Command command;
         QString path;
-        QString replaceTemplateWith;  // what the listed template becomes before it is read
+        QString replaceTemplateWith; // what the listed template becomes before it is read
     } cases[] = {
         {"a template that became a pipe", Command::Template, tpl, QStringLiteral("pipe")},
         {"a template that became a link to /dev/zero", Command::Template, tpl, QStringLiteral("/dev/zero")},

@@ -9,26 +9,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <cerrno>
 
 namespace {
 
 struct FormatCase {
     const char *name;
     QByteArray file;
-    QByteArray editor;   // the text the window holds
-    QByteArray written;  // the file a save writes back
+    QByteArray editor;  // the text the window holds
+    QByteArray written; // the file a save writes back
 };
 
 // The editor text read from a file, gathered from the pieces the reader hands on.
 bool readText(const QString &path, QByteArray &text, QString &error, bool *emptyLine = nullptr)
 {
     QByteArray gathered;
-    if (!scriptfile::read(path, [&gathered](QByteArrayView piece) { gathered.append(piece); }, error, emptyLine))
+    if (!scriptfile::read(
+            path, [&gathered](QByteArrayView piece) { gathered.append(piece); }, error, emptyLine))
         return false;
     text = gathered;
     return true;
@@ -105,8 +106,8 @@ TEST(ScriptFileTest, ConversionsAgreeWithSplittingIntoLines)
         const int n = std::uniform_int_distribution<int>(0, 40)(random);
         for (int i = 0; i < n; ++i)
             text.append(alphabet[std::uniform_int_distribution<int>(0, round % 2 ? 6 : 2)(random)]);
-        const QByteArray editor = platform::joinLinesCrLf(byLines(text, true)).chopped(
-            platform::splitLines(text).isEmpty() ? 0 : 2);
+        const QByteArray editor = platform::joinLinesCrLf(byLines(text, true))
+                                      .chopped(platform::splitLines(text).isEmpty() ? 0 : 2);
         ASSERT_EQ(scriptfile::editorTextFromFile(text), editor) << text.toHex().constData();
         // Read in pieces cut anywhere, a line end split between two of them included.
         QList<qsizetype> cuts;
@@ -122,8 +123,8 @@ TEST(ScriptFileTest, WritePutsTheFileBytesOnDisk)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.qvs";
-    for (const QByteArray &text : {QByteArray(), QByteArray("a\r\nb"), QByteArray("a\nb\r"), QByteArray("x\r\n"),
-                                   QByteArray(100000, 'y')}) {
+    for (const QByteArray &text :
+         {QByteArray(), QByteArray("a\r\nb"), QByteArray("a\nb\r"), QByteArray("x\r\n"), QByteArray(100000, 'y')}) {
         QString error;
         ASSERT_TRUE(scriptfile::write(path, text, error)) << error.toStdString();
         QFile file(path);
@@ -137,7 +138,7 @@ TEST(ScriptFileTest, UnreadableFileGivesTheErrorText)
     QTemporaryDir dir;
     QByteArray text = "kept";
     QString error;
-    EXPECT_FALSE(readText(dir.path(), text, error));  // a folder cannot be read as a file
+    EXPECT_FALSE(readText(dir.path(), text, error)); // a folder cannot be read as a file
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open file \"") + dir.path() + "\"")) << error.toStdString();
     EXPECT_EQ(text, QByteArray("kept"));
 }
@@ -186,12 +187,8 @@ TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
         bool emptyLine;
         QByteArray written;
     } cases[] = {
-        {"\r\n", true, "\r\n"},
-        {"\n", true, "\r\n"},
-        {"\r", true, "\r\n"},
-        {"", false, ""},
-        {"a\r\n", false, "a\r\n"},
-        {"\r\n\r\n", false, "\r\n\r\n"},
+        {"\r\n", true, "\r\n"}, {"\n", true, "\r\n"},      {"\r", true, "\r\n"},
+        {"", false, ""},        {"a\r\n", false, "a\r\n"}, {"\r\n\r\n", false, "\r\n\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toHex().toStdString());

@@ -1,10 +1,10 @@
 #include "../EditorFormsFixture.h"
 
-#include "editor/settings/EditorSettingsDlgs.h"
-#include "editor/templates/InsertTemplateDlgs.h"
-#include "editor/search/SearchReplaceDlgs.h"
 #include "editor/mail/SendScriptDlgs.h"
+#include "editor/search/SearchReplaceDlgs.h"
+#include "editor/settings/EditorSettingsDlgs.h"
 #include "editor/settings/SyntaxStyleDlgs.h"
+#include "editor/templates/InsertTemplateDlgs.h"
 
 #include <QScreen>
 
@@ -24,7 +24,7 @@ TEST_F(DialogPlacementTest, DialogsStandOnTheMiddleOfTheScreenNotOverTheFrame)
     struct Case {
         const char *name;
         QDialog *dialog;
-        QSize size;  // client area
+        QSize size; // client area
     } cases[] = {
         {"Search / Replace", frame->SearchReplaceDlg, {313, 214}},
         {"Editor Settings", frame->EditorSettingsDlg, {281, 232}},
@@ -43,7 +43,8 @@ TEST_F(DialogPlacementTest, DialogsStandOnTheMiddleOfTheScreenNotOverTheFrame)
             EXPECT_EQ(c.dialog->size(), c.size);
             // The outer frame, centred on the 800 by 800 pixels of the screen.
             const QRect outer = c.dialog->frameGeometry();
-            EXPECT_EQ(outer.topLeft(), QPoint((800 - outer.width()) / 2, (800 - outer.height()) / 2)) << "showing " << showing;
+            EXPECT_EQ(outer.topLeft(), QPoint((800 - outer.width()) / 2, (800 - outer.height()) / 2))
+                << "showing " << showing;
             c.dialog->move(10, 20);
             c.dialog->hide();
         }

@@ -6,15 +6,15 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMenu>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include <fcntl.h>
@@ -52,7 +52,7 @@ TEST_F(EditorFormsTest, StartsWithDocumentActionsOffAndFoldersMade)
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     EXPECT_FALSE(f.ActFileClose->isEnabled());
     EXPECT_FALSE(f.ActEditUndo->isEnabled());
-    EXPECT_FALSE(f.ActRizoviVedivev->isEnabled());  // no qvsc in the folder
+    EXPECT_FALSE(f.ActRizoviVedivev->isEnabled()); // no qvsc in the folder
     EXPECT_TRUE(f.RefreshTimer->isActive());
     EXPECT_TRUE(f.RefreshTimer->isSingleShot());
     EXPECT_EQ(f.RefreshTimer->interval(), 3000);
@@ -102,24 +102,37 @@ TEST_F(EditorFormsTest, RizoviVedivevStaysOffForAFolderNamedLikeTheExplorer)
 TEST_F(EditorFormsTest, MenusToolBarAndShortcutsAsDesigned)
 {
     TQVEditorForm &f = start();
-    EXPECT_EQ(captions(f.menuBar()->actions()),
-              QStringList({"&File", "&Edit", "&Script", "&Window", "&Help"}));
+    EXPECT_EQ(captions(f.menuBar()->actions()), QStringList({"&File", "&Edit", "&Script", "&Window", "&Help"}));
     EXPECT_EQ(captions(f.MIFile->actions()),
               QStringList({"&New", "&Open", "&Reopen", "Insert From &File", "-", "Send To Torvane Website", "-",
                            "&Close", "Close All", "-", "&Save", "Save &As...", "-", "&Print...", "-",
                            "&Editor Settings", "-", "E&xit"}));
     EXPECT_EQ(captions(f.MIEdit->actions()), QStringList({"&Undo", "Cu&t", "&Copy", "&Paste"}));
     EXPECT_EQ(captions(f.MIScript->actions()),
-              QStringList({"Run script", "Terminate Script", "-", "Insert/Edit Script Description...", "-",
-                           "Rizovi Vedivev"}));
+              QStringList(
+                  {"Run script", "Terminate Script", "-", "Insert/Edit Script Description...", "-", "Rizovi Vedivev"}));
     EXPECT_EQ(captions(f.MIHelp->actions()),
-              QStringList({"Scripting Language &Reference", "Scripting Language Reference &Index", "-",
-                           "&Keyword Help", "-", "&About"}));
+              QStringList({"Scripting Language &Reference", "Scripting Language Reference &Index", "-", "&Keyword Help",
+                           "-", "&About"}));
     QList<QAction *> tools = f.ToolBar->actions();
-    QList<QAction *> expected = {f.ActFileNew, f.ActFileOpen, f.ActFileSave, nullptr, nullptr,
-                                 f.WindowCascade1, f.WindowTileHorizontal1, f.WindowTileVertical1, nullptr,
-                                 nullptr, f.ActEditorSettings, nullptr, f.ActRunScript, nullptr,
-                                 f.ActRizoviVedivev, f.ActInternet, f.ActScriptReference, f.ActFileExit};
+    QList<QAction *> expected = {f.ActFileNew,
+                                 f.ActFileOpen,
+                                 f.ActFileSave,
+                                 nullptr,
+                                 nullptr,
+                                 f.WindowCascade1,
+                                 f.WindowTileHorizontal1,
+                                 f.WindowTileVertical1,
+                                 nullptr,
+                                 nullptr,
+                                 f.ActEditorSettings,
+                                 nullptr,
+                                 f.ActRunScript,
+                                 nullptr,
+                                 f.ActRizoviVedivev,
+                                 f.ActInternet,
+                                 f.ActScriptReference,
+                                 f.ActFileExit};
     ASSERT_EQ(tools.size(), expected.size());
     for (qsizetype i = 0; i < tools.size(); ++i) {
         if (expected[i])
@@ -148,10 +161,28 @@ TEST_F(EditorFormsTest, ChildEditMenuTakesThePlaceOfTheFramesWhileAWindowIsOpen)
     EXPECT_EQ(captions(child->MIEdit->actions()),
               QStringList({"&Undo", "-", "Cu&t", "&Copy", "&Paste", "Select &All", "-", "Insert &Template", "-",
                            "&Find...", "F&ind Again", "&Replace...", "-", "&Indent Block", "&Unindent Block"}));
-    EXPECT_EQ(captions(child->EditPopupMenu->actions()),
-              QStringList({"&Close", "-", "&Keyword Help", "-", "&Undo", "-", "Cu&t", "&Copy", "&Paste",
-                           "Select &All", "-", "Insert &Template", "-", "&Indent Block", "&Unindent Block", "-",
-                           "&Find...", "F&ind Again", "&Replace...", "-", "Set &Bookmark", "&Go to Bookmark"}));
+    EXPECT_EQ(captions(child->EditPopupMenu->actions()), QStringList({"&Close",
+                                                                      "-",
+                                                                      "&Keyword Help",
+                                                                      "-",
+                                                                      "&Undo",
+                                                                      "-",
+                                                                      "Cu&t",
+                                                                      "&Copy",
+                                                                      "&Paste",
+                                                                      "Select &All",
+                                                                      "-",
+                                                                      "Insert &Template",
+                                                                      "-",
+                                                                      "&Indent Block",
+                                                                      "&Unindent Block",
+                                                                      "-",
+                                                                      "&Find...",
+                                                                      "F&ind Again",
+                                                                      "&Replace...",
+                                                                      "-",
+                                                                      "Set &Bookmark",
+                                                                      "&Go to Bookmark"}));
     child->close();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -196,7 +227,7 @@ TEST_F(EditorFormsTest, ReopensLastOpenedFilesWithTheActiveWindowLast)
     start();
     EXPECT_EQ(windowPaths(), QStringList({b, a}));
     EXPECT_EQ(active()->filePath(), b);
-    EXPECT_EQ(active()->EditorID, 1);  // A opened first, as 0
+    EXPECT_EQ(active()->EditorID, 1); // A opened first, as 0
     EXPECT_TRUE(frame->LastUsedFiles.isEmpty());
 }
 
@@ -268,7 +299,8 @@ TEST_F(EditorFormsTest, StoredListsHaveNoUpperLimit)
     const platform::IniFile ini(app + "qvse.ini");
     EXPECT_EQ(ini.readInteger("LastUsedFiles", "Count", 0), 150);
     for (int i = 0; i < 150; ++i)
-        EXPECT_EQ(ini.readString("LastUsedFiles", QStringLiteral("File%1").arg(i), {}), QStringLiteral("/x/f%1.qvs").arg(i));
+        EXPECT_EQ(ini.readString("LastUsedFiles", QStringLiteral("File%1").arg(i), {}),
+                  QStringLiteral("/x/f%1.qvs").arg(i));
     EXPECT_EQ(ini.readInteger("LastOpenedFiles", "Count", -1), 0);
 }
 
@@ -385,8 +417,8 @@ TEST_F(EditorFormsTest, OpenKeepsFilterAndFolderAndRecordsTheFile)
     const platform::FileDialogRequest &first = dialogs.fileRequests[0];
     EXPECT_EQ(first.directory, app);
     EXPECT_EQ(first.filterIndex, 0);
-    EXPECT_EQ(first.filters, QStringList({"Script Files (*.qvs)", "Template Files (*.tpl)", "Text Files (*.txt)",
-                                          "All Files (*.*)"}));
+    EXPECT_EQ(first.filters,
+              QStringList({"Script Files (*.qvs)", "Template Files (*.tpl)", "Text Files (*.txt)", "All Files (*.*)"}));
     EXPECT_EQ(first.defaultSuffix, QStringLiteral("qvs"));
     EXPECT_EQ(windowPaths(), QStringList({a}));
     EXPECT_EQ(f.LastUsedFiles, QStringList({a}));
@@ -457,7 +489,7 @@ TEST_F(EditorFormsTest, SaveAsRecordsTheNewPathOnlyWhenDone)
     EXPECT_EQ(readFile(app + "named.qvs"), QByteArray("text\r\n"));
     EXPECT_EQ(active()->windowTitle(), QStringLiteral("named.qvs"));
     EXPECT_FALSE(active()->Memo->isModifiedEx());
-    EXPECT_FALSE(f.RefreshTimer->isActive());  // Save As alone does not notify
+    EXPECT_FALSE(f.RefreshTimer->isActive()); // Save As alone does not notify
 }
 
 TEST_F(EditorFormsTest, CloseAllAsksLeastRecentFirstAndGoesOnAfterCancel)
@@ -529,12 +561,40 @@ TEST_F(EditorFormsTest, ExitSavesOnYesAndWritesSettingsInKeyOrder)
         if (!t.isEmpty())
             keys << (t.startsWith('[') ? t : t.left(t.indexOf('=')));
     }
-    const QList<QByteArray> expected = {
-        "[Position]", "Left", "Top", "Width", "Height", "[Settings]", "InitialDir", "[LastOpenedFiles]", "Count",
-        "File0", "[LastUsedFiles]", "Count", "[Editor Options]", "AutoIndent", "BackspaceUnindents",
-        "SyntaxHighlighting", "AutoCompletion", "SimpleBeginLine", "FontColor", "FontSize", "Color",
-        "MinimizeOnRun", "[Syntax Highlighting]", "StringStyle", "StringColor", "KeywordStyle", "KeywordColor",
-        "CommentStyle", "CommentColor", "NumbersStyle", "NumbersColor", "[Author]", "Name", "EMail"};
+    const QList<QByteArray> expected = {"[Position]",
+                                        "Left",
+                                        "Top",
+                                        "Width",
+                                        "Height",
+                                        "[Settings]",
+                                        "InitialDir",
+                                        "[LastOpenedFiles]",
+                                        "Count",
+                                        "File0",
+                                        "[LastUsedFiles]",
+                                        "Count",
+                                        "[Editor Options]",
+                                        "AutoIndent",
+                                        "BackspaceUnindents",
+                                        "SyntaxHighlighting",
+                                        "AutoCompletion",
+                                        "SimpleBeginLine",
+                                        "FontColor",
+                                        "FontSize",
+                                        "Color",
+                                        "MinimizeOnRun",
+                                        "[Syntax Highlighting]",
+                                        "StringStyle",
+                                        "StringColor",
+                                        "KeywordStyle",
+                                        "KeywordColor",
+                                        "CommentStyle",
+                                        "CommentColor",
+                                        "NumbersStyle",
+                                        "NumbersColor",
+                                        "[Author]",
+                                        "Name",
+                                        "EMail"};
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(ini.contains("FontSize=20\r\n"));
     EXPECT_TRUE(ini.contains("Name=Ann\r\n"));
@@ -548,7 +608,7 @@ TEST_F(EditorFormsTest, ExitSavesOnYesAndWritesSettingsInKeyOrder)
 
 TEST_F(EditorFormsTest, UnwritableSettingsAreReportedAndTheExitGoesOn)
 {
-    QDir().mkpath(app + "qvse.ini");  // a folder where the file should go
+    QDir().mkpath(app + "qvse.ini"); // a folder where the file should go
     start();
     EXPECT_TRUE(exitEditor());
     ASSERT_EQ(dialogs.errors.size(), 1);
@@ -633,8 +693,11 @@ TEST_F(EditorFormsTest, HoveredItemsKeepTheStatusPanels)
     const struct {
         QAction *action;
         QWidget *shownIn;
-    } items[] = {{f.ActFileNew, f.menuBar()}, {f.ActFileSaveAs, f.menuBar()}, {f.ActRunScript, f.ToolBar},
-                 {child->ActEditFind, child->Memo}, {child->ActEditCut, child->Memo}};
+    } items[] = {{f.ActFileNew, f.menuBar()},
+                 {f.ActFileSaveAs, f.menuBar()},
+                 {f.ActRunScript, f.ToolBar},
+                 {child->ActEditFind, child->Memo},
+                 {child->ActEditCut, child->Memo}};
     for (const auto &item : items) {
         item.action->showStatusText(item.shownIn);
         EXPECT_TRUE(f.statusBar()->currentMessage().isEmpty()) << item.action->text().toStdString();
@@ -667,7 +730,7 @@ TEST_F(EditorFormsTest, FramePlacementIsTheSystemsUntilStored)
         ini.writeInteger("Position", "Height", 500);
     }
     start();
-    EXPECT_EQ(frame->pos(), QPoint(-3000, 5000));  // off the screen, placed there unchanged
+    EXPECT_EQ(frame->pos(), QPoint(-3000, 5000)); // off the screen, placed there unchanged
     EXPECT_EQ(frame->size(), QSize(700, 500));
 }
 
@@ -725,7 +788,7 @@ TEST_F(EditorFormsTest, EveryFrameActionAsDesigned)
         QAction *action;
         const char *caption;
         QKeySequence shortcut;
-        const char *toolTip;  // nullptr: no hint
+        const char *toolTip; // nullptr: no hint
         bool enabled;
     } table[] = {
         {f.ActFileNew, "&New", QKeySequence(Qt::CTRL | Qt::Key_N), "New", true},

@@ -27,7 +27,7 @@ TEST(RecentFilesTest, ReopenCaptions)
     } cases[] = {
         {0, "/s/a.qvs", "/s/", "&1 a.qvs"},
         {1, "/s/a.qvs", "/t/", "&2 /s/a.qvs"},
-        {2, "/S/a.qvs", "/s/", "&3 /S/a.qvs"},  // compared with case
+        {2, "/S/a.qvs", "/s/", "&3 /S/a.qvs"}, // compared with case
         {3, "", "/s/", "&4 "},
         {9, "a.qvs", "/s/", "&10 a.qvs"},
     };

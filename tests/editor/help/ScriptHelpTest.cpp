@@ -1,8 +1,8 @@
 #include "../EditorFormsFixture.h"
 
+#include "editor/colouring/SyntaxHighlighter.h"
 #include "editor/completion/CompletionList.h"
 #include "editor/help/ScriptHelp.h"
-#include "editor/colouring/SyntaxHighlighter.h"
 #include "help/archive/ChmArchive.h"
 #include "help/viewer/HelpViewer.h"
 #include "support/DamagedHelpFiles.h"
@@ -25,10 +25,7 @@
 // The reference that the build compiles into the program folder.
 class ScriptReference : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::exists(help.helpFile())) << help.helpFile().toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(QFile::exists(help.helpFile())) << help.helpFile().toStdString(); }
     ScriptHelp help{binDir() + QStringLiteral("reference.chm")};
 };
 
@@ -132,14 +129,14 @@ TEST_F(ScriptReference, KeywordHelpShowsThePageOfTheName)
         const char *page;
     } cases[] = {
         {"JDRise", "/JDRise.html"},
-        {"jdrise", "/JDRise.html"},  // the index ignores letter case
+        {"jdrise", "/JDRise.html"}, // the index ignores letter case
         {"dt", "/dt.html"},
         {"VarArrayCreate", "/VarArrayCreate.html"},
         {"begin", "/reserved-begin.html"},
         {"BEGIN", "/reserved-begin.html"},
         {"xor", "/reserved-xor.html"},
         {"NoSuchName", "/error.html"},
-        {"JDRis", "/error.html"},   // no partial matches
+        {"JDRis", "/error.html"}, // no partial matches
         {"", "/error.html"},
     };
     for (const Case &c : cases) {
@@ -195,7 +192,7 @@ TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
 {
     TQVEditorForm &f = start();
     EXPECT_FALSE(f.ActKeyWordHelp->isEnabled());
-    f.ActKeyWordHelpExecute();  // no editor window: nothing
+    f.ActKeyWordHelpExecute(); // no editor window: nothing
     EXPECT_EQ(viewer(), nullptr);
 
     f.ActScriptReference->trigger();
@@ -208,18 +205,19 @@ TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
     ASSERT_TRUE(helpFileRead(*viewer()));
     EXPECT_TRUE(viewer()->indexTabShown());
 
-    ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("k.qvs"), "x := Body.JDRise(jd, 1);\r\n\r\ny := 12;\r\nbegin\r\n  x := 1; if x > 0 then\r\n")));
+    ASSERT_TRUE(f.OpenFile(writeFile(
+        QStringLiteral("k.qvs"), "x := Body.JDRise(jd, 1);\r\n\r\ny := 12;\r\nbegin\r\n  x := 1; if x > 0 then\r\n")));
     EXPECT_TRUE(f.ActKeyWordHelp->isEnabled());
     struct Case {
         int column, line;
         const char *page;
     } cases[] = {
-        {12, 0, "/JDRise.html"},  // on a letter of the word
-        {10, 0, "/JDRise.html"},  // on its first letter, behind the full stop
-        {16, 0, "/error.html"},   // just behind it
-        {0, 1, "/error.html"},    // an empty line
-        {5, 2, "/error.html"},    // on a number
-        {1, 3, "/reserved-begin.html"},  // a reserved word
+        {12, 0, "/JDRise.html"},        // on a letter of the word
+        {10, 0, "/JDRise.html"},        // on its first letter, behind the full stop
+        {16, 0, "/error.html"},         // just behind it
+        {0, 1, "/error.html"},          // an empty line
+        {5, 2, "/error.html"},          // on a number
+        {1, 3, "/reserved-begin.html"}, // a reserved word
         {10, 4, "/reserved-if.html"},
     };
     for (const Case &c : cases) {
@@ -264,7 +262,7 @@ TEST_F(ScriptHelpCommands, DamagedHelpFileShowsTheViewersMessageAndTheTextStays)
         EXPECT_TRUE(viewer()->pageText().contains(QStringLiteral("is no help file or is damaged")));
         f.ActScriptReferenceIndex->trigger();
         ASSERT_TRUE(helpFileRead(*viewer()));
-        active()->Memo->setCaret(20, 0);  // on JDRise
+        active()->Memo->setCaret(20, 0); // on JDRise
         f.ActKeyWordHelp->trigger();
         ASSERT_TRUE(helpFileRead(*viewer()));
         EXPECT_TRUE(viewer()->showsMessage());

@@ -1,7 +1,7 @@
 #include "../EditorFormsFixture.h"
 
-#include "editor/mail/SendScriptDlgs.h"
 #include "common/WorkbenchAddresses.h"
+#include "editor/mail/SendScriptDlgs.h"
 #include "support/RecordingMailDesktop.h"
 #include "support/ScriptedDialogs.h"
 
@@ -35,8 +35,8 @@ bool processExists(qint64 pid)
 QString tail(const QString &author, const QString &email, const QString &description, const QString &file)
 {
     return kRule + QStringLiteral("\r\nAuthor     : ") + author + QStringLiteral("\r\nEmail      : ") + email
-        + QStringLiteral("\r\nDescription: ") + description + QStringLiteral("\r\nAttachment : ") + file
-        + QStringLiteral("\r\n") + kRule + QStringLiteral("\r\n");
+         + QStringLiteral("\r\nDescription: ") + description + QStringLiteral("\r\nAttachment : ") + file
+         + QStringLiteral("\r\n") + kRule + QStringLiteral("\r\n");
 }
 
 } // namespace
@@ -57,10 +57,10 @@ TEST(ScriptMailBody, MessageLineBreaksBecomeCrLf)
 {
     struct Case {
         const char *message;
-        const char *before;  // the body before the first line of hyphens
+        const char *before; // the body before the first line of hyphens
     } cases[] = {
-        {"", "\r\n"},                       // empty message: an empty first line
-        {"abc\r\n", "abc\r\n\r\n"},         // ends with a line break: an empty line follows
+        {"", "\r\n"},               // empty message: an empty first line
+        {"abc\r\n", "abc\r\n\r\n"}, // ends with a line break: an empty line follows
         {"abc\n", "abc\r\n\r\n"},
         {"one\ntwo\rthree\r\nfour", "one\r\ntwo\r\nthree\r\nfour\r\n"},
         {"\r\n\r\n", "\r\n\r\n\r\n"},
@@ -69,9 +69,9 @@ TEST(ScriptMailBody, MessageLineBreaksBecomeCrLf)
         const QString body = scriptmail::composeBody(QString::fromLatin1(c.message), QStringLiteral("A"),
                                                      QStringLiteral("e"), QStringLiteral("d"),
                                                      QStringLiteral("/x/s.qvs"));
-        EXPECT_EQ(body, QString::fromLatin1(c.before)
-                            + tail(QStringLiteral("A"), QStringLiteral("e"), QStringLiteral("d"),
-                                   QStringLiteral("s.qvs")))
+        EXPECT_EQ(body,
+                  QString::fromLatin1(c.before)
+                      + tail(QStringLiteral("A"), QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("s.qvs")))
             << c.message;
     }
 }
@@ -79,8 +79,8 @@ TEST(ScriptMailBody, MessageLineBreaksBecomeCrLf)
 TEST(ScriptMailBody, DefaultMessageNamesTheWebSite)
 {
     EXPECT_EQ(scriptmail::defaultMessage(),
-              QStringLiteral("Please, post my script for download to the Torvane website (")
-                  + addresses::kHomePage + QStringLiteral(")."));
+              QStringLiteral("Please, post my script for download to the Torvane website (") + addresses::kHomePage
+                  + QStringLiteral(")."));
 }
 
 TEST(SendScriptDlg, FormAndFields)
@@ -92,7 +92,7 @@ TEST(SendScriptDlg, FormAndFields)
     EXPECT_TRUE(dlg.OKBtn->isDefault());
     EXPECT_TRUE(dlg.OKBtn->font().bold());
     EXPECT_EQ(dlg.OKBtn->geometry(), QRect(7, 260, 154, 25));
-    EXPECT_LT(QFontMetrics(dlg.OKBtn->font()).horizontalAdvance(dlg.OKBtn->text()), 154);  // not cut off
+    EXPECT_LT(QFontMetrics(dlg.OKBtn->font()).horizontalAdvance(dlg.OKBtn->text()), 154); // not cut off
     EXPECT_EQ(dlg.CancelBtn->text(), QStringLiteral("Cancel"));
     QStringList labels;
     for (const QLabel *l : dlg.findChildren<QLabel *>())
@@ -133,8 +133,8 @@ TEST(SendScriptDlg, TabOrder)
             order << w;
         w = w->nextInFocusChain();
     } while (w != dlg.OKBtn);
-    EXPECT_EQ(order, (QList<QWidget *>{dlg.OKBtn, dlg.CancelBtn, dlg.DescriptionEdit, dlg.AuthorEdit,
-                                       dlg.EMailEdit, dlg.Memo}));
+    EXPECT_EQ(order, (QList<QWidget *>{dlg.OKBtn, dlg.CancelBtn, dlg.DescriptionEdit, dlg.AuthorEdit, dlg.EMailEdit,
+                                       dlg.Memo}));
     EXPECT_EQ(dlg.DescriptionEdit->geometry(), QRect(8, 24, 409, 21));
     EXPECT_EQ(dlg.EMailEdit->geometry(), QRect(8, 104, 409, 21));
     EXPECT_EQ(dlg.Memo->geometry(), QRect(8, 144, 409, 97));
@@ -197,11 +197,12 @@ TEST_F(SendScriptMail, OkHandsTheMailToXdgEmail)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].to, addresses::kScriptsMailbox.toUtf8()) << sent[0].address.toStdString();
     EXPECT_EQ(sent[0].subject, QByteArray("Torvane Orbitarum Script File"));
-    EXPECT_EQ(sent[0].body, (QStringLiteral("Hi\r\n") + tail(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org"),
-                                                              QStringLiteral("Moon rise"), QStringLiteral("abc.qvs")))
+    EXPECT_EQ(sent[0].body, (QStringLiteral("Hi\r\n")
+                             + tail(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.org"),
+                                    QStringLiteral("Moon rise"), QStringLiteral("abc.qvs")))
                                 .toUtf8());
     EXPECT_EQ(sent[0].attach, script.toUtf8());
-    EXPECT_EQ(sent[0].input, QByteArray("/dev/null"));  // never the editor's terminal
+    EXPECT_EQ(sent[0].input, QByteArray("/dev/null")); // never the editor's terminal
 }
 
 // The windows are given back as they were: menus and dialogs of a disabled window report
@@ -239,7 +240,7 @@ TEST_F(SendScriptMail, EachWindowGetsBackItsOwnState)
     EXPECT_FALSE(off.isEnabled());
     EXPECT_FALSE(offMenu->isEnabled());
     off.setEnabled(true);
-    EXPECT_TRUE(offMenu->isEnabled());  // disabled through its window only, as before
+    EXPECT_TRUE(offMenu->isEnabled()); // disabled through its window only, as before
 }
 
 // A mail program that keeps running (one run in the foreground, say) holds the editor only
@@ -262,7 +263,7 @@ TEST_F(SendScriptMail, AMailProgramThatKeepsRunningDoesNotHoldTheEditor)
     EXPECT_EQ(sent[0].attach, script.toUtf8());
     EXPECT_EQ(sent[0].input, QByteArray("/dev/null"));
     const qint64 xdgEmail = sent[0].callerPid;
-    EXPECT_TRUE(processExists(xdgEmail));  // still running when the editor went on
+    EXPECT_TRUE(processExists(xdgEmail)); // still running when the editor went on
 
     desktop->release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processExists(xdgEmail); }, 20000)) << "not reaped";
@@ -274,8 +275,8 @@ TEST_F(SendScriptMail, AMailProgramThatKeepsRunningDoesNotHoldTheEditor)
 TEST_F(SendScriptMail, TheAttachmentPathArrivesUnchanged)
 {
     const char *const names[] = {
-        "back\\slash\\cut.qvs", "new\\nline.qvs", "real\nbreak.qvs", "it's.qvs", "100%.qvs",
-        "a&b=c?d#e f+g.qvs", "\\t\\\\ \"$HOME\" `x`.qvs", "caf\xc3\xa9.qvs",
+        "back\\slash\\cut.qvs",      "new\\nline.qvs",  "real\nbreak.qvs", "it's.qvs", "100%.qvs", "a&b=c?d#e f+g.qvs",
+        "\\t\\\\ \"$HOME\" `x`.qvs", "caf\xc3\xa9.qvs",
     };
     for (const char *name : names) {
         SCOPED_TRACE(name);
@@ -326,10 +327,12 @@ TEST_F(SendScriptMail, TheMailProgramReceivesTheComposedBodyInEveryLocale)
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
         const auto sent = calls();
         ASSERT_EQ(sent.size(), 1);
-        const QByteArray composed = scriptmail::composeBody(dlg.Message, dlg.Author, dlg.EMail, dlg.Description,
-                                                            attachment).toUtf8();
+        const QByteArray composed =
+            scriptmail::composeBody(dlg.Message, dlg.Author, dlg.EMail, dlg.Description, attachment).toUtf8();
         EXPECT_EQ(sent[0].body, composed) << sent[0].address.toStdString();
-        EXPECT_TRUE(sent[0].body.endsWith("\r\nAttachment : \xc3\xa9" "clipse.qvs\r\n" + kRule.toLatin1() + "\r\n"));
+        EXPECT_TRUE(sent[0].body.endsWith("\r\nAttachment : \xc3\xa9"
+                                          "clipse.qvs\r\n"
+                                          + kRule.toLatin1() + "\r\n"));
         EXPECT_EQ(sent[0].body.count("\r\n"), 11);
         EXPECT_FALSE(sent[0].body.contains("\r\r"));
         EXPECT_EQ(sent[0].attach, attachment.toUtf8());
@@ -358,7 +361,7 @@ TEST_F(SendScriptMail, FailuresGiveAnErrorBoxAndStillCloseWithOk)
         ASSERT_EQ(dialogs.errors.size(), 1);
         EXPECT_FALSE(dialogs.errors.first().isEmpty());
     }
-    EXPECT_EQ(calls().size(), 1);  // the failing mail program's; none without xdg-email
+    EXPECT_EQ(calls().size(), 1); // the failing mail program's; none without xdg-email
     EXPECT_TRUE(dialogs.errors.first().contains(script));
 }
 
@@ -368,8 +371,7 @@ TEST_F(SendScriptMail, CancelSendsNothingAndRemembersNothing)
     QString author = QStringLiteral("Old");
     QString email = QStringLiteral("old@x");
     SendScriptWindow window{[] { return true; }, [] { return QStringLiteral("x"); },
-                            [this] { return dir.path() + QLatin1Char('/'); },
-                            [] { return QStringLiteral("abc.qvs"); }};
+                            [this] { return dir.path() + QLatin1Char('/'); }, [] { return QStringLiteral("abc.qvs"); }};
     dialogs.dialogHandlers.push_back([](QDialog &d) {
         auto &s = static_cast<TSendScriptDlg &>(d);
         s.AuthorEdit->setText(QStringLiteral("New"));
@@ -388,9 +390,13 @@ TEST_F(SendScriptMail, NoSaveNoDialog)
     TSendScriptDlg dlg;
     QString author, email;
     int saves = 0;
-    SendScriptWindow window{[&saves] { ++saves; return false; }, [] { return QString(); },
-                            [] { return QString(); }, [] { return QStringLiteral("unnamed.qvs"); }};
-    EXPECT_FALSE(SendScript(dlg, window, author, email));  // an unexpected dialog would fail
+    SendScriptWindow window{[&saves] {
+                                ++saves;
+                                return false;
+                            },
+                            [] { return QString(); }, [] { return QString(); },
+                            [] { return QStringLiteral("unnamed.qvs"); }};
+    EXPECT_FALSE(SendScript(dlg, window, author, email)); // an unexpected dialog would fail
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(calls().isEmpty());
 }
@@ -401,15 +407,18 @@ TEST_F(SendScriptMail, TwoUsesInARow)
     QString author, email;
     bool saved = false;
     QString fileName = QStringLiteral("unnamed.qvs");
-    SendScriptWindow window{
-        // The save names the script, as Save As on an unnamed one does.
-        [&] { saved = true; fileName = QStringLiteral("abc.qvs"); return true; },
-        [] { return QStringLiteral("   //*  Moon  rise  "); },
-        [this] { return dir.path() + QLatin1Char('/'); }, [&] { return fileName; }};
+    SendScriptWindow window{// The save names the script, as Save As on an unnamed one does.
+                            [&] {
+                                saved = true;
+                                fileName = QStringLiteral("abc.qvs");
+                                return true;
+                            },
+                            [] { return QStringLiteral("   //*  Moon  rise  "); },
+                            [this] { return dir.path() + QLatin1Char('/'); }, [&] { return fileName; }};
 
     dialogs.dialogHandlers.push_back([&](QDialog &d) {
         auto &s = static_cast<TSendScriptDlg &>(d);
-        EXPECT_TRUE(saved);  // saved before the dialog opens
+        EXPECT_TRUE(saved); // saved before the dialog opens
         EXPECT_EQ(s.Message, scriptmail::defaultMessage());
         EXPECT_EQ(s.Author, QString());
         EXPECT_EQ(s.Description, QStringLiteral("Moon  rise"));
@@ -462,7 +471,7 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
         auto &s = static_cast<TSendScriptDlg &>(d);
         EXPECT_EQ(readFile(path), QByteArray("//* Moon rise\r\nPrintLn(1);\r\n"));
         EXPECT_FALSE(active()->Memo->isModifiedEx());
-        EXPECT_TRUE(f.RefreshTimer->isActive());  // the save re-arms the explorer's refresh
+        EXPECT_TRUE(f.RefreshTimer->isActive()); // the save re-arms the explorer's refresh
         EXPECT_EQ(s.Description, QStringLiteral("Moon rise"));
         EXPECT_EQ(s.AttachmentFile, path);
         EXPECT_EQ(s.Message, scriptmail::defaultMessage());
@@ -478,9 +487,10 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
     const auto sent = mails();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].attach, path.toUtf8());
-    EXPECT_EQ(sent[0].body, scriptmail::composeBody(scriptmail::defaultMessage(), QStringLiteral("Ann Lee"),
-                                                    QStringLiteral("ann@example.org"), QStringLiteral("Moon rise"), path)
-                                .toUtf8());
+    EXPECT_EQ(sent[0].body,
+              scriptmail::composeBody(scriptmail::defaultMessage(), QStringLiteral("Ann Lee"),
+                                      QStringLiteral("ann@example.org"), QStringLiteral("Moon rise"), path)
+                  .toUtf8());
     EXPECT_EQ(readFile(QString::fromUtf8(sent[0].attach)), QByteArray("//* Moon rise\r\nPrintLn(1);\r\n"));
 
     // The next use starts from the remembered author and the default message again.
@@ -541,8 +551,8 @@ TEST_F(SendScriptCommand, TwoHandOversInARowGiveBackEveryMenuAndTheDialog)
         auto &s = static_cast<TSendScriptDlg &>(d);
         s.show();
         EXPECT_TRUE(s.isEnabled());
-        for (QWidget *control : QList<QWidget *>{s.OKBtn, s.CancelBtn, s.DescriptionEdit, s.AuthorEdit,
-                                                 s.EMailEdit, s.Memo})
+        for (QWidget *control :
+             QList<QWidget *>{s.OKBtn, s.CancelBtn, s.DescriptionEdit, s.AuthorEdit, s.EMailEdit, s.Memo})
             EXPECT_TRUE(control->isEnabled()) << control->metaObject()->className();
         s.AuthorEdit->clear();
         QTest::keyClicks(s.AuthorEdit, QStringLiteral("Bo"));
@@ -574,8 +584,8 @@ TEST_F(SendScriptCommand, ANonAsciiHeaderReachesTheMailProgramWhole)
     EXPECT_EQ(sent[0].body, scriptmail::composeBody(scriptmail::defaultMessage(), QString(), QString(),
                                                     QStringLiteral("Caf\u00e9 orbit"), path)
                                 .toUtf8());
-    EXPECT_TRUE(sent[0].body.endsWith("Description: Caf\xc3\xa9 orbit\r\nAttachment : orbit.qvs\r\n"
-                                      + kRule.toLatin1() + "\r\n"));
+    EXPECT_TRUE(sent[0].body.endsWith("Description: Caf\xc3\xa9 orbit\r\nAttachment : orbit.qvs\r\n" + kRule.toLatin1()
+                                      + "\r\n"));
 }
 
 TEST_F(SendScriptCommand, NoSaveNoMailDialog)

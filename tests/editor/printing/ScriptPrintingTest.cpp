@@ -96,8 +96,8 @@ TEST_F(ScriptPrinting, TheWindowsPrinterSettings)
     EXPECT_TRUE(lp.PrintPageNumbers);
     EXPECT_EQ(lp.TitleOnPrintout, TPrintTitlePlacement::BottomOfPage);
     EXPECT_EQ(lp.Margins().MarginUnit(), TZDLinePrinterUnit::mm);
-    for (const QString &text : {lp.Margins().TopText(), lp.Margins().LeftText(), lp.Margins().BottomText(),
-                                lp.Margins().RightText()})
+    for (const QString &text :
+         {lp.Margins().TopText(), lp.Margins().LeftText(), lp.Margins().BottomText(), lp.Margins().RightText()})
         EXPECT_EQ(text, QStringLiteral("15.00"));
 }
 
@@ -114,8 +114,7 @@ TEST_F(ScriptPrinting, EachCopyIsAJobOfItsOwn)
     EXPECT_EQ(events, (QStringList{"start", "end", "start", "end", "start", "end"}));
     for (int job = 1; job <= 3; ++job)
         EXPECT_EQ(printer.textsOn(job, 1),
-                  (QStringList{"PrintLn('line 1');", "PrintLn('line 2');", "PrintLn('line 3');",
-                               "orbit.qvs (1/1)"}));
+                  (QStringList{"PrintLn('line 1');", "PrintLn('line 2');", "PrintLn('line 3');", "orbit.qvs (1/1)"}));
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
@@ -130,7 +129,8 @@ TEST_F(ScriptPrinting, AnUnnamedWindowPrintsUnderItsName)
 TEST_F(ScriptPrinting, DrawsTheScriptsWindows1252Text)
 {
     choose(1);
-    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("caf\xc3\xa9.qvs"), QList<QByteArray>{"s := '\x80 caf\xe9';"});
+    scriptprinting::PrintScript(nullptr, lp, QStringLiteral("caf\xc3\xa9.qvs"),
+                                QList<QByteArray>{"s := '\x80 caf\xe9';"});
     EXPECT_EQ(printer.textsOn(1, 1).first(), QString::fromUtf8("s := '\xe2\x82\xac caf\xc3\xa9';"));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ScriptPrinting, APrinterErrorEndsTheCommandInAnErrorBox)
     printer.failText = QStringLiteral("Printer \"Office\" is out of paper.");
     scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(200));
     EXPECT_EQ(dialogs.errors, QStringList{printer.failText});
-    EXPECT_EQ(printer.documentNames.size(), 1);  // the other copies were not started
+    EXPECT_EQ(printer.documentNames.size(), 1); // the other copies were not started
     EXPECT_FALSE(printer.printing());
 }
 
@@ -228,8 +228,7 @@ TEST_F(ScriptPrinting, AfterTheRealDialogEveryPageIsPrintedOnceInOrder)
     ASSERT_GE(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("PrintLn('line 1');")));
     for (int page = 1; page <= pages.size(); ++page)
-        EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("orbit.qvs (%1/%2)").arg(page).arg(pages.size())))
-            << page;
+        EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("orbit.qvs (%1/%2)").arg(page).arg(pages.size()))) << page;
 
     qprinter.setOutputFileName(QString());
     platform::printEveryPage(qprinter);
@@ -368,8 +367,8 @@ TEST(QtPrinter, DrawsControlCharactersAndTheSoftHyphenAsACellEach)
     platform::QtPrinter &printer = pdfPrinter.printer;
     const int cell = printer.textWidth(QStringLiteral("x"));
     // Each case between blank cells, on a page of its own; "x" shows where b belongs.
-    const QStringList middles = {QStringLiteral("x"), QStringLiteral("\f"), QString(QChar(0xAD)), QStringLiteral("\x01"),
-                                 QStringLiteral("\x1b"), QString(QChar(0x81))};
+    const QStringList middles = {QStringLiteral("x"),    QStringLiteral("\f"),   QString(QChar(0xAD)),
+                                 QStringLiteral("\x01"), QStringLiteral("\x1b"), QString(QChar(0x81))};
     for (const QString &middle : middles)
         EXPECT_EQ(printer.textWidth(QStringLiteral("a ") + middle + QStringLiteral(" b")), 5 * cell)
             << int(middle[0].unicode());
@@ -387,9 +386,10 @@ TEST(QtPrinter, DrawsControlCharactersAndTheSoftHyphenAsACellEach)
     QList<QList<std::pair<int, int>>> pages;
     for (qsizetype i = 0; i < middles.size(); ++i) {
         const QString prefix = dir.filePath(QStringLiteral("page%1").arg(i + 1));
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"), QStringLiteral("-png"),
-                                         QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1),
-                                         QStringLiteral("-singlefile"), pdf, prefix});
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"), QStringLiteral("-png"),
+             QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1),
+             QStringLiteral("-singlefile"), pdf, prefix});
         const QImage image(prefix + QStringLiteral(".png"));
         ASSERT_FALSE(image.isNull()) << prefix.toStdString();
         QList<std::pair<int, int>> runs;
@@ -408,8 +408,8 @@ TEST(QtPrinter, DrawsControlCharactersAndTheSoftHyphenAsACellEach)
     for (qsizetype i = 1; i < middles.size(); ++i) {
         SCOPED_TRACE(int(middles[i][0].unicode()));
         ASSERT_EQ(pages[i].size(), 3);
-        EXPECT_NEAR(pages[i][2].first, pages[0][2].first, 1);  // b where it belongs
-        EXPECT_GT(pages[i][1].first, pages[0][0].second);      // something drawn between
+        EXPECT_NEAR(pages[i][2].first, pages[0][2].first, 1); // b where it belongs
+        EXPECT_GT(pages[i][1].first, pages[0][0].second);     // something drawn between
         EXPECT_LT(pages[i][1].second, pages[0][2].first);
     }
 }
@@ -439,14 +439,16 @@ TEST_F(ScriptPrinting, AJobTheQueueRefusesShowsThePrintersReason)
     QList<PrivateCups::Job> jobs = cups.jobs(QStringLiteral("office"));
     ASSERT_EQ(jobs.size(), 1) << cups.log().toStdString();
     EXPECT_EQ(jobs[0].title, QStringLiteral("orbit.qvs"));
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), jobs[0].document, QStringLiteral("-")});
+    const QString text = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-layout"), jobs[0].document, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("PrintLn('line 3');"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("orbit.qvs (1/1)"))) << text.toStdString();
 
     ASSERT_TRUE(cups.setAccepting(QStringLiteral("office"), false, error)) << error.toStdString();
     scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(3));
     EXPECT_EQ(dialogs.errors,
-              QStringList{QStringLiteral("Cannot print on printer \"office\". Destination \"office\" is not accepting jobs.")});
+              QStringList{
+                  QStringLiteral("Cannot print on printer \"office\". Destination \"office\" is not accepting jobs.")});
     EXPECT_EQ(cups.jobs(QStringLiteral("office")).size(), 1);
     EXPECT_FALSE(office.printing());
     EXPECT_EQ(qprinter.outputFileName(), QString());
@@ -481,11 +483,11 @@ TEST_F(ScriptPrintingCommands, PrintsTheTextAsShownUnderTheFileName)
     EXPECT_FALSE(f.ActFilePrint->isEnabled());
     ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("orbit.qvs"), "a := 1;\r\nb := 2;")));
     active()->Memo->setCaret(0, 1);
-    modify(active(), "new ");  // printed as shown, not as saved
+    modify(active(), "new "); // printed as shown, not as saved
     f.ActFilePrint->trigger();
     ASSERT_EQ(printer.documentNames, QStringList{QStringLiteral("orbit.qvs")});
-    EXPECT_EQ(printer.textsOn(1, 1),
-              (QStringList{QStringLiteral("a := 1;"), QStringLiteral("new b := 2;"), QStringLiteral("orbit.qvs (1/1)")}));
+    EXPECT_EQ(printer.textsOn(1, 1), (QStringList{QStringLiteral("a := 1;"), QStringLiteral("new b := 2;"),
+                                                  QStringLiteral("orbit.qvs (1/1)")}));
 
     copies = 2;
     active()->ActFilePrint->trigger();

@@ -88,14 +88,20 @@ TEST_F(ZDLinePrinterPages, FillsPagesAndFiresEventsInOrder)
     struct Case {
         int lines;
         TPrintTitlePlacement placement;
-        int height;  // 850 holds 10 lines of 85 without a title, 1020 with one
+        int height; // 850 holds 10 lines of 85 without a title, 1020 with one
         QList<int> perPage;
         QStringList events;
     } cases[] = {
-        {25, TPrintTitlePlacement::Nowhere, 850, {10, 10, 5},
-         {"beginDoc", "OnStartPrint", "OnNextPage 1/3", "OnNextPage 2/3", "newPage", "OnNextPage 3/3",
-          "newPage", "endDoc", "OnEndPrint"}},
-        {20, TPrintTitlePlacement::BottomOfPage, 1020, {11, 11},
+        {25,
+         TPrintTitlePlacement::Nowhere,
+         850,
+         {10, 10, 5},
+         {"beginDoc", "OnStartPrint", "OnNextPage 1/3", "OnNextPage 2/3", "newPage", "OnNextPage 3/3", "newPage",
+          "endDoc", "OnEndPrint"}},
+        {20,
+         TPrintTitlePlacement::BottomOfPage,
+         1020,
+         {11, 11},
          {"beginDoc", "OnStartPrint", "OnNextPage 1/2", "OnNextPage 2/2", "newPage", "endDoc", "OnEndPrint"}},
     };
     for (const Case &c : cases) {
@@ -115,9 +121,8 @@ TEST_F(ZDLinePrinterPages, FillsPagesAndFiresEventsInOrder)
             EXPECT_EQ(printer.textsOn(1, page).size(), c.perPage[page - 1]) << page;
         EXPECT_EQ(printer.textsOn(1, 1).first(), QStringLiteral("line 1"));
         EXPECT_EQ(printer.textsOn(1, int(c.perPage.size())).constLast(),
-                  c.placement == TPrintTitlePlacement::Nowhere
-                      ? QStringLiteral("line %1").arg(c.lines)
-                      : QStringLiteral("t (%1/%1)").arg(c.perPage.size()));
+                  c.placement == TPrintTitlePlacement::Nowhere ? QStringLiteral("line %1").arg(c.lines)
+                                                               : QStringLiteral("t (%1/%1)").arg(c.perPage.size()));
     }
 }
 
@@ -148,7 +153,10 @@ TEST_F(ZDLinePrinterPages, NowherePrintsNoTitleEvenWithPageNumbers)
 TEST_F(ZDLinePrinterPages, CentresTheTitleWithHalvesToEven)
 {
     // The page is 20 pixels wide and a character 1 pixel.
-    struct Case { int spare; int x; } cases[] = {{7, 104}, {5, 102}, {-3, 98}, {0, 100}};
+    struct Case {
+        int spare;
+        int x;
+    } cases[] = {{7, 104}, {5, 102}, {-3, 98}, {0, 100}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.spare);
         RecordingPrinter fresh;
@@ -209,7 +217,7 @@ TEST_F(ZDLinePrinterPages, WithoutWrappingAWideLineIsClippedNotContinued)
 {
     setPage(100, 850);
     lp.WordWrap = false;
-    const QString wide(40, u'w');  // 1200 pixels
+    const QString wide(40, u'w'); // 1200 pixels
     lp.WriteLines({wide, QStringLiteral("next")});
     ASSERT_TRUE(lp.Print(printer));
     ASSERT_EQ(printer.drawn.size(), 2);
@@ -220,7 +228,7 @@ TEST_F(ZDLinePrinterPages, WithoutWrappingAWideLineIsClippedNotContinued)
 
 TEST_F(ZDLinePrinterPages, WrappedPiecesAreTheBodyLines)
 {
-    setPage(140, 850);  // 13 characters of 10 pixels fit, 14 do not
+    setPage(140, 850); // 13 characters of 10 pixels fit, 14 do not
     printer.charWidth = 10;
     lp.WriteLines({QStringLiteral("aaaaa bbbbb ccccc"), QStringLiteral("end")});
     ASSERT_TRUE(lp.Print(printer));
@@ -245,7 +253,7 @@ TEST_F(ZDLinePrinterPages, MarginsWiderThanThePaperDoNotHangTheWrapping)
 {
     setPage(100, 850);
     lp.Margins().WriteLeft(2);
-    lp.Margins().WriteRight(2);  // Right left of Left
+    lp.Margins().WriteRight(2); // Right left of Left
     ASSERT_LT(lp.PageRect(printer).Right, lp.PageRect(printer).Left);
     lp.WriteLines({QStringLiteral("some words to wrap")});
     ASSERT_TRUE(lp.Print(printer));
@@ -254,10 +262,13 @@ TEST_F(ZDLinePrinterPages, MarginsWiderThanThePaperDoNotHangTheWrapping)
 
 TEST_F(ZDLinePrinterPages, AFailingPrinterAbandonsTheJobWithoutTheEndEvent)
 {
-    struct Case { QString operation; QStringList events; } cases[] = {
+    struct Case {
+        QString operation;
+        QStringList events;
+    } cases[] = {
         {QStringLiteral("beginDoc"), {"beginDoc failed"}},
-        {QStringLiteral("newPage"), {"beginDoc", "OnStartPrint", "OnNextPage 1/2", "OnNextPage 2/2",
-                                     "newPage failed", "abortDoc"}},
+        {QStringLiteral("newPage"),
+         {"beginDoc", "OnStartPrint", "OnNextPage 1/2", "OnNextPage 2/2", "newPage failed", "abortDoc"}},
         {QStringLiteral("endDoc"), {"beginDoc", "OnStartPrint", "OnNextPage 1/1", "endDoc failed", "abortDoc"}},
     };
     for (const Case &c : cases) {
@@ -280,13 +291,13 @@ TEST_F(ZDLinePrinterPages, AFailingPrinterAbandonsTheJobWithoutTheEndEvent)
 
 TEST(ZDLinePrinterPageRect, ConvertsMarginsAtTheDeviceResolution)
 {
-    RecordingPrinter printer;  // 600 dpi, 100 pixels unprintable at the left and top
+    RecordingPrinter printer; // 600 dpi, 100 pixels unprintable at the left and top
     TZDLinePrinter lp;
-    EXPECT_EQ(lp.PageRect(printer).Left, 254);  // 354 - 100
+    EXPECT_EQ(lp.PageRect(printer).Left, 254); // 354 - 100
     EXPECT_EQ(lp.PageRect(printer).Top, 254);
     EXPECT_EQ(lp.PageRect(printer).Right, 4960 - 354 - 100);
     EXPECT_EQ(lp.PageRect(printer).Bottom, 7016 - 354 - 100);
-    lp.Margins().WriteLeft(3);  // 71 - 100 = -29, lifted past the offset
+    lp.Margins().WriteLeft(3); // 71 - 100 = -29, lifted past the offset
     EXPECT_EQ(lp.PageRect(printer).Left, 101);
 }
 
@@ -305,14 +316,14 @@ TEST(ZDLinePrinterPageRect, RoundsHalvesToEven)
 {
     RecordingPrinter printer;
     printer.dpiX = printer.dpiY = 2;
-    printer.offsetX = printer.offsetY = -1000;  // keeps the first two clamps out of the way
+    printer.offsetX = printer.offsetY = -1000; // keeps the first two clamps out of the way
     printer.sheetWidth = printer.sheetHeight = 100;
     TZDLinePrinter lp;
     lp.Margins().WriteMarginUnit(TZDLinePrinterUnit::Inch);
-    lp.Margins().WriteLeft(1.25);    // 2.5 -> 2
-    lp.Margins().WriteTop(1.75);     // 3.5 -> 4
-    lp.Margins().WriteRight(0.25);   // 0.5 -> 0
-    lp.Margins().WriteBottom(0.75);  // 1.5 -> 2
+    lp.Margins().WriteLeft(1.25);   // 2.5 -> 2
+    lp.Margins().WriteTop(1.75);    // 3.5 -> 4
+    lp.Margins().WriteRight(0.25);  // 0.5 -> 0
+    lp.Margins().WriteBottom(0.75); // 1.5 -> 2
     EXPECT_EQ(lp.PageRect(printer), (TPageRect{1002, 1004, 1100, 1098}));
 }
 
@@ -323,7 +334,7 @@ TEST(ZDLinePrinterMargins, HoldsHundredthsAndDriftsOnAUnitRoundTrip)
     m.WriteTop(15);
     m.WriteBottom(15);
     m.WriteRight(15);
-    m.WriteMarginUnit(TZDLinePrinterUnit::mm);  // already mm: nothing changes
+    m.WriteMarginUnit(TZDLinePrinterUnit::mm); // already mm: nothing changes
     EXPECT_EQ(m.TopText(), QStringLiteral("15.00"));
     m.WriteMarginUnit(TZDLinePrinterUnit::Inch);
     EXPECT_EQ(m.MarginUnit(), TZDLinePrinterUnit::Inch);
@@ -336,9 +347,18 @@ TEST(ZDLinePrinterMargins, HoldsHundredthsAndDriftsOnAUnitRoundTrip)
 
 TEST(ZDLinePrinterMargins, FormatsTwoDecimalsHalvesAwayFromZero)
 {
-    struct Case { double value; const char *text; } cases[] = {
-        {15, "15.00"}, {0.125, "0.13"}, {1.005, "1.01"}, {-2.345, "-2.35"}, {-0.004, "0.00"},
-        {99.995, "100.00"}, {1e20, "100000000000000000000.00"}, {0, "0.00"},
+    struct Case {
+        double value;
+        const char *text;
+    } cases[] = {
+        {15, "15.00"},
+        {0.125, "0.13"},
+        {1.005, "1.01"},
+        {-2.345, "-2.35"},
+        {-0.004, "0.00"},
+        {99.995, "100.00"},
+        {1e20, "100000000000000000000.00"},
+        {0, "0.00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TZDLinePrinterMargins::formatValue(c.value), QString::fromLatin1(c.text)) << c.value;
@@ -356,7 +376,7 @@ TEST(ZDLinePrinterMargins, UseTheUsersDecimalSeparatorAndSurviveItsChange)
     QLocale::setDefault(QLocale::c());
     EXPECT_DOUBLE_EQ(m.ReadLeft(), 15.0);
     EXPECT_DOUBLE_EQ(m.ReadTop(), 0.5);
-    EXPECT_DOUBLE_EQ(m.ReadRight(), 0.0);  // never written: no number
+    EXPECT_DOUBLE_EQ(m.ReadRight(), 0.0); // never written: no number
     QLocale::setDefault(saved);
 }
 
@@ -387,7 +407,7 @@ TEST(ZDLinePrinterWrap, CutsAfterBreaksOutsideQuotes)
     } cases[] = {
         // 13 characters fit.
         {140, "aaaaa bbbbb ccccc", {"aaaaa bbbbb ", "ccccc"}},
-        {140, "aaaaaa bbbbbbb", {"aaaaaa ", "bbbbbbb"}},  // exactly as wide as the page
+        {140, "aaaaaa bbbbbbb", {"aaaaaa ", "bbbbbbb"}}, // exactly as wide as the page
         {140, "thirteen char", {"thirteen char"}},
         // 5 characters fit.
         {60, "abc-def ghijk", {"abc-", "def ", "ghijk"}},
@@ -429,7 +449,7 @@ TEST(ZDLinePrinterWrap, ALongLineWithoutBreaksEndsInPiecesThatFit)
     TZDLinePrinter lp;
     const QString line(100000, u'z');
     QStringList dest;
-    lp.WrapLines(printer, {line}, dest, 801);  // 80 characters fit
+    lp.WrapLines(printer, {line}, dest, 801); // 80 characters fit
     ASSERT_EQ(dest.size(), 1250);
     EXPECT_EQ(dest.first().size(), 80);
     EXPECT_EQ(dest.join(QString()), line);

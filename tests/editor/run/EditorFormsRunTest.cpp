@@ -28,9 +28,8 @@ TEST_F(EditorFormsRunTest, RunWritesTheHandOverFileAndAnErrorReportPutsTheCaretO
     // No main program in the folder: the starter's own error box.
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(app + "qv"));
-    EXPECT_EQ(readFile(app + "temp/tmp~~00001.qvs"),
-              QByteArray("Torvane Orbitarum Script File\r\n0\r\ns.qvs\r\n") + (app + "lib/").toLatin1()
-                  + "\r\na\r\nb\r\nc\r\n");
+    EXPECT_EQ(readFile(app + "temp/tmp~~00001.qvs"), QByteArray("Torvane Orbitarum Script File\r\n0\r\ns.qvs\r\n")
+                                                         + (app + "lib/").toLatin1() + "\r\na\r\nb\r\nc\r\n");
 
     f.ActFileNewExecute();
     f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "3", "Unknown identifier"});
@@ -58,7 +57,7 @@ TEST_F(EditorFormsRunTest, HandOverCarriesTheScriptAsItsFileHoldsIt)
     const struct {
         const char *name;
         QByteArray file;
-        QByteArray handedOver;  // after the four heading lines
+        QByteArray handedOver; // after the four heading lines
     } cases[] = {
         {"lines", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
         {"no final line break, lf", "a\nb", "a\r\nb\r\n"},
@@ -73,7 +72,7 @@ TEST_F(EditorFormsRunTest, HandOverCarriesTheScriptAsItsFileHoldsIt)
         const QString handOver = app + "temp/" + runprotocol::tempFileName(f.NextTempFileNumber());
         f.ActRunScript2Execute();
         const QByteArray heading = "Torvane Orbitarum Script File\r\n" + QByteArray::number(active()->EditorID) + "\r\n"
-            + QByteArray(c.name) + ".qvs\r\n" + (app + "h/").toLatin1() + "\r\n";
+                                 + QByteArray(c.name) + ".qvs\r\n" + (app + "h/").toLatin1() + "\r\n";
         EXPECT_EQ(readFile(handOver), heading + c.handedOver);
     }
     runprotocol::setRunWaitForTesting({});
@@ -92,8 +91,7 @@ TEST_F(EditorFormsRunTest, RunOnAFullDiskPostsNothing)
         QTest::keyClick(active()->Memo, Qt::Key_F9);
     }
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_EQ(dialogs.errors[0],
-              "Cannot create file \"" + app + "temp/tmp~~00001.qvs\". " + qt_error_string(EFBIG));
+    EXPECT_EQ(dialogs.errors[0], "Cannot create file \"" + app + "temp/tmp~~00001.qvs\". " + qt_error_string(EFBIG));
     EXPECT_TRUE(QDir(app + "temp").entryList(QDir::Files | QDir::Hidden).isEmpty());
     // Terminate goes the same way: once it has arrived, a run would have arrived before it.
     f.ActTerminateScriptExecute();

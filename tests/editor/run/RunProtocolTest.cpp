@@ -31,9 +31,7 @@ protected:
 
     QStringList entries() const
     {
-        return QDir(dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                         | QDir::NoDotAndDotDot,
-                                     QDir::Name);
+        return QDir(dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir root;
@@ -43,13 +41,12 @@ protected:
 
 TEST(RunProtocol, TempFileNameIsFiveUpperCaseHexDigitsAtLeast)
 {
-    struct Case { int n; const char *name; } cases[] = {
-        {1, "tmp~~00001.qvs"},
-        {26, "tmp~~0001A.qvs"},
-        {0xABCDE, "tmp~~ABCDE.qvs"},
-        {1048575, "tmp~~FFFFF.qvs"},
-        {1048576, "tmp~~100000.qvs"},
-        {-1, "tmp~~FFFFFFFF.qvs"},
+    struct Case {
+        int n;
+        const char *name;
+    } cases[] = {
+        {1, "tmp~~00001.qvs"},       {26, "tmp~~0001A.qvs"},       {0xABCDE, "tmp~~ABCDE.qvs"},
+        {1048575, "tmp~~FFFFF.qvs"}, {1048576, "tmp~~100000.qvs"}, {-1, "tmp~~FFFFFFFF.qvs"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tempFileName(c.n), QString::fromLatin1(c.name)) << c.n;
@@ -84,8 +81,8 @@ TEST(RunProtocol, HandOverTextHasFourHeadingLinesThenTheScript)
               QByteArray("Torvane Orbitarum Script File\r\n17\r\nunnamed.qvs\r\n/opt/qv/\r\n"));
 
     // 8-bit text: the names one byte per character, the script as its file holds it.
-    const QByteArray accented =
-        handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"), "\"\x80\"\r\n\r\n");
+    const QByteArray accented = handOverText(3, QStringLiteral("\u00e9t\u00e9.qvs"), QStringLiteral("/d/"),
+                                             "\"\x80\"\r\n\r\n");
     EXPECT_EQ(accented, QByteArray("Torvane Orbitarum Script File\r\n3\r\n\xe9t\xe9.qvs\r\n/d/\r\n\"\x80\"\r\n\r\n"));
 }
 
@@ -206,7 +203,10 @@ TEST(RunProtocol, HandOverHeadingReadsIdNameAndFolder)
 
 TEST(RunProtocol, PaneLineHasALinePartOnlyAboveZero)
 {
-    struct Case { qint32 line; const char *pane; } cases[] = {
+    struct Case {
+        qint32 line;
+        const char *pane;
+    } cases[] = {
         {12, "[sun.qvs] Line 12: Unknown identifier"},
         {1, "[sun.qvs] Line 1: Unknown identifier"},
         {0, "[sun.qvs] Unknown identifier"},
@@ -214,7 +214,8 @@ TEST(RunProtocol, PaneLineHasALinePartOnlyAboveZero)
     };
     for (const auto &c : cases)
         EXPECT_EQ(paneLine(QStringLiteral("sun.qvs"), c.line, QStringLiteral("Unknown identifier")),
-                  QString::fromLatin1(c.pane)) << c.line;
+                  QString::fromLatin1(c.pane))
+            << c.line;
 }
 
 TEST(RunProtocol, PaneTakesALineOnlyWhenItIsNotContainedYet)
@@ -252,10 +253,10 @@ TEST_F(TempFolder, ErrorReportIsResolvedThroughItsHandOverFile)
     EXPECT_EQ(target->report.line, 1);
     EXPECT_EQ(target->paneLine, QStringLiteral("[moon.qvs] Line 1: Missing end"));
 
-    EXPECT_FALSE(resolveErrorReport(lines("2", "1"), dir()));   // id not decimal
-    EXPECT_FALSE(resolveErrorReport(lines("3", "1"), dir()));   // short file
-    EXPECT_FALSE(resolveErrorReport(lines("4", "1"), dir()));   // no file
-    EXPECT_FALSE(resolveErrorReport(lines("1A", "1"), dir()));  // run not decimal
+    EXPECT_FALSE(resolveErrorReport(lines("2", "1"), dir()));  // id not decimal
+    EXPECT_FALSE(resolveErrorReport(lines("3", "1"), dir()));  // short file
+    EXPECT_FALSE(resolveErrorReport(lines("4", "1"), dir()));  // no file
+    EXPECT_FALSE(resolveErrorReport(lines("1A", "1"), dir())); // run not decimal
     EXPECT_FALSE(resolveErrorReport(lines("-1", "1"), dir()));
 
     // A folder in place of the file cannot be read.
@@ -284,11 +285,11 @@ TEST_F(TempFolder, ExitDeletesEveryEntryBeginningWithTheHandOverPrefix)
 
     deleteHandOverFiles(dir());
 
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral(".tmp~~hidden"), QStringLiteral("TMP~~00002.qvs"),
-                                      QStringLiteral("keep.qvs"), QStringLiteral("tmp~00003.qvs"),
-                                      QStringLiteral("tmp~~folder.qvs"), QStringLiteral("tmp~~readonly.qvs"),
-                                      QStringLiteral("xtmp~~00004.qvs")}));
+    EXPECT_EQ(entries(),
+              (QStringList{QStringLiteral(".tmp~~hidden"), QStringLiteral("TMP~~00002.qvs"), QStringLiteral("keep.qvs"),
+                           QStringLiteral("tmp~00003.qvs"), QStringLiteral("tmp~~folder.qvs"),
+                           QStringLiteral("tmp~~readonly.qvs"), QStringLiteral("xtmp~~00004.qvs")}));
     EXPECT_EQ(contents(QStringLiteral("keep.qvs")), QByteArray("x"));
 
-    deleteHandOverFiles(dir() + QStringLiteral("missing/"));  // no folder: nothing happens
+    deleteHandOverFiles(dir() + QStringLiteral("missing/")); // no folder: nothing happens
 }

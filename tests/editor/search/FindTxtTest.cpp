@@ -35,7 +35,12 @@ const FindCase kCases[] = {
     {"ascii ignoring case", "Begin bEGIN", "BEGIN", 1, false, false, 1},
     {"ascii with case", "Begin bEGIN begin", "begin", 1, true, false, 13},
     {"a grave matches A grave", "x \xe0la", "\xc0LA", 1, false, false, 3},
-    {"s caron matches S caron", "\x8a" "ab", "\x9a" "AB", 1, false, false, 1},
+    {"s caron matches S caron",
+     "\x8a"
+     "ab",
+     "\x9a"
+     "AB",
+     1, false, false, 1},
     {"y diaeresis matches Y diaeresis", "\xff", "\x9f", 1, false, false, 1},
     {"accents keep case when asked", "\xe0", "\xc0", 1, true, false, -1},
     {"sharp s has no upper case", "\xdf", "SS", 1, false, false, -1},
@@ -56,9 +61,15 @@ const FindCase kCases[] = {
     {"a digit joins on the right", "abc9", "abc", 1, false, true, -1},
     {"a letter joins", "abcZ", "abc", 1, false, true, -1},
     {"an underscore joins", "_abc abc_", "abc", 1, false, true, -1},
-    {"byte 127 joins", "\x7f" "abc", "abc", 1, false, true, -1},
+    {"byte 127 joins",
+     "\x7f"
+     "abc",
+     "abc", 1, false, true, -1},
     {"byte 128 joins", "abc\x80", "abc", 1, false, true, -1},
-    {"an accented letter joins", "\xe9" "abc abc\xe9", "abc", 1, false, true, -1},
+    {"an accented letter joins",
+     "\xe9"
+     "abc abc\xe9",
+     "abc", 1, false, true, -1},
     {"byte 255 joins", "abc\xff abc", "abc", 1, false, true, 6},
     {"left side looks before from", "xabc abc", "abc", 2, false, true, 6},
     {"whole word ignoring case", "x_Abc ABC", "abc", 1, false, true, 7},
@@ -69,15 +80,14 @@ const FindCase kCases[] = {
 TEST(FindTextPosition, FollowsTheRulesOfPositionsCaseAndWords)
 {
     for (const auto &c : kCases)
-        EXPECT_EQ(FindTextPosition(c.text, c.pattern, c.from, c.caseSensitive, c.wholeWord), c.expected)
-            << c.name;
+        EXPECT_EQ(FindTextPosition(c.text, c.pattern, c.from, c.caseSensitive, c.wholeWord), c.expected) << c.name;
 }
 
 TEST(FindTextPosition, SeparatorsAreExactlyTheListedBytes)
 {
     for (int b = 0; b < 256; ++b) {
         const bool listed = (b <= 47) || (b >= 58 && b <= 64) || (b >= 91 && b <= 94) || b == 96
-            || (b >= 123 && b <= 126);
+                         || (b >= 123 && b <= 126);
         EXPECT_EQ(isWordSeparator(static_cast<unsigned char>(b)), listed) << b;
         QByteArray text("ab");
         text.append(static_cast<char>(b));
@@ -109,8 +119,7 @@ static qsizetype literalFind(QByteArray text, QByteArray pattern, qsizetype from
         if (!ww)
             return p;
         const bool left = p == 1 || isWordSeparator(static_cast<unsigned char>(text[p - 2]));
-        const bool right = p == last
-            || isWordSeparator(static_cast<unsigned char>(text[p - 1 + pattern.size()]));
+        const bool right = p == last || isWordSeparator(static_cast<unsigned char>(text[p - 1 + pattern.size()]));
         if (left && right)
             return p;
     }
@@ -134,7 +143,7 @@ TEST(FindTextPosition, AgreesWithTheRuleOnRandomTexts)
         const qsizetype from = std::uniform_int_distribution<int>(0, text.size() + 1)(random);
         const bool cs = round & 1, ww = round & 2;
         ASSERT_EQ(FindTextPosition(text, pattern, from, cs, ww), literalFind(text, pattern, from, cs, ww))
-            << "text '" << text.toHex().constData() << "' pattern '" << pattern.toHex().constData()
-            << "' from " << from << " cs " << cs << " ww " << ww;
+            << "text '" << text.toHex().constData() << "' pattern '" << pattern.toHex().constData() << "' from " << from
+            << " cs " << cs << " ww " << ww;
     }
 }

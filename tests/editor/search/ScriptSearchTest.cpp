@@ -7,10 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ protected:
     }
 
     // Replace, from the replace page: what to look for, what to put in, the options.
-    void replaceWith(const QString &find, const QString &put, bool all, bool prompt,
-                     bool wholeWords = true, bool caseSensitive = false)
+    void replaceWith(const QString &find, const QString &put, bool all, bool prompt, bool wholeWords = true,
+                     bool caseSensitive = false)
     {
         onDialog([=](TSearchReplaceDlg &d) {
             d.CBReplaceText->setEditText(find);
@@ -99,7 +99,7 @@ TEST_F(ScriptSearchTest, DialogStartsAsCreatedAndFollowsItsMode)
     dialog.SetMode(1);
     EXPECT_EQ(dialog.OKBtn->text(), QStringLiteral("Replace"));
     EXPECT_EQ(dialog.PageControl->currentWidget(), dialog.TSSearchReplace);
-    dialog.PageControl->setCurrentWidget(dialog.TSSearch);  // the user picks the page
+    dialog.PageControl->setCurrentWidget(dialog.TSSearch); // the user picks the page
     EXPECT_EQ(dialog.Mode, 0);
     EXPECT_EQ(dialog.OKBtn->text(), QStringLiteral("Search"));
 }
@@ -116,7 +116,7 @@ TEST_F(ScriptSearchTest, FindAgainWalksToTheEndAndNeverWraps)
 
     search->ActEditFindAgainExecute();
     EXPECT_EQ(dialogs.messages, QStringList{kNotLongerFound});
-    EXPECT_EQ(window->selStart(), 10);  // the selection stays
+    EXPECT_EQ(window->selStart(), 10); // the selection stays
     EXPECT_EQ(window->selLength(), 2);
 }
 
@@ -124,7 +124,7 @@ TEST_F(ScriptSearchTest, FindsAtTheCaretAndBehindASelection)
 {
     open("ab ab ab\r\n", 4);
     find("ab");
-    EXPECT_EQ(window->selStart(), 4);  // right at the caret
+    EXPECT_EQ(window->selStart(), 4); // right at the caret
 
     // Opened with a word selected: that word is searched behind it.
     open("ab ab ab\r\n", 4, 2);
@@ -171,7 +171,7 @@ TEST_F(ScriptSearchTest, CancelledDialogStartsNothingButKeepsTheSelectionAsText)
     cancelDialog();
     search->ActEditFindExecute();
     EXPECT_EQ(dialog.SearchText, QStringLiteral("word"));
-    EXPECT_TRUE(dialog.WholeWords);  // options change only on OK
+    EXPECT_TRUE(dialog.WholeWords); // options change only on OK
     EXPECT_EQ(window->selStart(), 1);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -217,7 +217,7 @@ TEST_F(ScriptSearchTest, FindAgainAfterTheReplacePageUsesItsOptions)
     EXPECT_EQ(dialogs.messages, QStringList{kNotFound});
 
     search->ActEditFindAgainExecute();
-    EXPECT_EQ(window->selStart(), 4);  // "ab" with case, as on the replace page
+    EXPECT_EQ(window->selStart(), 4); // "ab" with case, as on the replace page
 }
 
 TEST_F(ScriptSearchTest, ReplaceAllWithoutPromptStartsAtTheCaret)
@@ -225,11 +225,11 @@ TEST_F(ScriptSearchTest, ReplaceAllWithoutPromptStartsAtTheCaret)
     open("x y x\r\nx\r\n", 3);
     replaceWith("x", "zz", true, false);
     EXPECT_EQ(window->text(), QByteArray("x y zz\r\nzz\r\n"));
-    EXPECT_TRUE(dialogs.messages.isEmpty());  // the loop ends silently
+    EXPECT_TRUE(dialogs.messages.isEmpty()); // the loop ends silently
     EXPECT_TRUE(dialogs.questions.isEmpty());
     EXPECT_EQ(window->replacementsOutsideGroup, 0);
-    EXPECT_EQ(window->undoSteps, 2);  // one undo step each
-    EXPECT_EQ(window->replacementsWithViewHeld, 2);  // the view follows only at the end
+    EXPECT_EQ(window->undoSteps, 2);                // one undo step each
+    EXPECT_EQ(window->replacementsWithViewHeld, 2); // the view follows only at the end
     EXPECT_EQ(window->viewHolds, 0);
     EXPECT_EQ(window->undoDepth, 0);
 }
@@ -242,7 +242,7 @@ TEST_F(ScriptSearchTest, PromptedReplaceAllIsAnUndoStepPerReplacementInView)
     EXPECT_EQ(window->text(), QByteArray("y x y\r\n"));
     EXPECT_EQ(window->undoSteps, 2);
     EXPECT_EQ(window->replacementsOutsideGroup, 0);
-    EXPECT_EQ(window->replacementsWithViewHeld, 0);  // every occurrence is shown as asked about
+    EXPECT_EQ(window->replacementsWithViewHeld, 0); // every occurrence is shown as asked about
 }
 
 TEST_F(ScriptSearchTest, ReplacementThatHoldsTheTextLookedForEnds)
@@ -268,11 +268,10 @@ TEST_F(ScriptSearchTest, WholeWordsLookAtTheTextAsReplaced)
         QString find, put;
         QByteArray expected;
     } cases[] = {
-        {"+a+a", "+a", "-", "--"},       // "-" in front frees the next occurrence
-        {"+a+a", "+a", "x", "x+a"},      // "x" in front joins it to a word
-        {" +a+a", "+a", "", " "},        // deleted: the blank in front frees it
-        {"x +a+a", "+a", "", "x "},
-        {"a_+a", "+a", "", "a_+a"},
+        {"+a+a", "+a", "-", "--"},  // "-" in front frees the next occurrence
+        {"+a+a", "+a", "x", "x+a"}, // "x" in front joins it to a word
+        {" +a+a", "+a", "", " "},   // deleted: the blank in front frees it
+        {"x +a+a", "+a", "", "x "}, {"a_+a", "+a", "", "a_+a"},
     };
     for (const auto &c : cases) {
         open(c.text);
@@ -312,7 +311,7 @@ TEST_F(ScriptSearchTest, PromptAnswersPassOverAndCancel)
     EXPECT_EQ(window->text(), QByteArray("b a b a\r\n"));
     EXPECT_EQ(dialogs.questions.size(), 4);
     EXPECT_EQ(dialogs.questions.front(), kReplaceThis);
-    EXPECT_EQ(window->selStart(), 7);  // the cancelled occurrence stays selected
+    EXPECT_EQ(window->selStart(), 7); // the cancelled occurrence stays selected
     EXPECT_EQ(window->selLength(), 1);
 }
 
@@ -322,10 +321,10 @@ TEST_F(ScriptSearchTest, ReplaceOnceAndTheNotFoundMessage)
     dialogs.answers = {Answer::No};
     replaceWith("a", "b", false, true);
     EXPECT_EQ(window->text(), QByteArray("a a\r\n"));
-    EXPECT_EQ(window->selStart(), 1);  // after No the occurrence stays selected
+    EXPECT_EQ(window->selStart(), 1); // after No the occurrence stays selected
     EXPECT_EQ(window->selLength(), 1);
 
-    replaceWith("a", "b", false, false);  // behind the selection
+    replaceWith("a", "b", false, false); // behind the selection
     EXPECT_EQ(window->text(), QByteArray("a b\r\n"));
     EXPECT_EQ(selected(), "b");
 
@@ -367,12 +366,10 @@ TEST_F(ScriptSearchTest, ReplaceAllAgreesWithSearchingTheWholeTextEachTime)
 
         open(text, caret);
         dialogs.messages.clear();
-        replaceWith(QString::fromLatin1(pattern), QString::fromLatin1(put), true, false,
-                    wholeWords, caseSensitive);
+        replaceWith(QString::fromLatin1(pattern), QString::fromLatin1(put), true, false, wholeWords, caseSensitive);
         ASSERT_EQ(window->text(), expected)
-            << "text '" << text.constData() << "' pattern '" << pattern.constData()
-            << "' put '" << put.constData() << "' caret " << caret << " ww " << wholeWords
-            << " cs " << caseSensitive;
+            << "text '" << text.constData() << "' pattern '" << pattern.constData() << "' put '" << put.constData()
+            << "' caret " << caret << " ww " << wholeWords << " cs " << caseSensitive;
     }
 }
 
@@ -399,7 +396,7 @@ TEST_F(ScriptSearchTest, HistoriesFollowTheirRule)
     EXPECT_EQ(dialog.CBReplaceText->itemText(0), QStringLiteral("X"));
     EXPECT_EQ(dialog.CBReplacement->count(), 1);
     EXPECT_EQ(dialog.CBReplacement->itemText(0), QStringLiteral("y"));
-    EXPECT_EQ(dialog.CBSearchText->count(), 2);  // the replace page leaves it alone
+    EXPECT_EQ(dialog.CBSearchText->count(), 2); // the replace page leaves it alone
 }
 
 TEST_F(ScriptSearchTest, ShownDialogFocusesTheComboOfItsModeAndEnterPressesOk)
@@ -411,7 +408,7 @@ TEST_F(ScriptSearchTest, ShownDialogFocusesTheComboOfItsModeAndEnterPressesOk)
             dlg.show();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
             EXPECT_EQ(QApplication::focusWidget(), dlg.CBReplaceText);
-            dlg.OKBtn->setFocus();  // not kept for the next showing
+            dlg.OKBtn->setFocus(); // not kept for the next showing
             dlg.CancelBtnS->click();
             dlg.hide();
             return dlg.result();

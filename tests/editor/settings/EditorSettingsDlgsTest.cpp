@@ -41,10 +41,7 @@ protected:
         });
     }
 
-    static void type(TSpinEdit &spin, const QString &text)
-    {
-        spin.findChild<QLineEdit *>()->setText(text);
-    }
+    static void type(TSpinEdit &spin, const QString &text) { spin.findChild<QLineEdit *>()->setText(text); }
     static void leave(QWidget &w)
     {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -110,7 +107,11 @@ TEST_F(EditorSettingsDlgsTest, ControlsShowTheSettings)
 
     // Samples: the class's colour as text colour and its style; the dialog's own face.
     const QFont face = settings.font();
-    struct Sample { QLabel *label; int32_t color; bool bold, italic; } samples[] = {
+    struct Sample {
+        QLabel *label;
+        int32_t color;
+        bool bold, italic;
+    } samples[] = {
         {settings.LReservedWords, 3, false, true},
         {settings.LComments, 2, false, false},
         {settings.LStrings, 1, true, false},
@@ -118,7 +119,8 @@ TEST_F(EditorSettingsDlgsTest, ControlsShowTheSettings)
     };
     for (const auto &sample : samples) {
         EXPECT_EQ(sample.label->palette().color(QPalette::Active, QPalette::WindowText),
-                  platform::fromWinColor(sample.color)) << sample.label->text().toStdString();
+                  platform::fromWinColor(sample.color))
+            << sample.label->text().toStdString();
         EXPECT_EQ(sample.label->font().bold(), sample.bold) << sample.label->text().toStdString();
         EXPECT_EQ(sample.label->font().italic(), sample.italic) << sample.label->text().toStdString();
         EXPECT_EQ(sample.label->font().family(), face.family());
@@ -131,9 +133,9 @@ TEST_F(EditorSettingsDlgsTest, SyntaxHighlightingEnablesTheSamples)
     TEditorSettings s;
     s.SyntaxHighlighting = false;
     settings.SetSettings(s);
-    const QList<QWidget *> samples = {settings.LReservedWords, settings.LComments, settings.LStrings,
-                                      settings.LNumbers, settings.SBReservedWords, settings.SBComments,
-                                      settings.SBStrings, settings.SBNumbers};
+    const QList<QWidget *> samples = {settings.LReservedWords, settings.LComments,       settings.LStrings,
+                                      settings.LNumbers,       settings.SBReservedWords, settings.SBComments,
+                                      settings.SBStrings,      settings.SBNumbers};
     for (QWidget *w : samples)
         EXPECT_FALSE(w->isEnabled());
     settings.CBSyntaxHighlighting->click();
@@ -146,25 +148,29 @@ TEST_F(EditorSettingsDlgsTest, SyntaxHighlightingEnablesTheSamples)
 TEST_F(EditorSettingsDlgsTest, CancelLeavesTheCallersValuesAndTheNextOpeningShowsThem)
 {
     const TEditorSettings frame;
-    onSettings([this](TEditorSettingsDlg &d) {
-        d.CBAutoIndent->click();
-        d.CBMinimizeOnRun->click();
-        type(*d.SEFontSize, "12");
-        dialogs.colors.push_back(QColor(1, 2, 3));
-        QTest::mouseClick(d.ShpBgColor, Qt::LeftButton);
-        onStyle([](TStyleDlg &s) { s.CBStyle->setCurrentIndex(0); }, true);
-        d.SBReservedWords->click();
-        EXPECT_NE(d.EditedSettings, TEditorSettings{});
-    }, false);
+    onSettings(
+        [this](TEditorSettingsDlg &d) {
+            d.CBAutoIndent->click();
+            d.CBMinimizeOnRun->click();
+            type(*d.SEFontSize, "12");
+            dialogs.colors.push_back(QColor(1, 2, 3));
+            QTest::mouseClick(d.ShpBgColor, Qt::LeftButton);
+            onStyle([](TStyleDlg &s) { s.CBStyle->setCurrentIndex(0); }, true);
+            d.SBReservedWords->click();
+            EXPECT_NE(d.EditedSettings, TEditorSettings{});
+        },
+        false);
     EXPECT_FALSE(runEditorSettings(settings, frame, false));
 
-    onSettings([](TEditorSettingsDlg &d) {
-        EXPECT_TRUE(d.CBAutoIndent->isChecked());
-        EXPECT_FALSE(d.CBMinimizeOnRun->isChecked());
-        EXPECT_EQ(d.SEFontSize->Value(), 9);
-        EXPECT_EQ(d.ShpBgColor->fill(), TEditorSettings{}.Color);
-        EXPECT_TRUE(d.LReservedWords->font().bold());
-    }, true);
+    onSettings(
+        [](TEditorSettingsDlg &d) {
+            EXPECT_TRUE(d.CBAutoIndent->isChecked());
+            EXPECT_FALSE(d.CBMinimizeOnRun->isChecked());
+            EXPECT_EQ(d.SEFontSize->Value(), 9);
+            EXPECT_EQ(d.ShpBgColor->fill(), TEditorSettings{}.Color);
+            EXPECT_TRUE(d.LReservedWords->font().bold());
+        },
+        true);
     const auto choice = runEditorSettings(settings, frame, false);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->Settings, frame);
@@ -173,27 +179,31 @@ TEST_F(EditorSettingsDlgsTest, CancelLeavesTheCallersValuesAndTheNextOpeningShow
 
 TEST_F(EditorSettingsDlgsTest, ControlsWriteTheirFields)
 {
-    onSettings([this](TEditorSettingsDlg &d) {
-        d.CBAutoIndent->click();
-        d.CBBackspaceUnindents->click();
-        d.CBSimpleBeginLine->click();
-        d.CBAutoCompletion->click();
-        d.CBMinimizeOnRun->click();
-        dialogs.colors.push_back(QColor(0x11, 0x22, 0x33));
-        QTest::mouseClick(d.ShpFontColor, Qt::RightButton);  // any mouse button
-        dialogs.colors.push_back(QColor(0x44, 0x55, 0x66));
-        QTest::mouseClick(d.ShpBgColor, Qt::MiddleButton);
-        dialogs.colors.push_back(std::nullopt);               // Cancel in the colour dialog
-        QTest::mouseClick(d.ShpBgColor, Qt::LeftButton);
-        onStyle([this](TStyleDlg &s) {
-            s.CBStyle->setCurrentIndex(2);
-            dialogs.colors.push_back(QColor(0, 0, 0xFF));
-            QTest::mouseClick(s.ShpColor, Qt::LeftButton);
-        }, true);
-        d.SBNumbers->click();
-        onStyle([](TStyleDlg &s) { s.CBStyle->setCurrentIndex(1); }, false);  // cancelled
-        d.SBStrings->click();
-    }, true);
+    onSettings(
+        [this](TEditorSettingsDlg &d) {
+            d.CBAutoIndent->click();
+            d.CBBackspaceUnindents->click();
+            d.CBSimpleBeginLine->click();
+            d.CBAutoCompletion->click();
+            d.CBMinimizeOnRun->click();
+            dialogs.colors.push_back(QColor(0x11, 0x22, 0x33));
+            QTest::mouseClick(d.ShpFontColor, Qt::RightButton); // any mouse button
+            dialogs.colors.push_back(QColor(0x44, 0x55, 0x66));
+            QTest::mouseClick(d.ShpBgColor, Qt::MiddleButton);
+            dialogs.colors.push_back(std::nullopt); // Cancel in the colour dialog
+            QTest::mouseClick(d.ShpBgColor, Qt::LeftButton);
+            onStyle(
+                [this](TStyleDlg &s) {
+                    s.CBStyle->setCurrentIndex(2);
+                    dialogs.colors.push_back(QColor(0, 0, 0xFF));
+                    QTest::mouseClick(s.ShpColor, Qt::LeftButton);
+                },
+                true);
+            d.SBNumbers->click();
+            onStyle([](TStyleDlg &s) { s.CBStyle->setCurrentIndex(1); }, false); // cancelled
+            d.SBStrings->click();
+        },
+        true);
     const auto choice = runEditorSettings(settings, TEditorSettings{}, false);
     ASSERT_TRUE(choice);
     TEditorSettings expected;
@@ -216,19 +226,20 @@ TEST_F(EditorSettingsDlgsTest, ControlsWriteTheirFields)
 TEST_F(EditorSettingsDlgsTest, StyleCodesOutsideTheListAreCarriedThrough)
 {
     TEditorSettings s;
-    s.KeywordStyle = 1;  // the sample turns bold
+    s.KeywordStyle = 1; // the sample turns bold
     settings.SetSettings(s);
     s.KeywordStyle = 7;
     s.KeywordColor = 0x0000FF;
     settings.SetSettings(s);
-    EXPECT_TRUE(settings.LReservedWords->font().bold());  // the style it had before
-    EXPECT_EQ(settings.LReservedWords->palette().color(QPalette::Active, QPalette::WindowText),
-              QColor(0xFF, 0, 0));
+    EXPECT_TRUE(settings.LReservedWords->font().bold()); // the style it had before
+    EXPECT_EQ(settings.LReservedWords->palette().color(QPalette::Active, QPalette::WindowText), QColor(0xFF, 0, 0));
 
-    onStyle([](TStyleDlg &d) {
-        EXPECT_EQ(d.CBStyle->currentIndex(), -1);
-        EXPECT_EQ(d.ShpColor->fill(), 0x0000FF);
-    }, true);
+    onStyle(
+        [](TStyleDlg &d) {
+            EXPECT_EQ(d.CBStyle->currentIndex(), -1);
+            EXPECT_EQ(d.ShpColor->fill(), 0x0000FF);
+        },
+        true);
     settings.SBReservedWords->click();
     EXPECT_EQ(settings.EditedSettings.KeywordStyle, 7);
     EXPECT_EQ(settings.EditedSettings.KeywordColor, 0x0000FF);
@@ -238,17 +249,17 @@ TEST_F(EditorSettingsDlgsTest, StyleCodesOutsideTheListAreCarriedThrough)
     EXPECT_EQ(style.Style, -1);
     style.SetStyle(2, 5);
     EXPECT_EQ(style.CBStyle->currentIndex(), 2);
-    EXPECT_EQ(style.Style, 2);  // selecting by SetStyle is no change by the user
+    EXPECT_EQ(style.Style, 2); // selecting by SetStyle is no change by the user
 }
 
 TEST_F(EditorSettingsDlgsTest, FontSizeStaysWithinEightToTwelve)
 {
     TEditorSettings s;
     s.FontSize = 20;
-    settings.SetSettings(s);  // it showed another value before
+    settings.SetSettings(s); // it showed another value before
     EXPECT_EQ(shown(*settings.SEFontSize), QStringLiteral("12"));
     EXPECT_EQ(settings.EditedSettings.FontSize, 12);
-    settings.SetSettings(s);  // 12 already shown: no change, the stored value stays
+    settings.SetSettings(s); // 12 already shown: no change, the stored value stays
     EXPECT_EQ(settings.EditedSettings.FontSize, 20);
     s.FontSize = 3;
     settings.SetSettings(s);
@@ -264,7 +275,11 @@ TEST_F(EditorSettingsDlgsTest, FontSizeStaysWithinEightToTwelve)
     EXPECT_EQ(settings.EditedSettings.FontSize, 12);
 
     // Typed values reach the field while typing and are limited when the focus leaves.
-    struct Case { const char *typed; int whileTyping; int afterLeaving; } cases[] = {
+    struct Case {
+        const char *typed;
+        int whileTyping;
+        int afterLeaving;
+    } cases[] = {
         {"20", 20, 12}, {"10", 10, 10}, {"", 8, 8}, {"-", 8, 8}, {"-4", -4, 8}, {"+", 8, 8},
     };
     for (const auto &c : cases) {
@@ -283,7 +298,7 @@ TEST_F(EditorSettingsDlgsTest, FontSizeStaysWithinEightToTwelve)
     QTest::keyClick(settings.SEFontSize, Qt::Key_Backspace);
     QTest::keyClick(settings.SEFontSize, Qt::Key_Backspace);
     EXPECT_EQ(settings.EditedSettings.FontSize, 8);
-    QTest::keyClicks(settings.SEFontSize, "x");  // no number: refused
+    QTest::keyClicks(settings.SEFontSize, "x"); // no number: refused
     EXPECT_EQ(shown(*settings.SEFontSize), QString());
 
     // A step from a typed number out of range lands on the limit.
@@ -317,17 +332,21 @@ TEST_F(EditorSettingsDlgsTest, OkLimitsATypedFontSize)
 TEST_F(EditorSettingsDlgsTest, EachDialogHasItsOwnCustomColours)
 {
     // Both samples of the settings dialog share its colour dialog; the style dialog has its own.
-    onSettings([this](TEditorSettingsDlg &d) {
-        dialogs.colors.push_back(QColor(1, 2, 3));
-        QTest::mouseClick(d.ShpFontColor, Qt::LeftButton);
-        dialogs.colors.push_back(QColor(4, 5, 6));
-        QTest::mouseClick(d.ShpBgColor, Qt::LeftButton);
-        onStyle([this](TStyleDlg &s) {
-            dialogs.colors.push_back(QColor(7, 8, 9));
-            QTest::mouseClick(s.ShpColor, Qt::LeftButton);
-        }, true);
-        d.SBComments->click();
-    }, true);
+    onSettings(
+        [this](TEditorSettingsDlg &d) {
+            dialogs.colors.push_back(QColor(1, 2, 3));
+            QTest::mouseClick(d.ShpFontColor, Qt::LeftButton);
+            dialogs.colors.push_back(QColor(4, 5, 6));
+            QTest::mouseClick(d.ShpBgColor, Qt::LeftButton);
+            onStyle(
+                [this](TStyleDlg &s) {
+                    dialogs.colors.push_back(QColor(7, 8, 9));
+                    QTest::mouseClick(s.ShpColor, Qt::LeftButton);
+                },
+                true);
+            d.SBComments->click();
+        },
+        true);
     ASSERT_TRUE(runEditorSettings(settings, TEditorSettings{}, false));
     ASSERT_EQ(dialogs.colorSets.size(), 3u);
     EXPECT_EQ(dialogs.colorSets[0], &settings.ColorDialogColors);

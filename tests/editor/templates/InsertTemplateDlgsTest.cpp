@@ -175,7 +175,7 @@ TEST_F(InsertTemplateDlgsTest, OkTakesTheFocusOrCancelWhenNothingIsListed)
         onDialog([](TInsertTemplateDlg &d) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             EXPECT_EQ(QApplication::focusWidget(), d.OKBtn);
-            d.FileListBox->setFocus();  // not kept for the next showing
+            d.FileListBox->setFocus(); // not kept for the next showing
             d.CancelBtn->click();
         });
         EXPECT_FALSE(runInsertTemplate(dialog, folder.path()));
@@ -197,7 +197,7 @@ TEST_F(InsertTemplateDlgsTest, ARelativeFolderIsReadFromWhereItWasGiven)
     file.close();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     onDialog([](TInsertTemplateDlg &d) {
-        EXPECT_EQ(d.FileListBox->count(), 1);  // read again on showing
+        EXPECT_EQ(d.FileListBox->count(), 1); // read again on showing
         d.OKBtn->click();
     });
     EXPECT_EQ(runInsertTemplate(dialog, "templates/"), folder.filePath("templates/a.tpl"));

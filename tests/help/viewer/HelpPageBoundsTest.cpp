@@ -11,7 +11,7 @@ namespace {
 QByteArray page(const QByteArray &body)
 {
     return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n<html><head><title>t</title></head><body>" + body
-        + "</body></html>";
+         + "</body></html>";
 }
 
 QByteArray times(const QByteArray &part, qsizetype n)

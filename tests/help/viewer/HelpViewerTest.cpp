@@ -4,20 +4,20 @@
 #include "support/HelpViewerWait.h"
 #include "support/TestPaths.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QAction>
-#include <QApplication>
-#include <QLineEdit>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -39,7 +39,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // Contents nested that many levels deep, one entry on each.
 QByteArray nestedSitemap(int levels)
 {
-    const QByteArray level = "<UL><LI><OBJECT type=text/sitemap><param name=Name value=a><param name=Local value=a.html></OBJECT>\n";
+    const QByteArray level =
+        "<UL><LI><OBJECT type=text/sitemap><param name=Name value=a><param name=Local value=a.html></OBJECT>\n";
     QByteArray html;
     html.reserve(level.size() * levels + 32);
     html += "<HTML><BODY>";
@@ -73,7 +74,7 @@ QByteArray sitemap(const QByteArray &items)
 QByteArray entry(const QByteArray &name, const QByteArray &local)
 {
     return "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"" + name
-        + "\"><param name=\"Local\" value=\"" + local + "\"></OBJECT>\n";
+         + "\"><param name=\"Local\" value=\"" + local + "\"></OBJECT>\n";
 }
 
 // Compiles the project file t.hhp in dir with chmcmd. Empty when chmcmd failed.
@@ -99,18 +100,21 @@ QString buildChm(const QString &dir, bool withIndex, const QByteArray &moonWords
 {
     QDir d(dir);
     writeFile(d.filePath(QStringLiteral("start.html")),
-              "<html><body><h1>Start page</h1><p>" + moonWords + "</p><a href=\"sub/moon.html#rise\">Moon</a></body></html>");
+              "<html><body><h1>Start page</h1><p>" + moonWords
+                  + "</p><a href=\"sub/moon.html#rise\">Moon</a></body></html>");
     d.mkpath(QStringLiteral("sub"));
     writeFile(d.filePath(QStringLiteral("sub/moon.html")),
-              "<html><body><h1>Moon</h1><img src=\"../pic.png\"><a name=\"rise\">" + moonWords + "</a>"
-              "<a href=\"../start.html\">back</a></body></html>");
+              "<html><body><h1>Moon</h1><img src=\"../pic.png\"><a name=\"rise\">" + moonWords
+                  + "</a>"
+                    "<a href=\"../start.html\">back</a></body></html>");
     writeFile(d.filePath(QStringLiteral("error.html")), "<html><body><h1>Not found</h1></body></html>");
     QImage pic(4, 3, QImage::Format_RGB32);
     pic.fill(Qt::red);
     pic.save(d.filePath(QStringLiteral("pic.png")));
     writeFile(d.filePath(QStringLiteral("toc.hhc")),
               sitemap(entry("Start", "start.html") + "<UL>\n" + entry("Moon &amp; Sun", "sub/moon.html") + "</UL>\n"));
-    QByteArray hhp = "[OPTIONS]\nCompiled file=t.chm\nContents file=toc.hhc\nDefault topic=start.html\nTitle=Test help\n";
+    QByteArray hhp =
+        "[OPTIONS]\nCompiled file=t.chm\nContents file=toc.hhc\nDefault topic=start.html\nTitle=Test help\n";
     if (withIndex) {
         writeFile(d.filePath(QStringLiteral("idx.hhk")),
                   sitemap(entry("Moon", "sub/moon.html") + entry("Start", "start.html")));
@@ -197,7 +201,8 @@ TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
     // A link inside a page, with a fragment, and the picture of the page it leads to.
     emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("sub/moon.html#rise")));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/sub/moon.html"));
-    const QVariant image = viewer.browser()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("../pic.png")));
+    const QVariant image = viewer.browser()->loadResource(QTextDocument::ImageResource,
+                                                          QUrl(QStringLiteral("../pic.png")));
     EXPECT_EQ(QImage::fromData(image.toByteArray()).size(), QSize(4, 3));
     emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("../start.html")));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
@@ -392,14 +397,14 @@ TEST_F(HelpViewerTest, BackAndForwardFollowThePagesShown)
     EXPECT_EQ(state(), State(true, false));
     QTest::keyClick(viewer.browser(), Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
-    QTest::keyClick(viewer.browser(), Qt::Key_Left, Qt::AltModifier);  // nothing before it
+    QTest::keyClick(viewer.browser(), Qt::Key_Left, Qt::AltModifier); // nothing before it
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/start.html"));
 
     // A new page drops the pages ahead; a message is no page: Back leaves it for the page
     // shown before it.
     viewer.keywordLookup(chm, QStringLiteral("Start"), QStringLiteral("error.html"));
     ASSERT_TRUE(helpFileRead(viewer));
-    EXPECT_EQ(state(), State(false, true));  // the same page again
+    EXPECT_EQ(state(), State(false, true)); // the same page again
     viewer.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
     ASSERT_TRUE(helpFileRead(viewer));
     EXPECT_EQ(viewer.currentPage(), QStringLiteral("/error.html"));
@@ -558,8 +563,9 @@ TEST_F(HelpViewerTest, PagesThatWouldHoldTheLayoutShowTheMessage)
         SCOPED_TRACE(page);
         viewer.keywordLookup(chm, QString::fromLatin1(page), QStringLiteral("error.html"));
         EXPECT_TRUE(viewer.showsMessage());
-        EXPECT_EQ(viewer.pageText(), QStringLiteral("Help\nThe page \"%1.html\" cannot be read: the help file is damaged.")
-                                         .arg(QString::fromLatin1(page)));
+        EXPECT_EQ(viewer.pageText(),
+                  QStringLiteral("Help\nThe page \"%1.html\" cannot be read: the help file is damaged.")
+                      .arg(QString::fromLatin1(page)));
         // Back leads to the page shown before.
         viewer.goBack();
         EXPECT_EQ(viewer.currentPage(), QStringLiteral("/fine.html"));

@@ -10,8 +10,8 @@ TEST(EditingRules, CompletionSelectsTheFirstNameInListOrderThatBeginsWithTheWord
         const char *word;
         qsizetype index;
     } cases[] = {
-        {"", -1},       {"a", 0},  {"ABS", 0}, {"absx", -1}, {"v", 1},
-        {"va", 2},      {"VAL", 3}, {"x", -1}, {"é", 4},     {"vymmode", 1},
+        {"", -1},  {"a", 0},   {"ABS", 0}, {"absx", -1}, {"v", 1},
+        {"va", 2}, {"VAL", 3}, {"x", -1},  {"é", 4},     {"vymmode", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(editrules::completionIndex(names, QString::fromUtf8(c.word)), c.index) << c.word;

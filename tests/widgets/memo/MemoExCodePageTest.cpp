@@ -26,11 +26,10 @@ struct TableChar {
     char16_t ch;
 };
 constexpr TableChar kDefined[] = {
-    {0x80, 0x20AC}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026}, {0x86, 0x2020},
-    {0x87, 0x2021}, {0x88, 0x02C6}, {0x89, 0x2030}, {0x8A, 0x0160}, {0x8B, 0x2039}, {0x8C, 0x0152},
-    {0x8E, 0x017D}, {0x91, 0x2018}, {0x92, 0x2019}, {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022},
-    {0x96, 0x2013}, {0x97, 0x2014}, {0x98, 0x02DC}, {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A},
-    {0x9C, 0x0153}, {0x9E, 0x017E}, {0x9F, 0x0178},
+    {0x80, 0x20AC}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026}, {0x86, 0x2020}, {0x87, 0x2021},
+    {0x88, 0x02C6}, {0x89, 0x2030}, {0x8A, 0x0160}, {0x8B, 0x2039}, {0x8C, 0x0152}, {0x8E, 0x017D}, {0x91, 0x2018},
+    {0x92, 0x2019}, {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022}, {0x96, 0x2013}, {0x97, 0x2014}, {0x98, 0x02DC},
+    {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A}, {0x9C, 0x0153}, {0x9E, 0x017E}, {0x9F, 0x0178},
 };
 
 QString u(const char *utf8)
@@ -121,7 +120,8 @@ protected:
                 p.setPen(Qt::black);
                 // The line's room above the font's ascent, where accents go, comes first.
                 const long room = memo.SendScintilla(Sci::SCI_GETEXTRAASCENT);
-                p.drawText(QPointF(where.left() - 1 + dx, where.top() + room + QFontMetrics(font).ascent() + dy), QString(ch));
+                p.drawText(QPointF(where.left() - 1 + dx, where.top() + room + QFontMetrics(font).ascent() + dy),
+                           QString(ch));
                 p.end();
                 best = std::max(best, overlap(ink(shown, where), ink(reference, where)));
             }
@@ -175,7 +175,7 @@ TEST_F(MemoExCodePageTest, CaretAndColumnsCountOneBytePerCharacter)
 {
     setText("\x80\x96\x9a\x9fx");
     const long width = memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 5L)
-                       - memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 4L);
+                     - memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 4L);
     for (long pos = 0; pos < 4; ++pos)
         EXPECT_EQ(memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, pos + 1)
                       - memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, pos),
@@ -194,7 +194,7 @@ TEST_F(MemoExCodePageTest, InputMethodTextGoesInAsTableBytesOrNotAtAll)
     struct Case {
         const char *name;
         QString commit;
-        QByteArray bytes;  // after "ab"
+        QByteArray bytes; // after "ab"
     } cases[] = {
         {"euro", u("€"), "ab\x80"},
         {"several characters", u("€–šŸ™"), "ab\x80\x96\x9a\x9f\x99"},
@@ -338,7 +338,8 @@ TEST_F(MemoExCodePageTest, AccentsAboveCapitalsAreDrawnWithinTheLine)
             p.drawText(QPointF(10, 100), QString(cp1252::charFor(pair.accented)));
             p.drawText(QPointF(110, 100), QString(QChar(pair.plain)));
             p.end();
-            const int expected = accentInk(inkRows(reference, QRect(0, 0, 100, 200)), inkRows(reference, QRect(100, 0, 100, 200)));
+            const int expected = accentInk(inkRows(reference, QRect(0, 0, 100, 200)),
+                                           inkRows(reference, QRect(100, 0, 100, 200)));
             ASSERT_GE(expected, 2);
 
             // Below a line of its own, so that the line above cannot lend it pixels.

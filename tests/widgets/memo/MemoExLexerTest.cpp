@@ -38,8 +38,7 @@ protected:
         lexer = new MemoExLexer(&sci);
         lexer->setPlain(QFont(QStringLiteral("Courier New"), 11), kGrey, 0xFFFFFF);
         lexer->setGetLineAttr([this](QByteArrayView line, int index, TLineAttr *attrs) {
-            calls.push_back({line.toByteArray(), index,
-                             std::vector<TLineAttr>(attrs, attrs + line.size() + 1)});
+            calls.push_back({line.toByteArray(), index, std::vector<TLineAttr>(attrs, attrs + line.size() + 1)});
             for (qsizetype i = 0; i < line.size(); ++i) {
                 if (line[i] >= '0' && line[i] <= '9') {
                     attrs[i].FC = kRed;
@@ -91,13 +90,19 @@ protected:
 
 TEST_F(MemoExLexerTest, ColoursEachCharacterAsTheHandlerSays)
 {
-    setText("a1x\r\n\r\nx\xE9" "2");
+    setText("a1x\r\n\r\nx\xE9"
+            "2");
     colourAll();
 
-    struct Expect { int pos; int32_t fore; bool bold; bool italic; } expected[] = {
-        {0, kGrey, false, false}, {1, kRed, true, false}, {2, kBlue, false, true},
-        {3, kGrey, false, false}, {4, kGrey, false, false},  // line end
-        {7, kBlue, false, true}, {8, kGrey, false, false}, {9, kRed, true, false},
+    struct Expect {
+        int pos;
+        int32_t fore;
+        bool bold;
+        bool italic;
+    } expected[] = {
+        {0, kGrey, false, false}, {1, kRed, true, false},   {2, kBlue, false, true},
+        {3, kGrey, false, false}, {4, kGrey, false, false}, // line end
+        {7, kBlue, false, true},  {8, kGrey, false, false}, {9, kRed, true, false},
     };
     for (const auto &e : expected) {
         EXPECT_EQ(foreAt(e.pos), e.fore) << e.pos;
@@ -116,7 +121,8 @@ TEST_F(MemoExLexerTest, ColoursEachCharacterAsTheHandlerSays)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].line, QByteArray("a1x"));
     EXPECT_EQ(calls[0].index, 0);
-    EXPECT_EQ(calls[1].line, QByteArray("x\xE9" "2"));
+    EXPECT_EQ(calls[1].line, QByteArray("x\xE9"
+                                        "2"));
     EXPECT_EQ(calls[1].index, 2);
     for (const TLineAttr &a : calls[1].preset)
         EXPECT_EQ(a, (TLineAttr{kGrey, 0xFFFFFF, 0, 0}));
@@ -167,7 +173,7 @@ TEST_F(MemoExLexerTest, RecolourAllAsksAgainForEveryLine)
     paint();
     EXPECT_EQ(calls.size(), 3u);
     calls.clear();
-    paint();  // nothing changed: Scintilla keeps the styling
+    paint(); // nothing changed: Scintilla keeps the styling
     EXPECT_TRUE(calls.empty());
 
     sci.SendScintilla(Sci::SCI_SETSAVEPOINT);
@@ -187,7 +193,7 @@ TEST_F(MemoExLexerTest, AnEditRecolorsFromTheChangedLine)
     setText("a\r\nb\r\nc\r\nd");
     paint();
     calls.clear();
-    sci.SendScintilla(Sci::SCI_INSERTTEXT, 6UL, "7");  // start of line 2
+    sci.SendScintilla(Sci::SCI_INSERTTEXT, 6UL, "7"); // start of line 2
     paint();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front().index, 2);
@@ -207,7 +213,7 @@ TEST_F(MemoExLexerTest, PaintingStylesOnlyTheLinesShown)
     for (const Call &c : calls)
         highest = std::max(highest, c.index);
     EXPECT_LT(highest, 100);
-    const long pos = sci.SendScintilla(Sci::SCI_POSITIONFROMLINE, 1UL) + 5;  // "line x 1", the x
+    const long pos = sci.SendScintilla(Sci::SCI_POSITIONFROMLINE, 1UL) + 5; // "line x 1", the x
     EXPECT_EQ(foreAt(int(pos)), kBlue);
     EXPECT_TRUE(italicAt(int(pos)));
 
@@ -216,7 +222,7 @@ TEST_F(MemoExLexerTest, PaintingStylesOnlyTheLinesShown)
     sci.SendScintilla(Sci::SCI_DOCUMENTEND);
     paint();
     ASSERT_FALSE(calls.empty());
-    const long last = sci.SendScintilla(Sci::SCI_POSITIONFROMLINE, 1999UL) + 7;  // "1999"
+    const long last = sci.SendScintilla(Sci::SCI_POSITIONFROMLINE, 1999UL) + 7; // "1999"
     EXPECT_EQ(foreAt(int(last)), kRed);
 }
 
@@ -238,7 +244,7 @@ TEST_F(MemoExLexerTest, ManyDistinctAttributesStayWithinScintillasStyles)
         EXPECT_FALSE(style >= Sci::STYLE_DEFAULT && style <= Sci::STYLE_LASTPREDEFINED) << pos;
         seen.insert(style);
     }
-    EXPECT_EQ(seen.size(), 248u);  // every usable number, plain included
+    EXPECT_EQ(seen.size(), 248u); // every usable number, plain included
     EXPECT_EQ(foreAt(0), 1);
     EXPECT_EQ(styleAt(int(length) - 3), 0) << "beyond the last number: plain";
 }
@@ -358,7 +364,7 @@ TEST_F(MemoExLexerScreenTest, AnEditRecoloursOnlyTheLinesItTouched)
     calls.clear();
 
     // Off screen: nothing is asked, the lines shown keep their colours though they moved.
-    sci.SendScintilla(Sci::SCI_INSERTTEXT, 14UL, "x\r\n9");  // line 1 becomes "linex", "9 x 1"
+    sci.SendScintilla(Sci::SCI_INSERTTEXT, 14UL, "x\r\n9"); // line 1 becomes "linex", "9 x 1"
     paint();
     EXPECT_TRUE(calls.empty());
     expectShownColoursRight();
@@ -399,15 +405,11 @@ TEST_F(MemoExLexerScreenTest, ShownColoursFollowAnyEdit)
         const long pos = long(random() % unsigned(length + 1));
         switch (random() % 4) {
         case 0:
-        case 1:
-            sci.SendScintilla(Sci::SCI_INSERTTEXT, (unsigned long)pos, pieces[random() % std::size(pieces)]);
-            break;
+        case 1: sci.SendScintilla(Sci::SCI_INSERTTEXT, (unsigned long)pos, pieces[random() % std::size(pieces)]); break;
         case 2:
             sci.SendScintilla(Sci::SCI_DELETERANGE, (unsigned long)pos, std::min(long(random() % 30), length - pos));
             break;
-        default:
-            sci.SendScintilla(Sci::SCI_UNDO);
-            break;
+        default: sci.SendScintilla(Sci::SCI_UNDO); break;
         }
         const int lines = int(sci.SendScintilla(Sci::SCI_GETLINECOUNT));
         if (random() % 3 == 0)

@@ -72,12 +72,11 @@ TEST(CopiesPrintDialog, OffersThePrinterItsSettingsAndCopiesOnly)
         SCOPED_TRACE(showing);
         dialog.show();
         const QStringList captions = shownCaptions(dialog);
-        for (const QString &hidden : {QStringLiteral("Print range"), QStringLiteral("Print all"),
-                                      QStringLiteral("Pages from"), QStringLiteral("Pages"),
-                                      QStringLiteral("Page Set:"), QStringLiteral("Odd Pages"),
-                                      QStringLiteral("Reverse"), QStringLiteral("Selection"),
-                                      QStringLiteral("Current Page"), QStringLiteral("Print to File (PDF)"),
-                                      QStringLiteral("Output &file:")})
+        for (const QString &hidden :
+             {QStringLiteral("Print range"), QStringLiteral("Print all"), QStringLiteral("Pages from"),
+              QStringLiteral("Pages"), QStringLiteral("Page Set:"), QStringLiteral("Odd Pages"),
+              QStringLiteral("Reverse"), QStringLiteral("Selection"), QStringLiteral("Current Page"),
+              QStringLiteral("Print to File (PDF)"), QStringLiteral("Output &file:")})
             EXPECT_FALSE(captions.contains(hidden)) << hidden.toStdString();
         EXPECT_TRUE(captions.contains(QStringLiteral("Copies:"))) << captions.join(u'|').toStdString();
         EXPECT_TRUE(captions.contains(QStringLiteral("P&roperties")));
@@ -110,9 +109,9 @@ TEST(CopiesPrintDialog, AfterTheDialogEveryPageIsPrintedInOrder)
     printer.setFromTo(2, 3);
     const bool keepsCupsOptions = printer.outputFormat() == QPrinter::NativeFormat && !cupsOptions(printer).isEmpty();
     printer.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
-                                       cupsOptions(printer) + QStringList{QStringLiteral("number-up"), QStringLiteral("2"),
-                                                                          QStringLiteral("outputorder"),
-                                                                          QStringLiteral("reverse")});
+                                       cupsOptions(printer)
+                                           + QStringList{QStringLiteral("number-up"), QStringLiteral("2"),
+                                                         QStringLiteral("outputorder"), QStringLiteral("reverse")});
 
     platform::printEveryPage(printer);
     EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
@@ -132,8 +131,8 @@ TEST(CopiesPrintDialog, AfterTheDialogEveryPageIsPrintedInOrder)
 
 TEST(CopiesPrintDialog, CupsOptionsThatSelectPagesAreDropped)
 {
-    const QStringList options{"page-ranges", "2-3", "number-up", "2", "page-set", "odd",
-                              "media", "A4", "outputorder", "reverse", "job-priority", "50"};
+    const QStringList options{"page-ranges", "2-3", "number-up",   "2",       "page-set",     "odd",
+                              "media",       "A4",  "outputorder", "reverse", "job-priority", "50"};
     EXPECT_EQ(platform::withoutPageSelection(options),
               (QStringList{"number-up", "2", "media", "A4", "job-priority", "50"}));
     EXPECT_EQ(platform::withoutPageSelection({}), QStringList());
