@@ -413,13 +413,15 @@ TEST_F(MessageLayerTest, PostToAWindowThatHoldsItsLockButListensOnlyLaterArrives
     addr.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(dir + QStringLiteral("TQVMainForm.sock"));
     std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    bool listening = false;
     std::thread later([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        ::listen(listener, 4);
+        listening = ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+                 && ::listen(listener, 4) == 0;
     });
     EXPECT_TRUE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 5, 6));
     later.join();
+    ASSERT_TRUE(listening) << "the late window could not listen";
 
     const int peer = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     ASSERT_GE(peer, 0) << "the post gave up before the window listened";

@@ -40,7 +40,7 @@ void put(const QByteArray &name, const std::optional<QByteArray> &value)
         qunsetenv(name.constData());
 }
 
-void change(const ScopedEnvironment *owner, const char *name, std::optional<QByteArray> value)
+void change(const ScopedEnvironment *owner, const char *name, const std::optional<QByteArray> &value)
 {
     auto [it, added] = variables().try_emplace(QByteArray(name));
     Variable &variable = it->second;

@@ -65,7 +65,7 @@ public:
 // are the caller's. Points keep their size at the printer's resolution. A job for a system
 // printer is drawn into a spool file and handed to CUPS by endDoc, which reports the
 // printer's own reason when the job is not accepted (Qt's engine drops it).
-class QtPrinter : public Printer {
+class QtPrinter final : public Printer {
 public:
     explicit QtPrinter(QPrinter &printer);
     ~QtPrinter() override;

@@ -37,7 +37,7 @@ protected:
     // The user fills the dialog as shown and presses OK.
     void onDialog(std::function<void(TSearchReplaceDlg &)> fill)
     {
-        dialogs.dialogHandlers.push_back([fill](QDialog &d) {
+        dialogs.dialogHandlers.push_back([fill = std::move(fill)](QDialog &d) {
             auto &dlg = static_cast<TSearchReplaceDlg &>(d);
             fill(dlg);
             dlg.OKBtn->click();

@@ -24,7 +24,7 @@ protected:
     // The user works in the shown settings dialog, then presses OK or Cancel.
     void onSettings(std::function<void(TEditorSettingsDlg &)> work, bool ok)
     {
-        dialogs.dialogHandlers.push_back([work, ok](QDialog &d) {
+        dialogs.dialogHandlers.push_back([work = std::move(work), ok](QDialog &d) {
             auto &dlg = static_cast<TEditorSettingsDlg &>(d);
             work(dlg);
             (ok ? dlg.OKBtn : dlg.CancelBtn)->click();
@@ -33,7 +33,7 @@ protected:
     }
     void onStyle(std::function<void(TStyleDlg &)> work, bool ok)
     {
-        dialogs.dialogHandlers.push_back([work, ok](QDialog &d) {
+        dialogs.dialogHandlers.push_back([work = std::move(work), ok](QDialog &d) {
             auto &dlg = static_cast<TStyleDlg &>(d);
             work(dlg);
             (ok ? dlg.OKBtn : dlg.CancelBtn)->click();

@@ -39,7 +39,7 @@ protected:
     // Shows the dialog as the user sees it, lets `act` work in it, answers its result.
     void onDialog(std::function<void(TInsertTemplateDlg &)> act)
     {
-        dialogs.dialogHandlers.push_back([act](QDialog &d) {
+        dialogs.dialogHandlers.push_back([act = std::move(act)](QDialog &d) {
             auto &dlg = static_cast<TInsertTemplateDlg &>(d);
             dlg.show();
             act(dlg);
