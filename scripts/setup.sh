@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 xdg-utils poppler-utils xvfb x11-utils xdotool fp-utils
   cups-daemon cups-client
   trash-cli
+  clang-format clang-tidy
 )
 
 missing=()

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds (warnings as errors) and runs every test; then builds again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs the unit tests there.
+# Sets up, checks the layout of the sources, builds (warnings as errors) and runs every
+# test; then builds again with AddressSanitizer and UndefinedBehaviorSanitizer and runs the
+# unit tests there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+
+scripts/format.sh --check
 
 scripts/build.sh build -DQV_WERROR=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs"
