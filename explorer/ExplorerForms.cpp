@@ -9,6 +9,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
 #include "platform/Trash.h"
+#include "widgets/Actions.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowActivation.h"
 
@@ -47,12 +48,6 @@ constexpr int kDescriptionWidth = 350;
 constexpr int kFirstColumnWidths[] = {150, 60, 90, 100};
 // The columns whose widths a new folder keeps: name, size, type, date.
 constexpr int kKeptColumns = 4;
-
-// A hint "Short|Long" shows "Short" as tool tip.
-QString toolTipOf(const QString &hint)
-{
-    return hint.section(QLatin1Char('|'), 0, 0);
-}
 
 // The folder a path names, as the tree reports it (absolute, no trailing "/" except at
 // the root); empty when it names no folder.
@@ -125,10 +120,7 @@ TQVExplorerForm::~TQVExplorerForm()
 QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut,
                                      bool enabled, int icon)
 {
-    auto *action = new QAction(caption, this);
-    if (!hint.isEmpty())
-        action->setToolTip(toolTipOf(hint));
-    action->setShortcut(shortcut);
+    QAction *action = platform::makeAction(this, caption, shortcut, hint);
     // Tried before the tree's and the list's own keys.
     action->setShortcutContext(Qt::WindowShortcut);
     action->setEnabled(enabled);

@@ -16,6 +16,7 @@
 #include "platform/Cp1252.h"
 #include "platform/RegularFile.h"
 #include "platform/WinColor.h"
+#include "widgets/Actions.h"
 #include "widgets/Dialogs.h"
 #include "widgets/memo/MemoEx.h"
 
@@ -25,21 +26,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyle>
-
-namespace {
-
-QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &shortcut,
-                    const QString &hint = QString())
-{
-    auto *action = new QAction(caption, owner);
-    action->setShortcut(shortcut);
-    // The short hint is the tool tip; a status tip would hide the frame's status panels.
-    if (!hint.isEmpty())
-        action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
-    return action;
-}
-
-} // namespace
 
 TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *parent)
     : QMdiSubWindow(parent)
@@ -84,34 +70,34 @@ void TMDIChild::createActions()
 {
     // Save, Print and Run reach the window through the frame's actions of the same keys,
     // which act on the active window; registering the keys twice would make them ambiguous.
-    ActFileSave = makeAction(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                             QStringLiteral("Save|Save current file"));
-    ActFilePrint = makeAction(this, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
-                              QStringLiteral("Print|Print current file"));
-    ActRunScript = makeAction(this, QStringLiteral("Run script"), QKeySequence(Qt::Key_F9));
+    ActFileSave = platform::makeAction(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                       QStringLiteral("Save|Save current file"));
+    ActFilePrint = platform::makeAction(this, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                        QStringLiteral("Print|Print current file"));
+    ActRunScript = platform::makeAction(this, QStringLiteral("Run script"), QKeySequence(Qt::Key_F9));
     connect(ActFileSave, &QAction::triggered, this, [this] { Save(); });
     connect(ActFilePrint, &QAction::triggered, this, &TMDIChild::ActFilePrintExecute);
     connect(ActRunScript, &QAction::triggered, this, [this] { m_frame->ActRunScriptExecute(); });
 
-    ActEditUndo = makeAction(this, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                             QStringLiteral("Undo|Undo last operation"));
-    ActEditCut = makeAction(this, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                            QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
-    ActEditCopy = makeAction(this, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                             QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
-    ActEditPaste = makeAction(this, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                              QStringLiteral("Paste|Inserts Clipboard contents"));
-    ActEditSelectAll = makeAction(this, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    ActEditFind = makeAction(this, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
-                             QStringLiteral("Find|Find text in current file"));
-    ActEditFindAgain = makeAction(this, QStringLiteral("F&ind Again"), QKeySequence(Qt::Key_F3));
-    ActEditReplace = makeAction(this, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                QStringLiteral("Replace|Replace text in current file"));
-    ActEditIndent = makeAction(this, QStringLiteral("&Indent Block"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    ActEditUnIndent = makeAction(this, QStringLiteral("&Unindent Block"), QKeySequence(Qt::CTRL | Qt::Key_U));
-    ActSetBookmark = makeAction(this, QStringLiteral("Set &Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B),
-                                QStringLiteral("set bookmark"));
-    ActGotoBookmatk = makeAction(this, QStringLiteral("&Go to Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    ActEditUndo = platform::makeAction(this, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                                       QStringLiteral("Undo|Undo last operation"));
+    ActEditCut = platform::makeAction(this, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                                      QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
+    ActEditCopy = platform::makeAction(this, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                                       QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
+    ActEditPaste = platform::makeAction(this, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                                        QStringLiteral("Paste|Inserts Clipboard contents"));
+    ActEditSelectAll = platform::makeAction(this, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    ActEditFind = platform::makeAction(this, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                                       QStringLiteral("Find|Find text in current file"));
+    ActEditFindAgain = platform::makeAction(this, QStringLiteral("F&ind Again"), QKeySequence(Qt::Key_F3));
+    ActEditReplace = platform::makeAction(this, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                          QStringLiteral("Replace|Replace text in current file"));
+    ActEditIndent = platform::makeAction(this, QStringLiteral("&Indent Block"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    ActEditUnIndent = platform::makeAction(this, QStringLiteral("&Unindent Block"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    ActSetBookmark = platform::makeAction(this, QStringLiteral("Set &Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                                          QStringLiteral("set bookmark"));
+    ActGotoBookmatk = platform::makeAction(this, QStringLiteral("&Go to Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_G));
 
     connect(ActEditUndo, &QAction::triggered, Memo, &MemoEx::undoEx);
     connect(ActEditCut, &QAction::triggered, Memo, &MemoEx::cutEx);

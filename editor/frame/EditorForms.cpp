@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageLayer.h"
 #include "platform/RegularFile.h"
+#include "widgets/Actions.h"
 #include "widgets/Dialogs.h"
 #include "widgets/WindowActivation.h"
 #include "widgets/memo/MemoEx.h"
@@ -178,12 +179,7 @@ void TQVEditorForm::createActions()
 {
     auto make = [this](const QString &caption, const QKeySequence &shortcut, const QString &hint, bool enabled,
                        auto handler) {
-        auto *action = new QAction(caption, this);
-        action->setShortcut(shortcut);
-        // The short hint is the tool tip; no status tip, which would hide the status
-        // bar's panels while a menu item is hovered.
-        if (!hint.isEmpty())
-            action->setToolTip(hint.section(QLatin1Char('|'), 0, 0));
+        QAction *action = platform::makeAction(this, caption, shortcut, hint);
         action->setEnabled(enabled);
         if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
             connect(action, &QAction::triggered, this, handler);
