@@ -46,40 +46,40 @@ uint8_t styleBitsOf(const QFont &font)
 
 MemoExLexer::MemoExLexer(QObject *parent)
     : QsciLexerCustom(parent)
-    , plainFont_(QStringLiteral("Courier New"), 9)
+    , m_plainFont(QStringLiteral("Courier New"), 9)
 {
-    plainFont_.setFixedPitch(true);
-    plain_ = TLineAttr{0, 0xFFFFFF, styleBitsOf(plainFont_), 0};
+    m_plainFont.setFixedPitch(true);
+    m_plain = TLineAttr{0, 0xFFFFFF, styleBitsOf(m_plainFont), 0};
     resetStyles();
 }
 
 void MemoExLexer::setGetLineAttr(GetLineAttrFn handler)
 {
-    handler_ = std::move(handler);
+    m_handler = std::move(handler);
     recolourAll();
 }
 
 void MemoExLexer::setPlain(const QFont &font, int32_t fontColor, int32_t background)
 {
-    plainFont_ = font;
-    plain_ = TLineAttr{fontColor, background, styleBitsOf(font), 0};
+    m_plainFont = font;
+    m_plain = TLineAttr{fontColor, background, styleBitsOf(font), 0};
     recolourAll();
 }
 
 void MemoExLexer::setColouring(bool on)
 {
-    if (colouring_ == on)
+    if (m_colouring == on)
         return;
-    colouring_ = on;
+    m_colouring = on;
     recolourAll();
 }
 
 void MemoExLexer::resetStyles()
 {
-    used_.clear();
-    attrOfStyle_.fill(plain_);
-    lastKey_ = keyOf(plain_);
-    lastStyle_ = 0;
+    m_used.clear();
+    attrOfStyle_.fill(m_plain);
+    lastKey_ = keyOf(m_plain);
+    m_lastStyle = 0;
 }
 
 void MemoExLexer::recolourAll()
@@ -94,7 +94,7 @@ void MemoExLexer::recolourAll()
     // coloured before they are shown): the cost follows what was shown, not the length.
     applyChange();
     const long length = ed->SendScintilla(Sci::SCI_GETLENGTH);
-    for (const LineRange &r : coloured_) {
+    for (const LineRange &r : m_coloured) {
         const long from = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)r.first);
         long to = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)r.end);
         if (to < 0 || to > length)
@@ -104,7 +104,7 @@ void MemoExLexer::recolourAll()
             ed->SendScintilla(Sci::SCI_SETSTYLING, (unsigned long)(to - from), 0L);
         }
     }
-    coloured_.clear();
+    m_coloured.clear();
     settleEndStyled();
     ed->viewport()->update();
 }
@@ -112,7 +112,7 @@ void MemoExLexer::recolourAll()
 TLineAttr MemoExLexer::styleAttr(int style) const
 {
     if (style < 0 || style > kMaxStyle)
-        return plain_;
+        return m_plain;
     return attrOfStyle_[size_t(style)];
 }
 
@@ -144,7 +144,7 @@ QColor MemoExLexer::paper(int style) const
 QFont MemoExLexer::font(int style) const
 {
     const uint8_t bits = styleAttr(style).Style;
-    QFont f = plainFont_;
+    QFont f = m_plainFont;
     f.setBold(bits & fsBold);
     f.setItalic(bits & fsItalic);
     f.setUnderline(bits & fsUnderline);
@@ -183,19 +183,19 @@ int MemoExLexer::styleFor(const TLineAttr &attr)
 {
     const uint64_t key = keyOf(attr);
     if (key == lastKey_)
-        return lastStyle_;
+        return m_lastStyle;
     int style = -1;
-    if (key == keyOf(plain_)) {
+    if (key == keyOf(m_plain)) {
         style = 0;
     } else {
-        for (const Entry &e : used_)
+        for (const Entry &e : m_used)
             if (e.key == key) {
                 style = e.style;
                 break;
             }
     }
     if (style < 0) {
-        int next = used_.empty() ? 1 : used_.back().style + 1;
+        int next = m_used.empty() ? 1 : m_used.back().style + 1;
         if (isReserved(next))
             next = Sci::STYLE_LASTPREDEFINED + 1;
         if (next > kMaxStyle) {
@@ -203,21 +203,21 @@ int MemoExLexer::styleFor(const TLineAttr &attr)
             style = 0;
         } else {
             style = next;
-            used_.push_back({key, style});
+            m_used.push_back({key, style});
             attrOfStyle_[size_t(style)] = TLineAttr{attr.FC, attr.BC, uint8_t(attr.Style & 0x0F), 0};
             announceStyle(style);
         }
     }
     lastKey_ = key;
-    lastStyle_ = style;
+    m_lastStyle = style;
     return style;
 }
 
 void MemoExLexer::setEditor(QsciScintilla *ed)
 {
-    QObject::disconnect(modified_);
-    coloured_.clear();
-    changedLine_ = -1;
+    QObject::disconnect(m_modified);
+    m_coloured.clear();
+    m_changedLine = -1;
     QsciLexerCustom::setEditor(ed);
     if (!ed)
         return;
@@ -226,10 +226,10 @@ void MemoExLexer::setEditor(QsciScintilla *ed)
     const long mask = ed->SendScintilla(Sci::SCI_GETMODEVENTMASK);
     ed->SendScintilla(Sci::SCI_SETMODEVENTMASK,
                       (unsigned long)(mask | Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE));
-    modified_ = connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
-                        [this](int position, int type, const char *, int, int, int, int, int, int, int) {
-                            noteChange(position, type);
-                        });
+    m_modified = connect(ed, &QsciScintillaBase::SCN_MODIFIED, this,
+                         [this](int position, int type, const char *, int, int, int, int, int, int, int) {
+                             noteChange(position, type);
+                         });
 }
 
 void MemoExLexer::noteChange(int position, int modificationType)
@@ -238,8 +238,8 @@ void MemoExLexer::noteChange(int position, int modificationType)
         return;
     applyChange();
     QsciScintilla *ed = editor();
-    changedLine_ = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)position));
-    linesBeforeChange_ = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT));
+    m_changedLine = int(ed->SendScintilla(Sci::SCI_LINEFROMPOSITION, (unsigned long)position));
+    m_linesBeforeChange = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT));
 }
 
 // A change that began on line L and added k lines (removed -k) leaves the lines before L as
@@ -247,33 +247,33 @@ void MemoExLexer::noteChange(int position, int modificationType)
 // to L + k are new or changed, and lose their colours.
 void MemoExLexer::applyChange()
 {
-    if (changedLine_ < 0)
+    if (m_changedLine < 0)
         return;
     QsciScintilla *ed = editor();
-    const int line = changedLine_;
-    changedLine_ = -1;
-    if (!ed || coloured_.empty())
+    const int line = m_changedLine;
+    m_changedLine = -1;
+    if (!ed || m_coloured.empty())
         return;
-    const int added = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT)) - linesBeforeChange_;
+    const int added = int(ed->SendScintilla(Sci::SCI_GETLINECOUNT)) - m_linesBeforeChange;
     const int goneEnd = line + 1 + std::max(0, -added); // old lines [line, goneEnd) are gone
     auto it = rangeAtOrAfter(line);
-    if (it == coloured_.end())
+    if (it == m_coloured.end())
         return;
     std::vector<LineRange> after;
     if (it->first < line)
         after.push_back({it->first, line});
-    for (auto r = it; r != coloured_.end(); ++r) {
+    for (auto r = it; r != m_coloured.end(); ++r) {
         const int first = std::max(r->first, goneEnd);
         if (first < r->end)
             after.push_back({first + added, r->end + added});
     }
-    coloured_.erase(it, coloured_.end());
-    coloured_.insert(coloured_.end(), after.begin(), after.end());
+    m_coloured.erase(it, m_coloured.end());
+    m_coloured.insert(m_coloured.end(), after.begin(), after.end());
 }
 
 std::vector<MemoExLexer::LineRange>::iterator MemoExLexer::rangeAtOrAfter(int line)
 {
-    return std::upper_bound(coloured_.begin(), coloured_.end(), line,
+    return std::upper_bound(m_coloured.begin(), m_coloured.end(), line,
                             [](int l, const LineRange &r) { return l < r.end; });
 }
 
@@ -281,14 +281,14 @@ bool MemoExLexer::isColoured(int line)
 {
     applyChange();
     auto it = rangeAtOrAfter(line);
-    return it != coloured_.end() && it->first <= line;
+    return it != m_coloured.end() && it->first <= line;
 }
 
 int MemoExLexer::colouredLineCount()
 {
     applyChange();
     int count = 0;
-    for (const LineRange &r : coloured_)
+    for (const LineRange &r : m_coloured)
         count += r.end - r.first;
     return count;
 }
@@ -296,19 +296,19 @@ int MemoExLexer::colouredLineCount()
 void MemoExLexer::markColoured(int line)
 {
     auto it = rangeAtOrAfter(line);
-    if (it != coloured_.end() && it->first <= line)
+    if (it != m_coloured.end() && it->first <= line)
         return;
-    const bool joinsBefore = it != coloured_.begin() && std::prev(it)->end == line;
-    const bool joinsAfter = it != coloured_.end() && it->first == line + 1;
+    const bool joinsBefore = it != m_coloured.begin() && std::prev(it)->end == line;
+    const bool joinsAfter = it != m_coloured.end() && it->first == line + 1;
     if (joinsBefore && joinsAfter) {
         std::prev(it)->end = it->end;
-        coloured_.erase(it);
+        m_coloured.erase(it);
     } else if (joinsBefore) {
         std::prev(it)->end = line + 1;
     } else if (joinsAfter) {
         it->first = line;
     } else {
-        coloured_.insert(it, {line, line + 1});
+        m_coloured.insert(it, {line, line + 1});
     }
 }
 
@@ -319,8 +319,8 @@ void MemoExLexer::settleEndStyled()
 {
     QsciScintilla *ed = editor();
     int line = 0;
-    if (!coloured_.empty() && coloured_.front().first == 0)
-        line = coloured_.front().end;
+    if (!m_coloured.empty() && m_coloured.front().first == 0)
+        line = m_coloured.front().end;
     long pos = ed->SendScintilla(Sci::SCI_POSITIONFROMLINE, (unsigned long)line);
     if (pos < 0)
         pos = ed->SendScintilla(Sci::SCI_GETLENGTH);
@@ -339,24 +339,24 @@ void MemoExLexer::colourLine(int line)
     const long n = end - start;
     if (start < 0 || n < 0 || next < end)
         return;
-    styles_.fill(0, next - start);
-    if (n > 0 && colouring_ && handler_) {
+    m_styles.fill(0, next - start);
+    if (n > 0 && m_colouring && m_handler) {
         const auto *text = reinterpret_cast<const char *>(
             ed->SendScintilla(Sci::SCI_GETRANGEPOINTER, (unsigned long)start, n));
         if (!text)
             return;
         // A copy, so that a handler can do anything without invalidating the text it reads.
-        text_.resize(n);
-        std::memcpy(text_.data(), text, size_t(n));
-        attrs_.assign(size_t(n) + 1, plain_);
-        handler_(QByteArrayView(text_), line, attrs_.data());
-        char *out = styles_.data();
+        m_text.resize(n);
+        std::memcpy(m_text.data(), text, size_t(n));
+        m_attrs.assign(size_t(n) + 1, m_plain);
+        m_handler(QByteArrayView(m_text), line, m_attrs.data());
+        char *out = m_styles.data();
         for (long i = 0; i < n; ++i)
-            out[i] = char(styleFor(attrs_[size_t(i)]));
+            out[i] = char(styleFor(m_attrs[size_t(i)]));
     }
     if (next > start) {
         ed->SendScintilla(Sci::SCI_STARTSTYLING, (unsigned long)start, 0L);
-        ed->SendScintilla(Sci::SCI_SETSTYLINGEX, (uintptr_t)(next - start), styles_.constData());
+        ed->SendScintilla(Sci::SCI_SETSTYLINGEX, (uintptr_t)(next - start), m_styles.constData());
     }
     markColoured(line);
 }

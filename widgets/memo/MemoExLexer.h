@@ -38,12 +38,12 @@ public:
     // The control's font (family, size and style), font colour and background colour.
     // Everything is coloured anew.
     void setPlain(const QFont &font, int32_t fontColor, int32_t background);
-    const QFont &plainFont() const { return plainFont_; }
-    TLineAttr plainAttr() const { return plain_; }
+    const QFont &plainFont() const { return m_plainFont; }
+    TLineAttr plainAttr() const { return m_plain; }
 
     // Off: every character shows plainly and the handler is not asked. Recolours on change.
     void setColouring(bool on);
-    bool colouring() const { return colouring_; }
+    bool colouring() const { return m_colouring; }
 
     // Marks every line's colouring stale and repaints, so the handler is asked again for
     // every line shown (after the handler's settings changed).
@@ -59,7 +59,7 @@ public:
     // The attributes a style number stands for (plain for a number not in use).
     TLineAttr styleAttr(int style) const;
     // Style numbers in use, plain included.
-    int stylesInUse() const { return int(used_.size()) + 1; }
+    int stylesInUse() const { return int(m_used.size()) + 1; }
 
     const char *language() const override;
     QString description(int style) const override;
@@ -92,33 +92,33 @@ private:
     std::vector<LineRange>::iterator rangeAtOrAfter(int line);
     void settleEndStyled();
 
-    GetLineAttrFn handler_;
-    bool colouring_ = true;
-    QFont plainFont_;
-    TLineAttr plain_;
+    GetLineAttrFn m_handler;
+    bool m_colouring = true;
+    QFont m_plainFont;
+    TLineAttr m_plain;
 
-    // Style number -> attributes; valid for numbers in used_.
+    // Style number -> attributes; valid for numbers in m_used.
     std::array<TLineAttr, 256> attrOfStyle_{};
     struct Entry {
         uint64_t key;
         int style;
     };
-    std::vector<Entry> used_;
+    std::vector<Entry> m_used;
     uint64_t lastKey_ = 0;
-    int lastStyle_ = 0;
+    int m_lastStyle = 0;
 
     // Coloured lines, as ascending, disjoint, non-adjacent ranges.
-    std::vector<LineRange> coloured_;
+    std::vector<LineRange> m_coloured;
     // The last change Scintilla announced, applied to the record at the next use of it,
     // when the number of lines it added or removed is known.
-    int changedLine_ = -1;
-    int linesBeforeChange_ = 0;
-    QMetaObject::Connection modified_;
+    int m_changedLine = -1;
+    int m_linesBeforeChange = 0;
+    QMetaObject::Connection m_modified;
 
     // One line at a time, reused between calls.
-    QByteArray text_;
-    QByteArray styles_;
-    std::vector<TLineAttr> attrs_;
+    QByteArray m_text;
+    QByteArray m_styles;
+    std::vector<TLineAttr> m_attrs;
 };
 
 } // namespace platform
