@@ -7,6 +7,7 @@
 #include "editor/about/AboutBoxes.h"
 #include "editor/document/Childwin.h"
 #include "editor/document/ScriptFile.h"
+#include "editor/frame/OpenRequests.h"
 #include "editor/frame/RecentFiles.h"
 #include "editor/help/ScriptHelp.h"
 #include "editor/mail/SendScriptDlgs.h"
@@ -50,9 +51,6 @@
 #include <algorithm>
 
 namespace {
-
-// Dropped paths arrive through a buffer of 1025 characters, end mark included.
-constexpr int kDropPathLength = 1024;
 
 QString withSlash(QString dir)
 {
@@ -504,24 +502,9 @@ void TQVEditorForm::ReopenLastOpenedFiles()
 
 void TQVEditorForm::OpenCommandLineFile(const QStringList &arguments)
 {
-    if (arguments.isEmpty())
-        return;
-    QString path = arguments.join(QLatin1Char(' '));
-    // Blanks and control characters go at both ends.
-    qsizetype begin = 0;
-    qsizetype end = path.size();
-    while (begin < end && path[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && path[end - 1].unicode() <= 32)
-        --end;
-    path = path.mid(begin, end - begin);
-    if (path.isEmpty())
-        return;
-    if (!path.contains(QLatin1Char('/')))
-        path = AppDir + path;
-    else if (!path.startsWith(QLatin1Char('/')))
-        path = QDir::current().absoluteFilePath(path);
-    OpenFile(path, OpenIf::FileExists);
+    const QString path = openrequests::commandLinePath(arguments, AppDir, QDir::currentPath());
+    if (!path.isEmpty())
+        OpenFile(path, OpenIf::FileExists);
 }
 
 // ---- Windows ----
@@ -809,14 +792,8 @@ void TQVEditorForm::ActFileExitExecute()
 
 void TQVEditorForm::WMDropFiles(const QStringList &paths)
 {
-    for (const QString &dropped : paths) {
-        const QString path = dropped.left(kDropPathLength);
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString extension = dot < 0 ? QString() : name.mid(dot);
-        if (extension == QLatin1String(".qvs") || extension == QLatin1String(".tpl"))
-            OpenFile(path);
-    }
+    for (const QString &path : openrequests::droppedScripts(paths))
+        OpenFile(path);
 }
 
 void TQVEditorForm::dragEnterEvent(QDragEnterEvent *event)
