@@ -25,7 +25,7 @@ TDescriptionDlg::TDescriptionDlg(QWidget *parent)
     // QLineEdit caps input at 32767 characters by default; the field has no limit.
     EditDescription->setMaxLength(std::numeric_limits<int>::max());
     // The description is written into the script as 8-bit text.
-    platform::acceptCp1252Only(EditDescription);
+    widgets::acceptCp1252Only(EditDescription);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 
 // "Insert / Edit Script Description": one edit field, OK and Cancel. Callers fill it with
-// SetDescription, show it modally through platform::dialogs().exec, and read Description
+// SetDescription, show it modally through widgets::dialogs().exec, and read Description
 // after OK.
 class TDescriptionDlg : public QDialog {
     Q_OBJECT

@@ -39,6 +39,6 @@ int main(int argc, char **argv)
     // The main window shows once start-up is done, as the message loop begins.
     frame.show();
     // Without a usable session folder the program runs alone: it says so once, over its window.
-    QTimer::singleShot(0, &frame, [&frame] { platform::reportSessionDirProblem(&frame); });
+    QTimer::singleShot(0, &frame, [&frame] { widgets::reportSessionDirProblem(&frame); });
     return app.exec();
 }

@@ -90,7 +90,7 @@ TQVExplorerForm::TQVExplorerForm(const QString &appDir, const QStringList &args,
     });
 
     Endpoint = new platform::WindowEndpoint(this);
-    platform::activateOnRequest(*Endpoint, this);
+    widgets::activateOnRequest(*Endpoint, this);
     connect(Endpoint, &platform::WindowEndpoint::messageReceived, this, [this](unsigned msg, qint32, qint32) {
         if (msg == qv::WM_QVREFRESH)
             WMQVRefresh();
@@ -120,7 +120,7 @@ TQVExplorerForm::~TQVExplorerForm()
 QAction *TQVExplorerForm::makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut,
                                      bool enabled, int icon)
 {
-    QAction *action = platform::makeAction(this, caption, shortcut, hint);
+    QAction *action = widgets::makeAction(this, caption, shortcut, hint);
     // Tried before the tree's and the list's own keys.
     action->setShortcutContext(Qt::WindowShortcut);
     action->setEnabled(enabled);
@@ -434,7 +434,7 @@ void TQVExplorerForm::SaveSettings()
         ini.writeStrings(kSettings, {{QStringLiteral("Path"), CurrentPath},
                                      {QStringLiteral("MinimizeOnRun"), QString::number(int(MinimizeOnRun))}});
     } catch (const platform::IniWriteError &e) {
-        platform::dialogs().error(nullptr, e.message());
+        widgets::dialogs().error(nullptr, e.message());
     }
 }
 
@@ -742,13 +742,13 @@ void TQVExplorerForm::EditFileDescription(QString path)
         const QSize dialogSize = DescriptionDlg->frameGeometry().size();
         DescriptionDlg->move(outer.left() + (outer.width() - dialogSize.width()) / 2,
                              outer.top() + (outer.height() - dialogSize.height()) / 2);
-        if (platform::dialogs().exec(*DescriptionDlg) == QDialog::Accepted)
+        if (widgets::dialogs().exec(*DescriptionDlg) == QDialog::Accepted)
             failed = !explorer::writeScriptLines(path, explorer::linesWithHeader(*lines, DescriptionDlg->Description));
         else
             failed = false;
     }
     if (failed)
-        platform::dialogs().message(this, QStringLiteral("Could not read the file ") + path + QStringLiteral("."));
+        widgets::dialogs().message(this, QStringLiteral("Could not read the file ") + path + QStringLiteral("."));
     ActRefreshExecute();
 }
 
@@ -780,8 +780,8 @@ void TQVExplorerForm::ActNewFolderExecute()
     const QString path = QDir(folder).filePath(name);
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        platform::dialogs().error(this, QStringLiteral("Unable to create the folder '") + name + QStringLiteral("'\n\n")
-                                            + reason);
+        widgets::dialogs().error(this, QStringLiteral("Unable to create the folder '") + name + QStringLiteral("'\n\n")
+                                           + reason);
         return;
     }
     const QModelIndex node = TreeModel->index(path);
@@ -811,12 +811,12 @@ void TQVExplorerForm::ActDeleteExecute()
                                      .arg(QFileInfo(paths.constFirst()).fileName())
                                : QStringLiteral("Are you sure you want to move these %1 items to the Trash?")
                                      .arg(paths.size());
-    if (platform::dialogs().confirm(this, question) != platform::Answer::Yes)
+    if (widgets::dialogs().confirm(this, question) != widgets::Answer::Yes)
         return;
     for (const QString &path : std::as_const(paths)) {
         QString reason;
         if (!platform::moveToTrash(path, &reason)) {
-            platform::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path, reason));
+            widgets::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path, reason));
             break;
         }
     }

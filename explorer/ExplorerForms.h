@@ -55,7 +55,7 @@ public:
     QWidget *RightPanel = nullptr;
     QTreeView *ShellList = nullptr;
     QLabel *StatusPanel = nullptr;
-    platform::ProgramStarter LMDStarter;
+    widgets::ProgramStarter LMDStarter;
 
     QAction *ActNewFolder = nullptr;
     QAction *ActRun = nullptr;

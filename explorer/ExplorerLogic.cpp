@@ -133,7 +133,7 @@ QString readFileDescription(const QString &path)
         if (end < piece.size())
             break;
     }
-    return header::descriptionOf(cp1252::toUnicode(line));
+    return header::descriptionOf(platform::cp1252::toUnicode(line));
 }
 
 std::optional<QList<QByteArray>> readScriptLines(const QString &path)
@@ -148,14 +148,14 @@ QString dialogDescription(const QList<QByteArray> &lines)
 {
     if (lines.isEmpty())
         return {};
-    return header::descriptionOf(cp1252::toUnicode(lines.constFirst()));
+    return header::descriptionOf(platform::cp1252::toUnicode(lines.constFirst()));
 }
 
 QList<QByteArray> linesWithHeader(const QList<QByteArray> &lines, const QString &text)
 {
     QList<QByteArray> out = lines;
-    const QByteArray headerLine = cp1252::fromUnicode(header::headerLine(text));
-    if (!out.isEmpty() && header::isHeaderLine(cp1252::toUnicode(out.constFirst())))
+    const QByteArray headerLine = platform::cp1252::fromUnicode(header::headerLine(text));
+    if (!out.isEmpty() && header::isHeaderLine(platform::cp1252::toUnicode(out.constFirst())))
         out[0] = headerLine;
     else
         out.prepend(headerLine);

@@ -33,6 +33,6 @@ int main(int argc, char **argv)
     form.DescriptionDlg = new TDescriptionDlg(&form);
     form.show();
     // Without a usable session folder the program runs alone: it says so once, over its window.
-    QTimer::singleShot(0, &form, [&form] { platform::reportSessionDirProblem(&form); });
+    QTimer::singleShot(0, &form, [&form] { widgets::reportSessionDirProblem(&form); });
     return app.exec();
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace cp1252 {
+namespace platform::cp1252 {
 namespace {
 
 // 0x80..0x9F, eight a row as in the code chart; the undefined entries keep their own number.
@@ -134,4 +134,4 @@ QByteArray upper(const QByteArray &bytes)
     return out;
 }
 
-} // namespace cp1252
+} // namespace platform::cp1252

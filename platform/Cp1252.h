@@ -8,7 +8,7 @@
 // Text files, atoms and hand-over files are 8-bit Windows-1252. Every byte maps to one
 // character and back; the five bytes the code page leaves undefined map to the control
 // characters of the same number, so a load followed by a save keeps every byte.
-namespace cp1252 {
+namespace platform::cp1252 {
 
 QString toUnicode(const QByteArray &bytes);
 QByteArray fromUnicode(const QString &text);
@@ -33,4 +33,4 @@ QString toLatin1Form(const QString &text);
 unsigned char upper(unsigned char byte);
 QByteArray upper(const QByteArray &bytes);
 
-} // namespace cp1252
+} // namespace platform::cp1252

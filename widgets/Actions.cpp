@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-namespace platform {
+namespace widgets {
 
 QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &shortcut, const QString &hint)
 {
@@ -13,4 +13,4 @@ QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &
     return action;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -6,7 +6,7 @@
 class QAction;
 class QObject;
 
-namespace platform {
+namespace widgets {
 
 // An action of the owner's with its caption and shortcut. A hint "Short|Long" gives the tool
 // tip "Short"; the long text is shown nowhere, and there is no status tip, which would hide
@@ -14,4 +14,4 @@ namespace platform {
 QAction *makeAction(QObject *owner, const QString &caption, const QKeySequence &shortcut,
                     const QString &hint = QString());
 
-} // namespace platform
+} // namespace widgets

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 std::function<void()> &beepOverride()
@@ -26,4 +26,4 @@ void setBeepForTesting(std::function<void()> beep)
     beepOverride() = std::move(beep);
 }
 
-} // namespace platform
+} // namespace widgets

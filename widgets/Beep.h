@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 // The beep that answers input a control refuses. Every refusal calls it once.
 void beep();
@@ -11,4 +11,4 @@ void beep();
 // an empty function restores the bell.
 void setBeepForTesting(std::function<void()> beep);
 
-} // namespace platform
+} // namespace widgets

@@ -6,14 +6,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace platform {
+namespace widgets {
 
 QValidator::State Cp1252Validator::validate(QString &input, int &) const
 {
-    if (cp1252::encodable(input))
+    if (platform::cp1252::encodable(input))
         return Acceptable;
     // A field's text always holds only table characters, so this is an edit being refused.
-    platform::beep();
+    widgets::beep();
     return Invalid;
 }
 
@@ -27,4 +27,4 @@ void acceptCp1252Only(QComboBox *editableCombo)
     editableCombo->setValidator(new Cp1252Validator(editableCombo));
 }
 
-} // namespace platform
+} // namespace widgets

@@ -5,7 +5,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace platform {
+namespace widgets {
 
 // Refuses an edit that would put a character without a Windows-1252 byte into a field:
 // the keystroke, paste or composition is not taken, the text stays as it was, and the
@@ -21,4 +21,4 @@ public:
 void acceptCp1252Only(QLineEdit *edit);
 void acceptCp1252Only(QComboBox *editableCombo);
 
-} // namespace platform
+} // namespace widgets

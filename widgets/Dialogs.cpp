@@ -12,14 +12,14 @@
 #include <QShowEvent>
 #include <QStandardPaths>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 Dialogs *g_override = nullptr;
 
 QString caption()
 {
-    return applicationTitle();
+    return platform::applicationTitle();
 }
 
 // The plain message box stands on the middle of the screen, not over its parent.
@@ -146,4 +146,4 @@ bool OneBoxAtATime::show(const std::function<void()> &show)
     return true;
 }
 
-} // namespace platform
+} // namespace widgets

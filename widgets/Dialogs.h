@@ -11,7 +11,7 @@
 class QDialog;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 enum class Answer { Yes, No, Cancel };
 
@@ -86,4 +86,4 @@ private:
 Dialogs &dialogs();
 void setDialogs(Dialogs *dialogs);
 
-} // namespace platform
+} // namespace widgets

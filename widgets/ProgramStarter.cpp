@@ -3,14 +3,14 @@
 #include "platform/Starter.h"
 #include "widgets/Dialogs.h"
 
-namespace platform {
+namespace widgets {
 
 bool ProgramStarter::start()
 {
-    const std::optional<QString> failure = startProgram(m_command, m_parameters);
+    const std::optional<QString> failure = platform::startProgram(m_command, m_parameters);
     if (failure)
         dialogs().error(m_owner, *failure);
     return !failure;
 }
 
-} // namespace platform
+} // namespace widgets

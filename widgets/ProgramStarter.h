@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // The programs' starter: a command and its parameters, started without waiting (see
 // startProgram). A program that cannot be started gives an error box of the starter's own.
@@ -24,4 +24,4 @@ private:
     QWidget *m_owner = nullptr;
 };
 
-} // namespace platform
+} // namespace widgets

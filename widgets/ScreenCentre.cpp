@@ -5,7 +5,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
-namespace platform {
+namespace widgets {
 
 void centreOnScreen(QWidget &window, const QWidget *reference)
 {
@@ -33,4 +33,4 @@ void ScreenCentredDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-} // namespace platform
+} // namespace widgets

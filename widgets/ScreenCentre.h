@@ -4,7 +4,7 @@
 
 class QShowEvent;
 
-namespace platform {
+namespace widgets {
 
 // Moves a top-level window so that its outer frame is centred on the screen that holds
 // reference's window (the window's own screen without one): left := screen left +
@@ -22,4 +22,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -8,11 +8,11 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace widgets {
 
 bool reportSessionDirProblem(QWidget *parent)
 {
-    const QString problem = sessionDirProblem();
+    const QString problem = platform::sessionDirProblem();
     if (problem.isEmpty())
         return false;
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -22,4 +22,4 @@ bool reportSessionDirProblem(QWidget *parent)
     return true;
 }
 
-} // namespace platform
+} // namespace widgets

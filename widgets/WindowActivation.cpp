@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 void bringToFront(QWidget *window)
 {
@@ -15,10 +15,11 @@ void bringToFront(QWidget *window)
     window->activateWindow();
 }
 
-void activateOnRequest(WindowEndpoint &endpoint, QWidget *window)
+void activateOnRequest(platform::WindowEndpoint &endpoint, QWidget *window)
 {
     // The window as context: no request reaches it once it is gone.
-    QObject::connect(&endpoint, &WindowEndpoint::activateRequested, window, [window] { bringToFront(window); });
+    QObject::connect(&endpoint, &platform::WindowEndpoint::activateRequested, window,
+                     [window] { bringToFront(window); });
 }
 
-} // namespace platform
+} // namespace widgets

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-namespace platform {
+namespace widgets {
 
 WindowsDisabled::WindowsDisabled()
     : m_active(QApplication::activeWindow())
@@ -25,4 +25,4 @@ WindowsDisabled::~WindowsDisabled()
         m_active->activateWindow();
 }
 
-} // namespace platform
+} // namespace widgets

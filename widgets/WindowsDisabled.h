@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
 // Disables the top-level windows that are enabled while alive, and afterwards enables just
 // those again and gives the previously active window the focus. All are looked at before any
@@ -23,4 +23,4 @@ private:
     QPointer<QWidget> m_active;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-using platform::TLineAttr;
+using widgets::TLineAttr;
 
 const std::array<std::string_view, 20> ReservedWords = {
     "for",  "to",   "downto", "do",  "while", "repeat", "until", "begin", "end", "if",
@@ -146,8 +146,8 @@ constexpr ClassAttr classAttr(int32_t style, int32_t color)
 {
     switch (style) {
     case 0: return {true, 0, color};
-    case 1: return {true, platform::fsBold, color};
-    case 2: return {true, platform::fsItalic, color};
+    case 1: return {true, widgets::fsBold, color};
+    case 2: return {true, widgets::fsItalic, color};
     default: return {false, 0, color};
     }
 }

@@ -43,7 +43,7 @@ int FindWholeWord(QByteArrayView word, QByteArrayView line);
 
 // Style and colour of a class applied to one character: style 0 plain, 1 bold, 2 italic;
 // any other value keeps the character's style. The colour always applies.
-void SetClassAttr(platform::TLineAttr &attr, int32_t style, int32_t color);
+void SetClassAttr(widgets::TLineAttr &attr, int32_t style, int32_t color);
 
 // The per-line attribute handler. attrs holds one record per byte of line (a further record
 // may follow and is not touched), each preset to the control's plain attributes; only the
@@ -51,4 +51,4 @@ void SetClassAttr(platform::TLineAttr &attr, int32_t style, int32_t color);
 // Highlight off nothing is written. Time is linear in the length of the line times the
 // number of reserved words; no memory is allocated once the per-thread buffer has grown to
 // the longest line seen.
-void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, platform::TLineAttr *attrs);
+void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, widgets::TLineAttr *attrs);

@@ -254,7 +254,7 @@ QStringList shownTexts()
 
 int selectedEntry(const QString &word)
 {
-    return static_cast<int>(editrules::completionIndex(names(), word));
+    return static_cast<int>(widgets::editrules::completionIndex(names(), word));
 }
 
 } // namespace completion

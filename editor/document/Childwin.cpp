@@ -35,7 +35,7 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     setAttribute(Qt::WA_DeleteOnClose);
     // Shown as the window's system menu, also in the menu bar while the window is maximised.
     setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    Memo = new MemoEx(this);
+    Memo = new widgets::MemoEx(this);
     setWidget(Memo);
     m_searchText = std::make_unique<ChildSearchText>(*Memo);
     ZDLinePrinter = std::make_unique<TZDLinePrinter>();
@@ -52,8 +52,8 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     }
     Memo->releaseKeys(keys);
     InstallHighlighter();
-    connect(Memo, &MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
-    connect(Memo, &MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
+    connect(Memo, &widgets::MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
+    connect(Memo, &widgets::MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
     // An edit ends what the loaded file said about an empty text.
     connect(Memo, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int, int) {
@@ -70,47 +70,47 @@ void TMDIChild::createActions()
 {
     // Save, Print and Run reach the window through the frame's actions of the same keys,
     // which act on the active window; registering the keys twice would make them ambiguous.
-    ActFileSave = platform::makeAction(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                                       QStringLiteral("Save|Save current file"));
-    ActFilePrint = platform::makeAction(this, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                        QStringLiteral("Print|Print current file"));
-    ActRunScript = platform::makeAction(this, QStringLiteral("Run script"), QKeySequence(Qt::Key_F9));
+    ActFileSave = widgets::makeAction(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                      QStringLiteral("Save|Save current file"));
+    ActFilePrint = widgets::makeAction(this, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                       QStringLiteral("Print|Print current file"));
+    ActRunScript = widgets::makeAction(this, QStringLiteral("Run script"), QKeySequence(Qt::Key_F9));
     connect(ActFileSave, &QAction::triggered, this, [this] { Save(); });
     connect(ActFilePrint, &QAction::triggered, this, &TMDIChild::ActFilePrintExecute);
     connect(ActRunScript, &QAction::triggered, this, [this] { m_frame->ActRunScriptExecute(); });
 
-    ActEditUndo = platform::makeAction(this, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                                       QStringLiteral("Undo|Undo last operation"));
-    ActEditCut = platform::makeAction(this, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                                      QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
-    ActEditCopy = platform::makeAction(this, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                                       QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
-    ActEditPaste = platform::makeAction(this, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                                        QStringLiteral("Paste|Inserts Clipboard contents"));
-    ActEditSelectAll = platform::makeAction(this, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    ActEditFind = platform::makeAction(this, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
-                                       QStringLiteral("Find|Find text in current file"));
-    ActEditFindAgain = platform::makeAction(this, QStringLiteral("F&ind Again"), QKeySequence(Qt::Key_F3));
-    ActEditReplace = platform::makeAction(this, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                          QStringLiteral("Replace|Replace text in current file"));
-    ActEditIndent = platform::makeAction(this, QStringLiteral("&Indent Block"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    ActEditUnIndent = platform::makeAction(this, QStringLiteral("&Unindent Block"), QKeySequence(Qt::CTRL | Qt::Key_U));
-    ActSetBookmark = platform::makeAction(this, QStringLiteral("Set &Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B),
-                                          QStringLiteral("set bookmark"));
-    ActGotoBookmatk = platform::makeAction(this, QStringLiteral("&Go to Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    ActEditUndo = widgets::makeAction(this, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                                      QStringLiteral("Undo|Undo last operation"));
+    ActEditCut = widgets::makeAction(this, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                                     QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
+    ActEditCopy = widgets::makeAction(this, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                                      QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
+    ActEditPaste = widgets::makeAction(this, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                                       QStringLiteral("Paste|Inserts Clipboard contents"));
+    ActEditSelectAll = widgets::makeAction(this, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    ActEditFind = widgets::makeAction(this, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                                      QStringLiteral("Find|Find text in current file"));
+    ActEditFindAgain = widgets::makeAction(this, QStringLiteral("F&ind Again"), QKeySequence(Qt::Key_F3));
+    ActEditReplace = widgets::makeAction(this, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                         QStringLiteral("Replace|Replace text in current file"));
+    ActEditIndent = widgets::makeAction(this, QStringLiteral("&Indent Block"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    ActEditUnIndent = widgets::makeAction(this, QStringLiteral("&Unindent Block"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    ActSetBookmark = widgets::makeAction(this, QStringLiteral("Set &Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                                         QStringLiteral("set bookmark"));
+    ActGotoBookmatk = widgets::makeAction(this, QStringLiteral("&Go to Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_G));
 
-    connect(ActEditUndo, &QAction::triggered, Memo, &MemoEx::undoEx);
-    connect(ActEditCut, &QAction::triggered, Memo, &MemoEx::cutEx);
-    connect(ActEditCopy, &QAction::triggered, Memo, &MemoEx::copyEx);
-    connect(ActEditPaste, &QAction::triggered, Memo, &MemoEx::pasteEx);
-    connect(ActEditSelectAll, &QAction::triggered, Memo, &MemoEx::selectAllEx);
+    connect(ActEditUndo, &QAction::triggered, Memo, &widgets::MemoEx::undoEx);
+    connect(ActEditCut, &QAction::triggered, Memo, &widgets::MemoEx::cutEx);
+    connect(ActEditCopy, &QAction::triggered, Memo, &widgets::MemoEx::copyEx);
+    connect(ActEditPaste, &QAction::triggered, Memo, &widgets::MemoEx::pasteEx);
+    connect(ActEditSelectAll, &QAction::triggered, Memo, &widgets::MemoEx::selectAllEx);
     connect(ActEditFind, &QAction::triggered, this, &TMDIChild::ActEditFindExecute);
     connect(ActEditFindAgain, &QAction::triggered, this, &TMDIChild::ActEditFindAgainExecute);
     connect(ActEditReplace, &QAction::triggered, this, &TMDIChild::ActEditReplaceExecute);
-    connect(ActEditIndent, &QAction::triggered, Memo, &MemoEx::blockIndent);
-    connect(ActEditUnIndent, &QAction::triggered, Memo, &MemoEx::blockUnindent);
-    connect(ActSetBookmark, &QAction::triggered, Memo, &MemoEx::setOrClearBookmark);
-    connect(ActGotoBookmatk, &QAction::triggered, Memo, &MemoEx::gotoBookmark);
+    connect(ActEditIndent, &QAction::triggered, Memo, &widgets::MemoEx::blockIndent);
+    connect(ActEditUnIndent, &QAction::triggered, Memo, &widgets::MemoEx::blockUnindent);
+    connect(ActSetBookmark, &QAction::triggered, Memo, &widgets::MemoEx::setOrClearBookmark);
+    connect(ActGotoBookmatk, &QAction::triggered, Memo, &widgets::MemoEx::gotoBookmark);
 
     for (QAction *a :
          {ActEditUndo, ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll, ActEditFind, ActEditFindAgain,
@@ -155,10 +155,10 @@ void TMDIChild::createMenus()
 void TMDIChild::InstallHighlighter()
 {
     Memo->setGetLineAttr(
-        [this](QByteArrayView line, int index, platform::TLineAttr *attrs) { MemoGetLineAttr(line, index, attrs); });
+        [this](QByteArrayView line, int index, widgets::TLineAttr *attrs) { MemoGetLineAttr(line, index, attrs); });
 }
 
-void TMDIChild::MemoGetLineAttr(QByteArrayView line, int, platform::TLineAttr *attrs) const
+void TMDIChild::MemoGetLineAttr(QByteArrayView line, int, widgets::TLineAttr *attrs) const
 {
     ::MemoGetLineAttr(line, Styles, attrs);
 }
@@ -199,7 +199,7 @@ bool TMDIChild::LoadFile(const QString &path, platform::RegularFile &file)
             Memo->clearText();
             FileName = kUnnamed;
             FileDir = m_appDir;
-            m_frame->LoadErrorBox.show([this, &error] { platform::dialogs().error(this, error); });
+            m_frame->LoadErrorBox.show([this, &error] { widgets::dialogs().error(this, error); });
             ok = false;
         }
     } else {
@@ -228,7 +228,7 @@ bool TMDIChild::writeTo(const QString &path)
     QString error;
     if (!scriptfile::write(path, Memo->textView(), error, m_emptyLine)) {
         m_saveFailed = true;
-        platform::dialogs().error(this, error);
+        widgets::dialogs().error(this, error);
         return false;
     }
     m_saveFailed = false;
@@ -258,13 +258,13 @@ bool TMDIChild::SaveAs()
 {
     m_saveFailed = false;
     m_frame->bringToFront(this);
-    platform::FileDialogRequest request;
+    widgets::FileDialogRequest request;
     request.directory = FileDir;
     request.fileName = FileName;
     request.filters = scriptfile::kDialogFilters;
     request.defaultSuffix = QStringLiteral("qvs");
     request.confirmOverwrite = true;
-    const platform::FileDialogResult answer = platform::dialogs().saveFile(this, request);
+    const widgets::FileDialogResult answer = widgets::dialogs().saveFile(this, request);
     if (!answer.accepted || answer.file.isEmpty())
         return false;
     // The window takes the new name before writing: after a failed write the next Save
@@ -306,10 +306,10 @@ bool TMDIChild::FormCloseQuery()
         return true;
     m_frame->bringToFront(this);
     const QString text = QStringLiteral("Script file '") + FileName + QStringLiteral("' was changed.\n\rSave it now?");
-    switch (platform::dialogs().confirm(this, text)) {
-    case platform::Answer::Cancel: return false;
-    case platform::Answer::No: return true;
-    case platform::Answer::Yes: return Save();
+    switch (widgets::dialogs().confirm(this, text)) {
+    case widgets::Answer::Cancel: return false;
+    case widgets::Answer::No: return true;
+    case widgets::Answer::Yes: return Save();
     }
     return false;
 }
@@ -368,11 +368,11 @@ void TMDIChild::EditDescription()
     const QString firstLine = Memo->lineString(0);
     const bool empty = Memo->textView().isEmpty();
     dialog->SetDescription(header::descriptionOf(firstLine));
-    if (platform::dialogs().exec(*dialog) != QDialog::Accepted)
+    if (widgets::dialogs().exec(*dialog) != QDialog::Accepted)
         return;
     const QString line = header::headerLine(header::trimmed(dialog->Description));
     // Only the first line changes: a header is replaced, or the new line goes in front.
-    const QByteArray bytes = cp1252::fromUnicode(line);
+    const QByteArray bytes = platform::cp1252::fromUnicode(line);
     if (header::isHeaderLine(firstLine))
         Memo->replaceRange(0, Memo->lineEndPos(0), bytes);
     else
@@ -401,7 +401,7 @@ void TMDIChild::InsertFile(const QString &path)
 {
     const InsertionRead read = readInsertionText(path);
     if (!read.ok) {
-        platform::dialogs().error(this, read.error);
+        widgets::dialogs().error(this, read.error);
         return;
     }
     Memo->insertBytes(read.text);

@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
+namespace widgets {
 class MemoEx;
+}
 class QAction;
 class QMenu;
 class TQVEditorForm;
@@ -41,7 +43,7 @@ public:
     // Highlight and the style and colour of each class, as the highlighter reads them.
     TSyntaxStyles Styles;
 
-    MemoEx *Memo = nullptr;
+    widgets::MemoEx *Memo = nullptr;
     QMenu *MIEdit = nullptr;
     QMenu *EditPopupMenu = nullptr;
     std::unique_ptr<TZDLinePrinter> ZDLinePrinter;
@@ -96,7 +98,7 @@ public:
 
     void FormActivate();
     // The highlighter's per-line handler over the window's style fields.
-    void MemoGetLineAttr(QByteArrayView line, int index, platform::TLineAttr *attrs) const;
+    void MemoGetLineAttr(QByteArrayView line, int index, widgets::TLineAttr *attrs) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -9,7 +9,7 @@ QByteArray insertionText(const QByteArray &fileBytes)
 {
     const qsizetype nul = fileBytes.indexOf('\0');
     const QByteArray text = nul < 0 ? fileBytes : fileBytes.left(nul);
-    return MemoEx::expandTabs(platform::joinLinesCrLf(platform::splitLines(text)));
+    return widgets::MemoEx::expandTabs(platform::joinLinesCrLf(platform::splitLines(text)));
 }
 
 InsertionRead readInsertionText(const QString &path)

@@ -120,7 +120,7 @@ TQVEditorForm::TQVEditorForm(const QString &appDir, QWidget *parent)
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TQVEditorForm::subWindowActivated);
 
     Endpoint = new platform::WindowEndpoint(this);
-    platform::activateOnRequest(*Endpoint, this);
+    widgets::activateOnRequest(*Endpoint, this);
     Endpoint->registerWindow(qv::kEditorFormClass, qv::kEditorTitle);
     connect(Endpoint, &platform::WindowEndpoint::messageReceived, this, &TQVEditorForm::messageReceived);
 
@@ -177,7 +177,7 @@ void TQVEditorForm::createActions()
 {
     auto make = [this](const QString &caption, const QKeySequence &shortcut, const QString &hint, bool enabled,
                        auto handler) {
-        QAction *action = platform::makeAction(this, caption, shortcut, hint);
+        QAction *action = widgets::makeAction(this, caption, shortcut, hint);
         action->setEnabled(enabled);
         if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
             connect(action, &QAction::triggered, this, handler);
@@ -216,22 +216,22 @@ void TQVEditorForm::createActions()
     // Undo has no handler of its own: the editor window's Edit menu carries the working one.
     ActEditUndo = editOnly(
         make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
-    auto focusedMemo = [] { return qobject_cast<MemoEx *>(QApplication::focusWidget()); };
+    auto focusedMemo = [] { return qobject_cast<widgets::MemoEx *>(QApplication::focusWidget()); };
     ActEditCut = editOnly(make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
                                QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), false,
                                [focusedMemo] {
-                                   if (MemoEx *memo = focusedMemo())
+                                   if (widgets::MemoEx *memo = focusedMemo())
                                        memo->cutEx();
                                }));
     ActEditCopy = editOnly(make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
                                 QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), false,
                                 [focusedMemo] {
-                                    if (MemoEx *memo = focusedMemo())
+                                    if (widgets::MemoEx *memo = focusedMemo())
                                         memo->copyEx();
                                 }));
     ActEditPaste = editOnly(make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
                                  QStringLiteral("Paste|Inserts Clipboard contents"), false, [focusedMemo] {
-                                     if (MemoEx *memo = focusedMemo())
+                                     if (widgets::MemoEx *memo = focusedMemo())
                                          memo->pasteEx();
                                  }));
     WindowCascade1 = make(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
@@ -335,7 +335,7 @@ void TQVEditorForm::createMenus()
     m_shownEditMenu = MIEdit;
     // The clipboard actions follow the focused control, as the platform's standard ones do.
     connect(MIEdit, &QMenu::aboutToShow, this, [this] {
-        auto *memo = qobject_cast<MemoEx *>(QApplication::focusWidget());
+        auto *memo = qobject_cast<widgets::MemoEx *>(QApplication::focusWidget());
         const bool selected = memo && memo->selLength() > 0;
         ActEditCut->setEnabled(selected);
         ActEditCopy->setEnabled(selected);
@@ -467,7 +467,7 @@ bool TQVEditorForm::SaveSettings()
         platform::IniFile ini(IniFileName);
         editorini::save(ini, v);
     } catch (const platform::IniWriteError &e) {
-        platform::dialogs().error(this, e.message());
+        widgets::dialogs().error(this, e.message());
         return false;
     }
     return true;
@@ -652,7 +652,7 @@ bool TQVEditorForm::OpenFile(const QString &name, OpenIf when)
     setDocumentActionsEnabled(true, false);
     if (EditorWindows().size() >= kMaxEditorWindows) {
         LimitBox.show([this] {
-            platform::dialogs().message(this, QStringLiteral("The maximal number of editor windows was reached."));
+            widgets::dialogs().message(this, QStringLiteral("The maximal number of editor windows was reached."));
         });
         return true;
     }
@@ -686,7 +686,7 @@ void TQVEditorForm::UpdateStatusBar()
     TMDIChild *child = ActiveChild();
     if (!child)
         return;
-    MemoEx *memo = child->Memo;
+    widgets::MemoEx *memo = child->Memo;
     StatusPanels[0]->setText(QStringLiteral("%1: %2").arg(memo->caretX() + 1).arg(memo->caretY() + 1));
     StatusPanels[1]->setText(memo->isModifiedEx() ? QStringLiteral("*") : QString());
     StatusPanels[2]->setText(memo->insertMode() ? QStringLiteral("INS") : QStringLiteral("OVR"));
@@ -704,14 +704,14 @@ void TQVEditorForm::ActFileNewExecute()
     OpenFile(QString());
 }
 
-platform::FileDialogResult TQVEditorForm::RunOpenDialog(const QString &directory)
+widgets::FileDialogResult TQVEditorForm::RunOpenDialog(const QString &directory)
 {
-    platform::FileDialogRequest request;
+    widgets::FileDialogRequest request;
     request.directory = directory;
     request.filters = scriptfile::kDialogFilters;
     request.filterIndex = m_openFilterIndex;
     request.defaultSuffix = QStringLiteral("qvs");
-    const platform::FileDialogResult result = platform::dialogs().openFile(this, request);
+    const widgets::FileDialogResult result = widgets::dialogs().openFile(this, request);
     if (result.accepted)
         m_openFilterIndex = result.filterIndex;
     // The dialog leaves the folder it showed as the current directory, on OK and on Cancel.
@@ -723,7 +723,7 @@ platform::FileDialogResult TQVEditorForm::RunOpenDialog(const QString &directory
 void TQVEditorForm::ActFileOpenExecute()
 {
     m_openDialogDir = InitialDir;
-    const platform::FileDialogResult result = RunOpenDialog(InitialDir);
+    const widgets::FileDialogResult result = RunOpenDialog(InitialDir);
     if (!result.accepted || result.file.isEmpty())
         return;
     if (!OpenFile(result.file))

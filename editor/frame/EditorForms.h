@@ -60,8 +60,8 @@ public:
     TEditorSettings CurrentSettings;
     // The window-limit message and the error box of a file that cannot be loaded, each shown
     // one at a time: a request handled in the box's event loop shows no second one.
-    platform::OneBoxAtATime LimitBox;
-    platform::OneBoxAtATime LoadErrorBox;
+    widgets::OneBoxAtATime LimitBox;
+    widgets::OneBoxAtATime LoadErrorBox;
 
     // Components.
     QMdiArea *MdiArea = nullptr;
@@ -75,8 +75,8 @@ public:
     std::array<QLabel *, 6> StatusPanels{};
     QPlainTextEdit *MsgListBox = nullptr;
     QTimer *RefreshTimer = nullptr;
-    platform::ProgramStarter LMDSCStarter;
-    platform::ProgramStarter LMDQVStarter;
+    widgets::ProgramStarter LMDSCStarter;
+    widgets::ProgramStarter LMDQVStarter;
     platform::WindowEndpoint *Endpoint = nullptr;
     TAboutBox *AboutBox = nullptr;
     TSendScriptDlg *SendScriptDlg = nullptr;
@@ -149,7 +149,7 @@ public:
     // The windows one above the other (Qt::Vertical) or side by side, filling the area.
     void TileWindows(Qt::Orientation orientation);
     // The Open dialog of scripts in the folder, keeping its filter for the next one.
-    platform::FileDialogResult RunOpenDialog(const QString &directory);
+    widgets::FileDialogResult RunOpenDialog(const QString &directory);
     TMDIChild *ActiveChild() const;
     void bringToFront(TMDIChild *child);
     int IndexOfEditorID(int32_t id) const;

@@ -50,7 +50,7 @@ void TQVEditorForm::ActRunScript2Execute()
     const int n = NextTempFileNumber();
     QString error;
     if (!runprotocol::writeHandOverFile(TempDir + TempFileName(n), text, error)) {
-        platform::dialogs().error(this, error);
+        widgets::dialogs().error(this, error);
         return;
     }
     runprotocol::postRunScript(LMDQVStarter, n, static_cast<qint32>(text.size()));
@@ -107,7 +107,7 @@ void TQVEditorForm::HandleErrorMessage(const QList<QByteArray> &lines)
 
 void TQVEditorForm::WMQVLoadFile(qint32 wParam, qint32)
 {
-    const QString path = cp1252::toUnicode(runprotocol::takeAtomText(wParam, runprotocol::kFilePathBuffer));
+    const QString path = platform::cp1252::toUnicode(runprotocol::takeAtomText(wParam, runprotocol::kFilePathBuffer));
     if (!OpenFile(path))
         return;
     // An atom that could not be read names no file: the unnamed window is all it leaves,
@@ -170,7 +170,7 @@ void TQVEditorForm::ShowKeywordHelp(const QString &keyword)
 void TQVEditorForm::ActAboutExecute()
 {
     if (AboutBox)
-        platform::dialogs().exec(*AboutBox);
+        widgets::dialogs().exec(*AboutBox);
 }
 
 void TQVEditorForm::ActInternetExecute()
@@ -200,7 +200,7 @@ void TQVEditorForm::ActEditorSettingsExecute()
 void TQVEditorForm::ActInsertFromFileExecute()
 {
     if (TMDIChild *child = ActiveChild()) {
-        const platform::FileDialogResult result = RunOpenDialog(m_openDialogDir);
+        const widgets::FileDialogResult result = RunOpenDialog(m_openDialogDir);
         if (result.accepted && !result.file.isEmpty())
             child->InsertFile(result.file);
     }

@@ -13,11 +13,11 @@ ScriptHelp::ScriptHelp(const QString &helpFile)
 
 ScriptHelp::~ScriptHelp() = default;
 
-platform::HelpViewer &ScriptHelp::ensureViewer()
+help::HelpViewer &ScriptHelp::ensureViewer()
 {
     if (!m_viewer)
-        m_viewer = std::make_unique<platform::HelpViewer>(QFileInfo(m_helpFile).absolutePath() + QLatin1Char('/')
-                                                          + QString::fromLatin1(platform::kChmReaderProgram));
+        m_viewer = std::make_unique<help::HelpViewer>(QFileInfo(m_helpFile).absolutePath() + QLatin1Char('/')
+                                                      + QString::fromLatin1(help::kChmReaderProgram));
     return *m_viewer;
 }
 

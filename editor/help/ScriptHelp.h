@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace help {
 class HelpViewer;
 }
 
@@ -30,11 +30,11 @@ public:
     void ShowKeywordHelp(const QString &keyword);
 
     // The viewer, once created (for tests).
-    platform::HelpViewer *viewer() const { return m_viewer.get(); }
+    help::HelpViewer *viewer() const { return m_viewer.get(); }
 
 private:
-    platform::HelpViewer &ensureViewer();
+    help::HelpViewer &ensureViewer();
 
     QString m_helpFile;
-    std::unique_ptr<platform::HelpViewer> m_viewer;
+    std::unique_ptr<help::HelpViewer> m_viewer;
 };

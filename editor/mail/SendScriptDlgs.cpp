@@ -65,7 +65,7 @@ std::optional<QString> handOverModally(const platform::MailMessage &mail)
 {
     if (const auto problem = platform::attachmentProblem(mail))
         return problem;
-    const platform::WindowsDisabled disabled;
+    const widgets::WindowsDisabled disabled;
     return platform::handOverMail(mail);
 }
 
@@ -77,7 +77,7 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
     edit->setGeometry(8, top + 16, 409, 21);
     edit->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own (Qt's is 32767)
     // Author and address are kept in the settings file, the description comes from the script.
-    platform::acceptCp1252Only(edit);
+    widgets::acceptCp1252Only(edit);
     label->setBuddy(edit);
     return edit;
 }
@@ -85,7 +85,7 @@ QLineEdit *labelledEdit(QWidget *panel, const QString &caption, int top)
 } // namespace
 
 TSendScriptDlg::TSendScriptDlg(QWidget *parent)
-    : platform::ScreenCentredDialog(parent)
+    : widgets::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("send script"));
     JvMail.recipient = addresses::kScriptsMailbox;
@@ -181,7 +181,7 @@ void TSendScriptDlg::OKBtnClick()
     JvMail.body = scriptmail::composeBody(Message, Author, EMail, Description, AttachmentFile);
     JvMail.attachment = AttachmentFile;
     if (const auto failure = handOverModally(JvMail))
-        platform::dialogs().error(this, *failure);
+        widgets::dialogs().error(this, *failure);
     accept();
 }
 
@@ -194,7 +194,7 @@ bool SendScript(TSendScriptDlg &dialog, const SendScriptWindow &window, QString 
         return false;
     dialog.SetDescription(header::descriptionOf(window.firstLine()));
     dialog.AttachmentFile = window.fileDir() + window.fileName();
-    if (platform::dialogs().exec(dialog) != QDialog::Accepted)
+    if (widgets::dialogs().exec(dialog) != QDialog::Accepted)
         return false;
     authorName = dialog.Author;
     authorEMail = dialog.EMail;

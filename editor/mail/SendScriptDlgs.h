@@ -31,8 +31,8 @@ QString composeBody(const QString &message, const QString &author, const QString
 
 // "send script": asks for the description, author, e-mail address and message, and hands the
 // mail with the script attached to the mail program. Callers use the four setters, then set
-// AttachmentFile, show it through platform::dialogs().exec, and read Author and EMail after OK.
-class TSendScriptDlg : public platform::ScreenCentredDialog {
+// AttachmentFile, show it through widgets::dialogs().exec, and read Author and EMail after OK.
+class TSendScriptDlg : public widgets::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TSendScriptDlg(QWidget *parent = nullptr);

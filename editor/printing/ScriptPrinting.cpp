@@ -25,15 +25,15 @@ PrintDialogFunction &dialogOverride()
 
 std::optional<PrintChoice> showPrintDialog(QWidget *parent)
 {
-    QPrinter &printer = platform::currentQPrinter();
-    platform::CopiesPrintDialog dialog(&printer, parent);
-    if (platform::dialogs().exec(dialog) != QDialog::Accepted)
+    QPrinter &printer = widgets::currentQPrinter();
+    widgets::CopiesPrintDialog dialog(&printer, parent);
+    if (widgets::dialogs().exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const int copies = std::max(1, printer.copyCount());
     // Every copy is a job of its own; the printer must not multiply each job again.
     printer.setCopyCount(1);
-    platform::printEveryPage(printer);
-    return PrintChoice{&platform::currentPrinter(), copies};
+    widgets::printEveryPage(printer);
+    return PrintChoice{&widgets::currentPrinter(), copies};
 }
 
 void setPrintDialog(PrintDialogFunction dialog)
@@ -43,7 +43,7 @@ void setPrintDialog(PrintDialogFunction dialog)
 
 void SetUpLinePrinter(TZDLinePrinter &printer)
 {
-    platform::PrintFont font;
+    widgets::PrintFont font;
     font.font = QFont(QStringLiteral("Courier New"));
     font.font.setPointSize(9);
     font.font.setStyleHint(QFont::TypeWriter);
@@ -70,7 +70,7 @@ void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fi
     linePrinter.WriteLines(lines);
     for (int copy = 0; copy < choice->copies; ++copy) {
         if (!linePrinter.Print(*choice->printer)) {
-            platform::dialogs().error(parent, choice->printer->errorText());
+            widgets::dialogs().error(parent, choice->printer->errorText());
             return;
         }
     }
@@ -81,7 +81,7 @@ void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fi
     QStringList text;
     text.reserve(lines.size());
     for (const QByteArray &line : lines)
-        text << cp1252::toUnicode(line);
+        text << platform::cp1252::toUnicode(line);
     PrintScript(parent, linePrinter, fileName, text);
 }
 

@@ -18,7 +18,7 @@ namespace scriptprinting {
 
 // What the print dialog chose: the printer, now the current one, and the number of copies.
 struct PrintChoice {
-    platform::Printer *printer = nullptr; // not owned
+    widgets::Printer *printer = nullptr; // not owned
     int copies = 1;
 };
 

@@ -151,7 +151,7 @@ TZDLinePrinter::TZDLinePrinter()
     FMargins.WriteRight(15);
 }
 
-TPageRect TZDLinePrinter::PageRect(const platform::Printer &printer) const
+TPageRect TZDLinePrinter::PageRect(const widgets::Printer &printer) const
 {
     double left = FMargins.ReadLeft(), top = FMargins.ReadTop();
     double right = FMargins.ReadRight(), bottom = FMargins.ReadBottom();
@@ -177,9 +177,9 @@ TPageRect TZDLinePrinter::PageRect(const platform::Printer &printer) const
     return {toInt32(l), toInt32(t), toInt32(r), toInt32(b)};
 }
 
-int32_t TZDLinePrinter::LineHeight(const platform::Printer &printer)
+int32_t TZDLinePrinter::LineHeight(const widgets::Printer &printer)
 {
-    const platform::TextMetrics metrics = printer.textMetrics();
+    const widgets::TextMetrics metrics = printer.textMetrics();
     // A font without height would stack every line on one spot.
     return std::max(1, metrics.height + metrics.externalLeading);
 }
@@ -214,14 +214,14 @@ int32_t TZDLinePrinter::TitleX(const TPageRect &rect, int titleWidth)
     return toInt32(rect.Left + roundHalfEven(space / 2.0));
 }
 
-void TZDLinePrinter::WrapLines(const platform::Printer &printer, const QStringList &Source, QStringList &Dest,
+void TZDLinePrinter::WrapLines(const widgets::Printer &printer, const QStringList &Source, QStringList &Dest,
                                int MaxWidth) const
 {
     for (const QString &line : Source)
         WrapLine(printer, line, Dest, MaxWidth);
 }
 
-void TZDLinePrinter::WrapLine(const platform::Printer &printer, const QString &line, QStringList &Dest,
+void TZDLinePrinter::WrapLine(const widgets::Printer &printer, const QString &line, QStringList &Dest,
                               int MaxWidth) const
 {
     // Nothing fits a page without width: the line goes whole and the clip cuts it.
@@ -282,7 +282,7 @@ void TZDLinePrinter::WrapLine(const platform::Printer &printer, const QString &l
     }
 }
 
-void TZDLinePrinter::DrawText(platform::Printer &printer, const TPageRect &rect, int64_t x, int64_t y,
+void TZDLinePrinter::DrawText(widgets::Printer &printer, const TPageRect &rect, int64_t x, int64_t y,
                               const QString &text) const
 {
     const int32_t top = toInt32(y);
@@ -290,7 +290,7 @@ void TZDLinePrinter::DrawText(platform::Printer &printer, const TPageRect &rect,
     printer.textRect(clip, toInt32(x), top, text);
 }
 
-bool TZDLinePrinter::Print(platform::Printer &printer)
+bool TZDLinePrinter::Print(widgets::Printer &printer)
 {
     if (Lines.isEmpty())
         return true;

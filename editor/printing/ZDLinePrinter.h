@@ -67,7 +67,7 @@ class TZDLinePrinter {
 public:
     TZDLinePrinter();
 
-    platform::PrintFont Font; // the platform's default font
+    widgets::PrintFont Font; // the platform's default font
     bool WordWrap = true;
     QStringList Lines;
     bool PrintPageNumbers = false;
@@ -76,7 +76,7 @@ public:
     TNotifyEvent OnStartPrint;
     TNotifyEvent OnEndPrint;
 
-    void WriteFont(const platform::PrintFont &font) { Font = font; }
+    void WriteFont(const widgets::PrintFont &font) { Font = font; }
     void WriteLines(const QStringList &lines) { Lines = lines; }
     const TZDLinePrinterMargins &Margins() const { return FMargins; }
     TZDLinePrinterMargins &Margins() { return FMargins; }
@@ -86,21 +86,21 @@ public:
 
     // Prints Lines as one job on printer. Without lines nothing happens. A printer failure
     // abandons the job, skips OnEndPrint and returns false; printer.errorText() says why.
-    bool Print(platform::Printer &printer);
+    bool Print(widgets::Printer &printer);
 
     // Layout steps, public for the callers that want the figures.
-    TPageRect PageRect(const platform::Printer &printer) const;
-    static int32_t LineHeight(const platform::Printer &printer);
+    TPageRect PageRect(const widgets::Printer &printer) const;
+    static int32_t LineHeight(const widgets::Printer &printer);
     // Body lines a page holds; at least 1, so that a page too small still makes progress.
     int32_t LinesPerPage(const TPageRect &rect, int32_t lineHeight) const;
     static int32_t TotalPagesFor(int bodyLines, int32_t linesPerPage);
     QString TitleText(int32_t pageNo, int32_t totalPages) const;
     static int32_t TitleX(const TPageRect &rect, int titleWidth);
-    void WrapLines(const platform::Printer &printer, const QStringList &Source, QStringList &Dest, int MaxWidth) const;
+    void WrapLines(const widgets::Printer &printer, const QStringList &Source, QStringList &Dest, int MaxWidth) const;
 
 private:
-    void WrapLine(const platform::Printer &printer, const QString &line, QStringList &Dest, int MaxWidth) const;
-    void DrawText(platform::Printer &printer, const TPageRect &rect, int64_t x, int64_t y, const QString &text) const;
+    void WrapLine(const widgets::Printer &printer, const QString &line, QStringList &Dest, int MaxWidth) const;
+    void DrawText(widgets::Printer &printer, const TPageRect &rect, int64_t x, int64_t y, const QString &text) const;
 
     TZDLinePrinterMargins FMargins;
     QString FPrintTitle;

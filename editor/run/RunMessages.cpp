@@ -18,7 +18,7 @@ std::function<void(int)> &waitOverride()
 
 } // namespace
 
-bool postRunScript(platform::ProgramStarter &mainProgramStarter, int n, qint32 length)
+bool postRunScript(widgets::ProgramStarter &mainProgramStarter, int n, qint32 length)
 {
     if (!platform::findWindow(qv::kMainFormClass)) {
         mainProgramStarter.start();

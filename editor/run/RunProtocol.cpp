@@ -40,7 +40,8 @@ int nextTempFileNumber(const QString &tempDir)
 QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir, QByteArrayView scriptBytes)
 {
     QByteArray text = platform::joinLinesCrLf({QByteArray(kHandOverMarker), QByteArray::number(editorId),
-                                               cp1252::fromUnicode(fileName), cp1252::fromUnicode(fileDir)});
+                                               platform::cp1252::fromUnicode(fileName),
+                                               platform::cp1252::fromUnicode(fileDir)});
     text.reserve(text.size() + scriptBytes.size());
     text.append(scriptBytes);
     return text;
@@ -91,7 +92,7 @@ std::optional<ErrorReport> parseErrorReport(const QList<QByteArray> &lines)
     const auto run = parseDecimal(lines[1]);
     if (!line || !run)
         return std::nullopt;
-    return ErrorReport{*run, *line, cp1252::toUnicode(lines[3])};
+    return ErrorReport{*run, *line, platform::cp1252::toUnicode(lines[3])};
 }
 
 std::optional<ErrorReport> parseErrorReport(const QByteArray &text)
@@ -107,7 +108,7 @@ std::optional<HandOverHeading> parseHandOverHeading(const QByteArray &text)
     const auto id = parseDecimal(lines[1]);
     if (!id)
         return std::nullopt;
-    return HandOverHeading{*id, cp1252::toUnicode(lines[2]), cp1252::toUnicode(lines[3])};
+    return HandOverHeading{*id, platform::cp1252::toUnicode(lines[2]), platform::cp1252::toUnicode(lines[3])};
 }
 
 std::optional<HandOverHeading> readHandOverHeading(const QString &tempDir, qint32 run)

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace widgets {
 class ProgramStarter;
 }
 
@@ -51,7 +51,7 @@ bool writeHandOverFile(const QString &path, const QByteArray &text, QString &err
 // Steps after the hand-over file is written: when no main-program window exists, start the
 // main program and wait once; then post WM_QVRUNSCRIPT (n, length) if the window exists
 // by now. True when the message was posted.
-bool postRunScript(platform::ProgramStarter &mainProgramStarter, int n, qint32 length);
+bool postRunScript(widgets::ProgramStarter &mainProgramStarter, int n, qint32 length);
 
 // The blocking wait of a run; tests replace it (an empty function restores the real sleep).
 void runWait(int ms);

@@ -8,7 +8,7 @@
 // every line followed by CR LF.
 class ChildSearchText : public SearchableText {
 public:
-    explicit ChildSearchText(MemoEx &memo)
+    explicit ChildSearchText(widgets::MemoEx &memo)
         : m_memo(memo)
     {
     }
@@ -32,5 +32,5 @@ public:
     void releaseView() override { m_memo.releaseView(); }
 
 private:
-    MemoEx &m_memo;
+    widgets::MemoEx &m_memo;
 };

@@ -17,7 +17,7 @@ struct FoldTable {
     {
         for (int b = 0; b < 256; ++b) {
             const unsigned char u = caseSensitive ? static_cast<unsigned char>(b)
-                                                  : cp1252::upper(static_cast<unsigned char>(b));
+                                                  : platform::cp1252::upper(static_cast<unsigned char>(b));
             upper[b] = u;
             if (variantCount[u] < static_cast<int>(variants[u].size()))
                 variants[u][variantCount[u]] = static_cast<unsigned char>(b);

@@ -39,14 +39,14 @@ ScriptSearch::ScriptSearch(SearchableText &target, TSearchReplaceDlg &dialog, QW
 void ScriptSearch::ActEditFindExecute()
 {
     m_dialog.SetMode(0);
-    m_dialog.SetSearchText(cp1252::toUnicode(m_target.selectedText()));
+    m_dialog.SetSearchText(platform::cp1252::toUnicode(m_target.selectedText()));
     runDialog();
 }
 
 void ScriptSearch::ActEditReplaceExecute()
 {
     m_dialog.SetMode(1);
-    m_dialog.SetReplaceText(cp1252::toUnicode(m_target.selectedText()));
+    m_dialog.SetReplaceText(platform::cp1252::toUnicode(m_target.selectedText()));
     runDialog();
 }
 
@@ -58,7 +58,7 @@ void ScriptSearch::ActEditFindAgainExecute()
 // The page on which OK was pressed decides, not the command that opened the dialog.
 void ScriptSearch::runDialog()
 {
-    if (platform::dialogs().exec(m_dialog) != QDialog::Accepted)
+    if (widgets::dialogs().exec(m_dialog) != QDialog::Accepted)
         return;
     if (m_dialog.Mode == 1)
         DoReplace();
@@ -68,11 +68,11 @@ void ScriptSearch::runDialog()
 
 void ScriptSearch::FindNext()
 {
-    const QByteArray pattern = cp1252::fromUnicode(m_dialog.SearchText);
+    const QByteArray pattern = platform::cp1252::fromUnicode(m_dialog.SearchText);
     const qsizetype from = m_target.selStart() + m_target.selLength();
     const qsizetype p = FindTextPosition(m_target.text(), pattern, from, m_dialog.CaseSensitive, m_dialog.WholeWords);
     if (p < 1) {
-        platform::dialogs().message(m_parent, QStringLiteral("The text was not (longer) found."));
+        widgets::dialogs().message(m_parent, QStringLiteral("The text was not (longer) found."));
         return;
     }
     m_target.setSelection(p, pattern.size());
@@ -80,8 +80,8 @@ void ScriptSearch::FindNext()
 
 void ScriptSearch::DoReplace()
 {
-    const QByteArray pattern = cp1252::fromUnicode(m_dialog.ReplaceText);
-    const QByteArray replacement = cp1252::fromUnicode(m_dialog.Replacement);
+    const QByteArray pattern = platform::cp1252::fromUnicode(m_dialog.ReplaceText);
+    const QByteArray replacement = platform::cp1252::fromUnicode(m_dialog.Replacement);
     const bool caseSensitive = m_dialog.CaseSensitive;
     const bool wholeWords = m_dialog.WholeWords;
 
@@ -110,7 +110,7 @@ void ScriptSearch::DoReplace()
 
     qsizetype p = next();
     if (p < 1) {
-        platform::dialogs().message(m_parent, QStringLiteral("The text was not found."));
+        widgets::dialogs().message(m_parent, QStringLiteral("The text was not found."));
         return;
     }
     if (!m_dialog.ReplaceAll) {
@@ -122,11 +122,11 @@ void ScriptSearch::DoReplace()
     const HeldView held(m_dialog.PromptOnReplace ? nullptr : &m_target);
     while (p > 0) {
         const int beforeOccurrence = p == from ? before : (p > 1 ? snapshotByte(p - 1) : -1);
-        const platform::Answer answer = ReplaceCurrent(p, pattern.size(), replacement);
-        if (answer == platform::Answer::Cancel)
+        const widgets::Answer answer = ReplaceCurrent(p, pattern.size(), replacement);
+        if (answer == widgets::Answer::Cancel)
             return;
         const qsizetype newFrom = m_target.selStart() + m_target.selLength();
-        if (answer == platform::Answer::Yes) {
+        if (answer == widgets::Answer::Yes) {
             const qsizetype inserted = newFrom - p;
             if (inserted <= 0)
                 before = beforeOccurrence;
@@ -143,13 +143,13 @@ void ScriptSearch::DoReplace()
     }
 }
 
-platform::Answer ScriptSearch::ReplaceCurrent(qsizetype p, qsizetype length, const QByteArray &replacement)
+widgets::Answer ScriptSearch::ReplaceCurrent(qsizetype p, qsizetype length, const QByteArray &replacement)
 {
     m_target.setSelection(p, length);
-    const platform::Answer answer = m_dialog.PromptOnReplace
-                                      ? platform::dialogs().confirm(m_parent, QStringLiteral("Replace this occurence?"))
-                                      : platform::Answer::Yes;
-    if (answer == platform::Answer::Yes) {
+    const widgets::Answer answer = m_dialog.PromptOnReplace
+                                     ? widgets::dialogs().confirm(m_parent, QStringLiteral("Replace this occurence?"))
+                                     : widgets::Answer::Yes;
+    if (answer == widgets::Answer::Yes) {
         m_target.beginUndoGroup();
         m_target.replaceSelection(replacement);
         m_target.endUndoGroup();

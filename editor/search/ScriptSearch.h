@@ -36,7 +36,7 @@ public:
 };
 
 // The editor window's find, find again and replace, over the program's one search and
-// replace dialog. Messages and questions pass through platform::dialogs().
+// replace dialog. Messages and questions pass through widgets::dialogs().
 class ScriptSearch {
 public:
     ScriptSearch(SearchableText &target, TSearchReplaceDlg &dialog, QWidget *parent = nullptr);
@@ -50,7 +50,7 @@ public:
 
 private:
     void runDialog();
-    platform::Answer ReplaceCurrent(qsizetype p, qsizetype length, const QByteArray &replacement);
+    widgets::Answer ReplaceCurrent(qsizetype p, qsizetype length, const QByteArray &replacement);
 
     SearchableText &m_target;
     TSearchReplaceDlg &m_dialog;

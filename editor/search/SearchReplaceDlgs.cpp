@@ -23,7 +23,7 @@ QComboBox *historyCombo(QWidget *parent)
     combo->setCompleter(nullptr);
     combo->setDuplicatesEnabled(true);
     // Searched for, and put in, as the script's 8-bit text.
-    platform::acceptCp1252Only(combo);
+    widgets::acceptCp1252Only(combo);
     return combo;
 }
 
@@ -43,7 +43,7 @@ void addToHistory(QComboBox &combo, const QString &text)
 }
 
 TSearchReplaceDlg::TSearchReplaceDlg(QWidget *parent)
-    : platform::ScreenCentredDialog(parent)
+    : widgets::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Search / Replace"));
     setFixedSize(313, 214);
@@ -141,7 +141,7 @@ void TSearchReplaceDlg::SetReplaceText(const QString &text)
 void TSearchReplaceDlg::showEvent(QShowEvent *event)
 {
     PageControl->setCurrentWidget(Mode == 1 ? TSSearchReplace : TSSearch);
-    platform::ScreenCentredDialog::showEvent(event);
+    widgets::ScreenCentredDialog::showEvent(event);
 }
 
 void TSearchReplaceDlg::PageControlChange(int index)

@@ -16,8 +16,8 @@ class QWidget;
 // "Search / Replace": one instance for the whole program, shared by every editor window.
 // Its fields and histories are the state of find and replace for the program's whole run.
 // Callers prepare it with SetMode and SetSearchText or SetReplaceText, show it through
-// platform::dialogs().exec, and after OK look at Mode to choose between find and replace.
-class TSearchReplaceDlg : public platform::ScreenCentredDialog {
+// widgets::dialogs().exec, and after OK look at Mode to choose between find and replace.
+class TSearchReplaceDlg : public widgets::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TSearchReplaceDlg(QWidget *parent = nullptr);

@@ -128,7 +128,7 @@ QToolButton *styleButton(QWidget *parent)
 } // namespace
 
 TEditorSettingsDlg::TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent)
-    : platform::ScreenCentredDialog(parent)
+    : widgets::ScreenCentredDialog(parent)
     , m_styleDlg(styleDlg)
 {
     setWindowTitle(QStringLiteral("Editor Settings"));
@@ -282,7 +282,7 @@ void TEditorSettingsDlg::enableSamples(bool enabled)
 void TEditorSettingsDlg::editClass(int32_t &style, int32_t &color, QLabel &sample)
 {
     m_styleDlg.SetStyle(style, color);
-    if (platform::dialogs().exec(m_styleDlg) != QDialog::Accepted)
+    if (widgets::dialogs().exec(m_styleDlg) != QDialog::Accepted)
         return;
     style = m_styleDlg.Style;
     color = m_styleDlg.Color;
@@ -323,7 +323,7 @@ std::optional<EditorSettingsChoice> runEditorSettings(TEditorSettingsDlg &dialog
 {
     dialog.SetSettings(current);
     dialog.SetMinimizeOnRun(minimizeOnRun);
-    if (platform::dialogs().exec(dialog) != QDialog::Accepted)
+    if (widgets::dialogs().exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return EditorSettingsChoice{dialog.EditedSettings, dialog.MinimizeOnRun};
 }

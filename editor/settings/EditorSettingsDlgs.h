@@ -51,7 +51,7 @@ private:
 
 // "Editor Settings": the settings record under edit, the minimise-on-run flag and the
 // styles of the four highlight classes, each edited further in the style dialog.
-class TEditorSettingsDlg : public platform::ScreenCentredDialog {
+class TEditorSettingsDlg : public widgets::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TEditorSettingsDlg(TStyleDlg &styleDlg, QWidget *parent = nullptr);
@@ -68,7 +68,7 @@ public:
     QGroupBox *GBBackground = nullptr;
     TColorShape *ShpBgColor = nullptr;
     // The custom colours of the colour dialog that both samples share, kept until exit.
-    platform::CustomColors ColorDialogColors;
+    widgets::CustomColors ColorDialogColors;
     QGroupBox *GBOptions = nullptr;
     QCheckBox *CBAutoIndent = nullptr;
     QCheckBox *CBBackspaceUnindents = nullptr;

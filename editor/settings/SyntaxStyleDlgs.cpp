@@ -38,9 +38,9 @@ void TColorShape::paintEvent(QPaintEvent *event)
     QFrame::paintEvent(event);
 }
 
-std::optional<int32_t> chooseSampleColor(TColorShape &sample, platform::CustomColors &custom)
+std::optional<int32_t> chooseSampleColor(TColorShape &sample, widgets::CustomColors &custom)
 {
-    const auto color = platform::dialogs().chooseColor(sample.window(), platform::fromWinColor(sample.fill()), custom);
+    const auto color = widgets::dialogs().chooseColor(sample.window(), platform::fromWinColor(sample.fill()), custom);
     if (!color)
         return std::nullopt;
     const int32_t chosen = platform::toWinColor(*color);
@@ -68,7 +68,7 @@ void showClassStyle(QLabel &sample, int32_t style)
 }
 
 TStyleDlg::TStyleDlg(QWidget *parent)
-    : platform::ScreenCentredDialog(parent)
+    : widgets::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Style"));
     setFixedSize(203, 71);

@@ -37,7 +37,7 @@ private:
 
 // Lets the user pick a sample's colour: starts the colour dialog with the custom colours
 // given from the sample's colour and, on OK, fills the sample and returns the colour chosen.
-std::optional<int32_t> chooseSampleColor(TColorShape &sample, platform::CustomColors &custom);
+std::optional<int32_t> chooseSampleColor(TColorShape &sample, widgets::CustomColors &custom);
 
 // Shows a highlight class on a sample label: its colour as the text colour (a disabled
 // label still greys), its style code as font style: 0 none, 1 bold, 2 italic; any other
@@ -46,7 +46,7 @@ void showClassColor(QLabel &sample, int32_t winColor);
 void showClassStyle(QLabel &sample, int32_t style);
 
 // "Style": style and colour of one highlight class, opened by the editor settings dialog.
-class TStyleDlg : public platform::ScreenCentredDialog {
+class TStyleDlg : public widgets::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TStyleDlg(QWidget *parent = nullptr);
@@ -61,7 +61,7 @@ public:
     QComboBox *CBStyle = nullptr;
     TColorShape *ShpColor = nullptr;
     // The custom colours of its colour dialog, kept until the program ends.
-    platform::CustomColors ColorDialogColors;
+    widgets::CustomColors ColorDialogColors;
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 

@@ -61,7 +61,7 @@ TemplateListing listTemplates(const QString &dir)
 }
 
 TInsertTemplateDlg::TInsertTemplateDlg(QWidget *parent)
-    : platform::ScreenCentredDialog(parent)
+    : widgets::ScreenCentredDialog(parent)
 {
     setWindowTitle(QStringLiteral("Insert Template"));
     setFixedSize(295, 367);
@@ -137,7 +137,7 @@ void TInsertTemplateDlg::FormShow()
 
 void TInsertTemplateDlg::showEvent(QShowEvent *event)
 {
-    platform::ScreenCentredDialog::showEvent(event);
+    widgets::ScreenCentredDialog::showEvent(event);
     FormShow();
 }
 
@@ -170,10 +170,10 @@ bool TInsertTemplateDlg::eventFilter(QObject *watched, QEvent *event)
 std::optional<QString> runInsertTemplate(TInsertTemplateDlg &dialog, const QString &templatesDir, QWidget *parent)
 {
     if (!dialog.SetTemplateDir(templatesDir)) {
-        platform::dialogs().error(parent, dialog.LastError);
+        widgets::dialogs().error(parent, dialog.LastError);
         return std::nullopt;
     }
-    if (platform::dialogs().exec(dialog) != QDialog::Accepted || dialog.FileName.isEmpty())
+    if (widgets::dialogs().exec(dialog) != QDialog::Accepted || dialog.FileName.isEmpty())
         return std::nullopt;
     return dialog.FileName;
 }

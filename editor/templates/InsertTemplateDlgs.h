@@ -25,9 +25,9 @@ struct TemplateListing {
 TemplateListing listTemplates(const QString &dir);
 
 // "Insert Template": the templates of one folder, the first selected. The caller points it
-// at the folder with SetTemplateDir, shows it through platform::dialogs().exec and reads
+// at the folder with SetTemplateDir, shows it through widgets::dialogs().exec and reads
 // FileName after OK.
-class TInsertTemplateDlg : public platform::ScreenCentredDialog {
+class TInsertTemplateDlg : public widgets::ScreenCentredDialog {
     Q_OBJECT
 public:
     explicit TInsertTemplateDlg(QWidget *parent = nullptr);

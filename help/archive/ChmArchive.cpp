@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace help {
 namespace {
 
 const QByteArray kReaderMagic = QByteArrayLiteral("QVCHMRD1");
@@ -66,7 +66,7 @@ QString fromArchiveText(const QByteArray &bytes)
 {
     // #SYSTEM strings end at their first NUL.
     const qsizetype nul = bytes.indexOf('\0');
-    return cp1252::toUnicode(nul < 0 ? bytes : bytes.left(nul));
+    return platform::cp1252::toUnicode(nul < 0 ? bytes : bytes.left(nul));
 }
 
 QString decodeEntities(const QString &text)
@@ -145,7 +145,7 @@ QString attribute(const QList<Attribute> &list, const QString &name)
 } // namespace
 
 ChmArchive::ChmArchive(const QString &readerProgram)
-    : m_reader(readerProgram.isEmpty() ? appDir() + QString::fromLatin1(kChmReaderProgram) : readerProgram)
+    : m_reader(readerProgram.isEmpty() ? platform::appDir() + QString::fromLatin1(kChmReaderProgram) : readerProgram)
 {
 }
 
@@ -153,7 +153,7 @@ bool ChmArchive::open(const QString &path, const std::function<bool()> &stopped)
 {
     close();
     const QFileInfo info(path);
-    const RegularFile file(path);
+    const platform::RegularFile file(path);
     if (file.isMissing()) {
         m_error = QStringLiteral("The help file \"%1\" does not exist.").arg(path);
         return false;
@@ -214,7 +214,7 @@ QString ChmArchive::archivePath(const QString &local)
 
 const ChmObject *ChmArchive::find(const QString &path) const
 {
-    const auto it = m_byPath.constFind(cp1252::fromUnicode(archivePath(path)).toLower());
+    const auto it = m_byPath.constFind(platform::cp1252::fromUnicode(archivePath(path)).toLower());
     return it == m_byPath.cend() ? nullptr : &m_objects[*it];
 }
 
@@ -240,7 +240,7 @@ QStringList ChmArchive::paths() const
     QStringList list;
     list.reserve(m_objects.size());
     for (const ChmObject &object : m_objects)
-        list.append(cp1252::toUnicode(object.path));
+        list.append(platform::cp1252::toUnicode(object.path));
     return list;
 }
 
@@ -287,7 +287,7 @@ void ChmArchive::findSitemaps()
     for (const ChmObject &object : m_objects) {
         if (object.path.count('/') != 1)
             continue;
-        const QString path = cp1252::toUnicode(object.path);
+        const QString path = platform::cp1252::toUnicode(object.path);
         if (m_contentsFile.isEmpty() && path.endsWith(QLatin1String(".hhc"), Qt::CaseInsensitive))
             m_contentsFile = path;
         else if (m_indexFile.isEmpty() && path.endsWith(QLatin1String(".hhk"), Qt::CaseInsensitive))
@@ -346,7 +346,7 @@ QString decodeHtml(const QByteArray &html)
     const QString head = QString::fromLatin1(html.left(2048));
     if (charset.match(head).hasMatch())
         return QString::fromUtf8(html);
-    return cp1252::toUnicode(html);
+    return platform::cp1252::toUnicode(html);
 }
 
 std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html)
@@ -399,4 +399,4 @@ std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html)
     return root;
 }
 
-} // namespace platform
+} // namespace help

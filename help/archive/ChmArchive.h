@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace help {
 
 // The program that reads a help file for the viewer, in the program folder.
 inline constexpr const char *kChmReaderProgram = "qvchmread";
@@ -100,4 +100,4 @@ std::optional<QList<SitemapItem>> parseSitemap(const QByteArray &html);
 // Decodes an HTML page: its declared charset, or Windows-1252.
 QString decodeHtml(const QByteArray &html);
 
-} // namespace platform
+} // namespace help

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace platform {
+namespace help {
 namespace {
 
 bool isBlank(char c)
@@ -200,4 +200,4 @@ bool pageFitsLayout(QByteArrayView html)
     return true;
 }
 
-} // namespace platform
+} // namespace help

@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-namespace platform {
+namespace help {
 
 // QTextDocument lays a page out on the user-interface thread, and some small pages take it
 // minutes: its time grows with the square of the nesting, of a word's length and of the
@@ -26,4 +26,4 @@ inline constexpr qint64 kPageElementCost = 64;
 // below it.
 bool pageFitsLayout(QByteArrayView html);
 
-} // namespace platform
+} // namespace help

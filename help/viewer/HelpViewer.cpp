@@ -23,7 +23,7 @@
 #include <functional>
 #include <optional>
 
-namespace platform {
+namespace help {
 namespace {
 
 const QString kScheme = QStringLiteral("chm");
@@ -563,4 +563,4 @@ bool HelpViewer::contentsTabShown() const
     return m_tabs->currentWidget() == m_contents;
 }
 
-} // namespace platform
+} // namespace help

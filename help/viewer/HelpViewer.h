@@ -17,7 +17,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace platform {
+namespace help {
 
 struct HelpFileRead;
 
@@ -159,4 +159,4 @@ private:
     ChmBrowser *m_browser = nullptr;
 };
 
-} // namespace platform
+} // namespace help

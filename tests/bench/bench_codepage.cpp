@@ -32,7 +32,7 @@ struct Workbench {
     QString app;
     QString script;
     std::unique_ptr<TQVEditorForm> frame;
-    MemoEx *memo = nullptr;
+    widgets::MemoEx *memo = nullptr;
 
     Workbench()
     {
@@ -62,7 +62,7 @@ Workbench &workbench()
     return bench;
 }
 
-void typeKey(MemoEx *memo, int key, const QString &text)
+void typeKey(widgets::MemoEx *memo, int key, const QString &text)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(memo, &press);
@@ -73,7 +73,7 @@ void typeKey(MemoEx *memo, int key, const QString &text)
 
 void BM_TypeEuroAtEndOfLargeScript(benchmark::State &state)
 {
-    MemoEx *memo = workbench().memo;
+    widgets::MemoEx *memo = workbench().memo;
     const QString euro(QChar(0x20AC));
     for (auto _ : state)
         typeKey(memo, 0x20AC, euro);
@@ -82,7 +82,7 @@ BENCHMARK(BM_TypeEuroAtEndOfLargeScript)->Unit(benchmark::kMicrosecond)->Iterati
 
 void BM_TypeLetterAtEndOfLargeScript(benchmark::State &state)
 {
-    MemoEx *memo = workbench().memo;
+    widgets::MemoEx *memo = workbench().memo;
     for (auto _ : state)
         typeKey(memo, Qt::Key_X, QStringLiteral("x"));
 }
@@ -90,7 +90,7 @@ BENCHMARK(BM_TypeLetterAtEndOfLargeScript)->Unit(benchmark::kMicrosecond)->Itera
 
 void BM_PasteTableTextAtEndOfLargeScript(benchmark::State &state)
 {
-    MemoEx *memo = workbench().memo;
+    widgets::MemoEx *memo = workbench().memo;
     QApplication::clipboard()->setText(QString::fromUtf8("“€ – š” … ™\r\n").repeated(10));
     for (auto _ : state) {
         memo->pasteEx();
@@ -102,7 +102,7 @@ BENCHMARK(BM_PasteTableTextAtEndOfLargeScript)->Unit(benchmark::kMicrosecond)->I
 // A full repaint of a window whose every line holds table characters.
 void BM_PaintScreenOfTableCharacters(benchmark::State &state)
 {
-    MemoEx *memo = workbench().memo;
+    widgets::MemoEx *memo = workbench().memo;
     memo->setCaret(0, 500);
     memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 480UL);
     QApplication::processEvents();

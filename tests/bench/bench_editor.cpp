@@ -56,7 +56,7 @@ void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 
 // Whether the reserved word "if" of the script's last line is shown in its own style: the
 // end of the script was coloured.
-bool endColoured(MemoEx *memo)
+bool endColoured(widgets::MemoEx *memo)
 {
     const int line = memo->lineCountEx() - 1;
     const int pos = memo->lineStart(line) + 4;
@@ -166,7 +166,7 @@ void BM_TypeAtEndOfLargeScript(benchmark::State &state)
     Workbench &w = workbench();
     const int lines = int(state.range(0));
     TMDIChild *child = w.open(lines);
-    MemoEx *memo = child->Memo;
+    widgets::MemoEx *memo = child->Memo;
     memo->setFocus();
     memo->setCaret(0, memo->lineCountEx() - 1);
     memo->ensureCursorVisible();
@@ -195,7 +195,7 @@ void BM_FirstJumpToEnd(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         TMDIChild *child = w.open(lines);
-        MemoEx *memo = child->Memo;
+        widgets::MemoEx *memo = child->Memo;
         memo->setFocus();
         QApplication::processEvents();
         malloc_trim(0);
@@ -221,7 +221,7 @@ void BM_JumpToEndAfterTyping(benchmark::State &state)
     Workbench &w = workbench();
     const int lines = int(state.range(0));
     TMDIChild *child = w.open(lines);
-    MemoEx *memo = child->Memo;
+    widgets::MemoEx *memo = child->Memo;
     memo->setFocus();
     pressKey(memo, Qt::Key_End, Qt::ControlModifier);
     for (auto _ : state) {

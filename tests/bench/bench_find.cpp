@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    MemoEx m_memo;
+    widgets::MemoEx m_memo;
 };
 
 // "target" becomes "goal" everywhere, as whole words, without prompting.
@@ -119,9 +119,9 @@ void BM_ReplaceAllInShownEditor(benchmark::State &state)
     const TSyntaxStyles styles;
     for (auto _ : state) {
         state.PauseTiming();
-        auto memo = std::make_unique<MemoEx>();
+        auto memo = std::make_unique<widgets::MemoEx>();
         memo->setGetLineAttr(
-            [&styles](QByteArrayView line, int, platform::TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });
+            [&styles](QByteArrayView line, int, widgets::TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });
         memo->setTextBytes(original);
         memo->resize(1000, 700);
         memo->show();

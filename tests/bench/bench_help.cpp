@@ -42,7 +42,7 @@ void settle(const ScriptHelp &help)
 
 void BM_ReadHelpFile(benchmark::State &state)
 {
-    platform::ChmArchive archive(programFolder() + QString::fromLatin1(platform::kChmReaderProgram));
+    help::ChmArchive archive(programFolder() + QString::fromLatin1(help::kChmReaderProgram));
     for (auto _ : state) {
         if (!archive.open(reference())) {
             state.SkipWithError(qPrintable(archive.errorText()));
@@ -132,7 +132,7 @@ void BM_LargeIndexF1(benchmark::State &state)
 
     qint64 longestPause = 0;
     for (auto _ : state) {
-        platform::HelpViewer viewer(reader.fileName());
+        help::HelpViewer viewer(reader.fileName());
         QElapsedTimer sinceTick;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout,

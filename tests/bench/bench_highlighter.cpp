@@ -12,7 +12,7 @@
 
 #include <vector>
 
-using platform::TLineAttr;
+using widgets::TLineAttr;
 
 namespace {
 
@@ -92,7 +92,7 @@ void BM_ColouriseDocument(benchmark::State &state)
         text += lines[size_t(i) % lines.size()] + "\r\n";
     QsciScintilla sci;
     sci.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0);
-    auto *lexer = new platform::MemoExLexer(&sci);
+    auto *lexer = new widgets::MemoExLexer(&sci);
     const TSyntaxStyles styles;
     lexer->setGetLineAttr(
         [&styles](QByteArrayView line, int, TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });

@@ -83,7 +83,7 @@ int runWithKey(TDescriptionDlg &dlg, Qt::Key key, QWidget **focused = nullptr)
             *focused = dlg.focusWidget();
         QTest::keyClick(dlg.focusWidget() ? dlg.focusWidget() : &dlg, key);
     });
-    return platform::dialogs().exec(dlg);
+    return widgets::dialogs().exec(dlg);
 }
 
 TEST(DescriptionDlg, EnterIsOkAndEscIsCancel)
@@ -108,7 +108,7 @@ TEST(DescriptionDlg, FieldHasTheFocusAtEveryShow)
             dlg.CancelBtn->setFocus();
             dlg.CancelBtn->click();
         });
-        EXPECT_EQ(platform::dialogs().exec(dlg), QDialog::Rejected);
+        EXPECT_EQ(widgets::dialogs().exec(dlg), QDialog::Rejected);
         EXPECT_EQ(focused, dlg.EditDescription) << round;
     }
 }
@@ -120,11 +120,11 @@ TEST(DescriptionDlg, ButtonsCloseWithTheirResults)
         QTest::keyClicks(dlg.EditDescription, "new");
         dlg.OKBtn->click();
     });
-    EXPECT_EQ(platform::dialogs().exec(dlg), QDialog::Accepted);
+    EXPECT_EQ(widgets::dialogs().exec(dlg), QDialog::Accepted);
     EXPECT_EQ(dlg.Description, QStringLiteral("new"));
 
     QTimer::singleShot(0, &dlg, [&] { dlg.CancelBtn->click(); });
-    EXPECT_EQ(platform::dialogs().exec(dlg), QDialog::Rejected);
+    EXPECT_EQ(widgets::dialogs().exec(dlg), QDialog::Rejected);
 }
 
 TEST(DescriptionDlg, CallersGoThroughTheDialogSeam)
@@ -138,7 +138,7 @@ TEST(DescriptionDlg, CallersGoThroughTheDialogSeam)
         d.EditDescription->setText("typed");
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(platform::dialogs().exec(dlg), QDialog::Accepted);
+    EXPECT_EQ(widgets::dialogs().exec(dlg), QDialog::Accepted);
     EXPECT_EQ(dlg.Description, QStringLiteral("typed"));
 }
 

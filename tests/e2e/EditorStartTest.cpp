@@ -138,7 +138,7 @@ TEST_F(EditorStartTest, SecondStartBringsTheRunningEditorForward)
         QWidget window;
         window.setWindowTitle(qv::kEditorTitle);
         platform::WindowEndpoint endpoint(&window);
-        platform::activateOnRequest(endpoint, &window);
+        widgets::activateOnRequest(endpoint, &window);
         ASSERT_TRUE(endpoint.registerWindow(qv::kEditorFormClass, qv::kEditorTitle));
         window.showMinimized();
         QApplication::processEvents();

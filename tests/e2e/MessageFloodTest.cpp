@@ -23,7 +23,7 @@ public:
     explicit LoadFilePoster(const QStringList &paths)
         : m_thread([this, paths] {
             for (const QString &path : paths) {
-                const quint16 atom = platform::globalAddAtom(cp1252::fromUnicode(path));
+                const quint16 atom = platform::globalAddAtom(platform::cp1252::fromUnicode(path));
                 if (atom == 0 || !platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0))
                     ++failures;
             }
@@ -109,7 +109,7 @@ TEST_F(MessageFloodTest, LoadFileFloodPastTheWindowLimitShowsOneBoxAndKeepsTheWi
     EXPECT_EQ(f.InitialDir, app + "flood/");
 
     // With the box closed, the next request past the limit shows it again.
-    const quint16 atom = platform::globalAddAtom(cp1252::fromUnicode(app + "late.qvs"));
+    const quint16 atom = platform::globalAddAtom(platform::cp1252::fromUnicode(app + "late.qvs"));
     ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0));
     ASSERT_TRUE(waitForAtomGone(atom));
     EXPECT_EQ(dialogs.messages, QStringList(2, kLimitMessage));
@@ -148,7 +148,7 @@ TEST_F(MessageFloodTest, ReportsDuringTheLimitBoxAreHandledWithoutASecondBox)
         paneInsideBox = paneLines();
         messagesInsideBox = dialogs.messages;
     };
-    const quint16 atom = platform::globalAddAtom(cp1252::fromUnicode(app + "more.qvs"));
+    const quint16 atom = platform::globalAddAtom(platform::cp1252::fromUnicode(app + "more.qvs"));
     ASSERT_TRUE(platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0));
     ASSERT_TRUE(waitForAtomGone(atom));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !paneInsideBox.isEmpty(); }, kPeerWaitMs));
@@ -227,7 +227,7 @@ TEST_F(EditorProcessFloodTest, ThousandsOfLoadFileRequestsPastTheLimitLeaveTheEd
     // each of which the real box's event loop handles.
     int failures = 0;
     for (const QString &path : floodPaths(app + "flood/", 3000)) {
-        const quint16 atom = platform::globalAddAtom(cp1252::fromUnicode(path));
+        const quint16 atom = platform::globalAddAtom(platform::cp1252::fromUnicode(path));
         if (atom == 0 || !platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0))
             ++failures;
     }

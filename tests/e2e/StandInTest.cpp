@@ -164,7 +164,7 @@ TEST_F(ProgramFolder, EditorsHandOverComesBackAsAPaneLineOfTheRun)
                                                       "begin\r\n  s := \"open\r\nend\r\n");
     QString error;
     ASSERT_TRUE(runprotocol::writeHandOverFile(tempDir + runprotocol::tempFileName(n), text, error));
-    platform::ProgramStarter starter;
+    widgets::ProgramStarter starter;
     starter.setCommand(dir() + QStringLiteral("qv"));
     ASSERT_TRUE(runprotocol::postRunScript(starter, n, qint32(text.size())));
 

@@ -462,12 +462,12 @@ TEST_F(ExplorerListTest, DeleteMovesTheSelectedRowsToTheTrashAfterOneQuestion)
 
     selectNames(*form, {"a.qvs", "c.qvs"});
     form->ShellList->setFocus();
-    dialogs.answers.push_back(platform::Answer::No);
+    dialogs.answers.push_back(widgets::Answer::No);
     QTest::keyClick(form->ShellList, Qt::Key_Delete);
     EXPECT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(QFile::exists(work + "/a.qvs"));
 
-    dialogs.answers.push_back(platform::Answer::Yes);
+    dialogs.answers.push_back(widgets::Answer::Yes);
     QTest::keyClick(form->ShellList, Qt::Key_Delete);
     EXPECT_EQ(dialogs.questions.size(), 2);
     EXPECT_FALSE(QFile::exists(work + "/a.qvs"));
@@ -478,7 +478,7 @@ TEST_F(ExplorerListTest, DeleteMovesTheSelectedRowsToTheTrashAfterOneQuestion)
 
     // With the focus in the tree, the tree's folder goes, and the tree moves to its parent.
     form->ShellTree->setFocus();
-    dialogs.answers.push_back(platform::Answer::Yes);
+    dialogs.answers.push_back(widgets::Answer::Yes);
     QTest::keyClick(form->ShellTree, Qt::Key_Delete);
     EXPECT_EQ(dialogs.questions.size(), 3);
     EXPECT_TRUE(dialogs.questions.constLast().contains("work"));
@@ -519,7 +519,7 @@ TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
     const QString dataHome = tmp.path() + "/home/.local/share";
     env.set("XDG_DATA_HOME", QFile::encodeName(dataHome));
     selectNames(*form, {"a.qvs"});
-    dialogs.answers.push_back(platform::Answer::Yes);
+    dialogs.answers.push_back(widgets::Answer::Yes);
     QTest::keyClick(form->ShellList, Qt::Key_Delete);
     EXPECT_FALSE(QFile::exists(work + "/a.qvs"));
     EXPECT_EQ(readFile(dataHome + "/Trash/files/a.qvs"), QByteArray("x\r\n"));
@@ -532,7 +532,7 @@ TEST_F(ExplorerListTest, DeleteMakesAMissingTrashAndOtherwiseLeavesTheItem)
     env.set("XDG_DATA_HOME", QFile::encodeName(tmp.path() + "/blocker/share"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(*form, "a.qvs") < 0; }, kLongWaitMs));
     selectNames(*form, {"b.qvs"});
-    dialogs.answers.push_back(platform::Answer::Yes);
+    dialogs.answers.push_back(widgets::Answer::Yes);
     QTest::keyClick(form->ShellList, Qt::Key_Delete);
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors.constFirst().startsWith("Cannot delete file \"" + work + "/b.qvs\". "))

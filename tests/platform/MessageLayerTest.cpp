@@ -104,7 +104,7 @@ protected:
         QList<Received> received;
         Window()
         {
-            platform::activateOnRequest(endpoint, &widget);
+            widgets::activateOnRequest(endpoint, &widget);
             QObject::connect(&endpoint, &WindowEndpoint::messageReceived, [this](unsigned m, qint32 w, qint32 l) {
                 received.append({m, w, l});
             });

@@ -67,8 +67,8 @@ TEST_F(OneInstanceTest, ActivationGoesToTheWindowWhoseTitleMatches)
     editor.showMinimized();
     explorer.showMinimized();
     platform::WindowEndpoint editorEndpoint(&editor), explorerEndpoint(&explorer);
-    platform::activateOnRequest(editorEndpoint, &editor);
-    platform::activateOnRequest(explorerEndpoint, &explorer);
+    widgets::activateOnRequest(editorEndpoint, &editor);
+    widgets::activateOnRequest(explorerEndpoint, &explorer);
     ASSERT_TRUE(editorEndpoint.registerWindow(QStringLiteral("TQVEditorForm"),
                                               QStringLiteral("Torvane Orbitarum Script Editor")));
     ASSERT_TRUE(explorerEndpoint.registerWindow(QStringLiteral("TQVExplorerForm"),

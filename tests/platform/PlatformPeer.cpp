@@ -57,7 +57,7 @@ void runWindow(const QStringList &args)
     RestoreWatcher watcher;
     window.installEventFilter(&watcher);
     platform::WindowEndpoint endpoint(&window);
-    platform::activateOnRequest(endpoint, &window);
+    widgets::activateOnRequest(endpoint, &window);
     if (!endpoint.registerWindow(args[0], args[1])) {
         say(QStringLiteral("register failed"));
         return;

@@ -178,7 +178,7 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
         EXPECT_EQ(platform::sessionDirProblem(), text);
         ScriptedDialogs dialogs;
         testing::internal::CaptureStderr();
-        const bool said = platform::reportSessionDirProblem();
+        const bool said = widgets::reportSessionDirProblem();
         const std::string said_on_stderr = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(said);
         EXPECT_EQ(said_on_stderr, (programName() + ": " + text + "\n").toStdString());
@@ -204,7 +204,7 @@ TEST_F(SessionDirTest, UsableFolderIsNotReported)
         caseEnv.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         ScriptedDialogs dialogs;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(platform::reportSessionDirProblem());
+        EXPECT_FALSE(widgets::reportSessionDirProblem());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string());
         EXPECT_TRUE(dialogs.errors.isEmpty());
         EXPECT_TRUE(dialogs.messages.isEmpty());

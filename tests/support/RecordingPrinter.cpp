@@ -14,7 +14,7 @@ int RecordingPrinter::pagesOf(int job) const
     return job >= 1 && job <= m_pages.size() ? m_pages[job - 1] : 0;
 }
 
-void RecordingPrinter::setFont(const platform::PrintFont &f)
+void RecordingPrinter::setFont(const widgets::PrintFont &f)
 {
     font = f;
     calls << QStringLiteral("setFont %1 %2").arg(f.font.family()).arg(f.font.pointSizeF());

@@ -11,14 +11,14 @@
 
 // A printer that records every call, with device figures chosen by the test. Text is
 // measured as charWidth per character unless a test installs its own measure.
-class RecordingPrinter : public platform::Printer {
+class RecordingPrinter : public widgets::Printer {
 public:
     // Device figures; the defaults are a 600 dpi A4 sheet with a small unprintable edge.
     int dpiX = 600, dpiY = 600;
     int sheetWidth = 4960, sheetHeight = 7016;
     int offsetX = 100, offsetY = 100;
     int areaWidth = 4760, areaHeight = 6816;
-    platform::TextMetrics metrics{40, 10};
+    widgets::TextMetrics metrics{40, 10};
     int charWidth = 30;
     std::function<int(const QString &)> measure;
 
@@ -39,7 +39,7 @@ public:
     QStringList calls;         // every call, in order, in a readable form
     QList<Drawn> drawn;        // every text drawn
     QStringList documentNames; // document name of each job begun
-    platform::PrintFont font;  // the font last set
+    widgets::PrintFont font;   // the font last set
     int jobsEnded = 0;
 
     // Texts drawn on one page of one job, in drawing order.
@@ -55,8 +55,8 @@ public:
     int printableWidth() const override { return areaWidth; }
     int printableHeight() const override { return areaHeight; }
 
-    void setFont(const platform::PrintFont &font) override;
-    platform::TextMetrics textMetrics() const override { return metrics; }
+    void setFont(const widgets::PrintFont &font) override;
+    widgets::TextMetrics textMetrics() const override { return metrics; }
     int textWidth(const QString &text) const override;
     void textRect(const QRect &clip, int x, int y, const QString &text) override;
 

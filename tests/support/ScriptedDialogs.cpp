@@ -4,17 +4,17 @@
 
 ScriptedDialogs::ScriptedDialogs()
 {
-    platform::setDialogs(this);
+    widgets::setDialogs(this);
 }
 
 ScriptedDialogs::~ScriptedDialogs()
 {
-    platform::setDialogs(nullptr);
+    widgets::setDialogs(nullptr);
 }
 
-platform::FileDialogResult ScriptedDialogs::accept(const QString &path, int filterIndex)
+widgets::FileDialogResult ScriptedDialogs::accept(const QString &path, int filterIndex)
 {
-    platform::FileDialogResult r;
+    widgets::FileDialogResult r;
     r.accepted = true;
     r.file = path;
     r.filterIndex = filterIndex;
@@ -23,7 +23,7 @@ platform::FileDialogResult ScriptedDialogs::accept(const QString &path, int filt
     return r;
 }
 
-platform::FileDialogResult ScriptedDialogs::cancel()
+widgets::FileDialogResult ScriptedDialogs::cancel()
 {
     return {};
 }
@@ -42,19 +42,19 @@ void ScriptedDialogs::error(QWidget *, const QString &text)
         whileBoxShown(text);
 }
 
-platform::Answer ScriptedDialogs::confirm(QWidget *, const QString &text)
+widgets::Answer ScriptedDialogs::confirm(QWidget *, const QString &text)
 {
     questions << text;
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
-        return platform::Answer::Cancel;
+        return widgets::Answer::Cancel;
     }
     const auto a = answers.front();
     answers.pop_front();
     return a;
 }
 
-platform::FileDialogResult ScriptedDialogs::nextFile(const platform::FileDialogRequest &request)
+widgets::FileDialogResult ScriptedDialogs::nextFile(const widgets::FileDialogRequest &request)
 {
     fileRequests << request;
     if (fileResults.empty()) {
@@ -66,17 +66,17 @@ platform::FileDialogResult ScriptedDialogs::nextFile(const platform::FileDialogR
     return r;
 }
 
-platform::FileDialogResult ScriptedDialogs::openFile(QWidget *, const platform::FileDialogRequest &request)
+widgets::FileDialogResult ScriptedDialogs::openFile(QWidget *, const widgets::FileDialogRequest &request)
 {
     return nextFile(request);
 }
 
-platform::FileDialogResult ScriptedDialogs::saveFile(QWidget *, const platform::FileDialogRequest &request)
+widgets::FileDialogResult ScriptedDialogs::saveFile(QWidget *, const widgets::FileDialogRequest &request)
 {
     return nextFile(request);
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(QWidget *, const QColor &, platform::CustomColors &custom)
+std::optional<QColor> ScriptedDialogs::chooseColor(QWidget *, const QColor &, widgets::CustomColors &custom)
 {
     colorSets.push_back(&custom);
     if (colors.empty()) {

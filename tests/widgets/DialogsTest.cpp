@@ -1,4 +1,4 @@
-// The real widgets behind platform::Dialogs, driven while they run their own event loop.
+// The real widgets behind widgets::Dialogs, driven while they run their own event loop.
 #include "platform/AppTitle.h"
 #include "support/ScopedEnvironment.h"
 #include "widgets/Dialogs.h"
@@ -55,7 +55,7 @@ TEST(WidgetDialogs, PlainMessageStandsOnTheMiddleOfTheScreenWithTheTitle)
         shown = box.frameGeometry();
         static_cast<QDialog &>(box).accept();
     });
-    platform::WidgetDialogs().message(&parent, QStringLiteral("The maximal number of editor windows was reached."));
+    widgets::WidgetDialogs().message(&parent, QStringLiteral("The maximal number of editor windows was reached."));
     platform::setApplicationTitle({});
     EXPECT_EQ(caption, QStringLiteral("Test Title"));
     ASSERT_TRUE(shown.isValid());
@@ -72,12 +72,12 @@ TEST(WidgetDialogs, EachColourDialogKeepsItsCustomColoursInMemoryOnly)
     env.set("HOME", QFile::encodeName(home.path()));
     env.unset("XDG_CONFIG_HOME");
 
-    platform::WidgetDialogs dialogs;
-    platform::CustomColors first;
-    platform::CustomColors second;
+    widgets::WidgetDialogs dialogs;
+    widgets::CustomColors first;
+    widgets::CustomColors second;
     const QRgb white = 0xFFFFFFFF;
     // Shows the dialog's first custom colour, adds color to the custom colours, closes.
-    auto chooseAdding = [&](platform::CustomColors &set, QColor color, bool ok, QRgb &shownFirst) {
+    auto chooseAdding = [&](widgets::CustomColors &set, QColor color, bool ok, QRgb &shownFirst) {
         whenShown([=, &shownFirst](QWidget &widget) {
             auto &dialog = static_cast<QColorDialog &>(widget);
             shownFirst = QColorDialog::customColor(0).rgba();

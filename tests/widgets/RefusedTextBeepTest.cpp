@@ -43,14 +43,14 @@ class RefusedTextBeep : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::setBeepForTesting([this] { ++beeps; });
+        widgets::setBeepForTesting([this] { ++beeps; });
         memo.resize(500, 120);
         memo.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
         memo.setFocus();
     }
 
-    void TearDown() override { platform::setBeepForTesting({}); }
+    void TearDown() override { widgets::setBeepForTesting({}); }
 
     void commit(const QString &text)
     {
@@ -74,7 +74,7 @@ protected:
     }
 
     int beeps = 0;
-    MemoEx memo;
+    widgets::MemoEx memo;
 };
 
 } // namespace
@@ -127,10 +127,10 @@ TEST_F(RefusedTextBeep, EachRefusalInTheEditControlBeepsOnce)
 TEST_F(RefusedTextBeep, AFieldRefusingTextBeepsOnce)
 {
     QLineEdit edit;
-    platform::acceptCp1252Only(&edit);
+    widgets::acceptCp1252Only(&edit);
     QComboBox combo;
     combo.setEditable(true);
-    platform::acceptCp1252Only(&combo);
+    widgets::acceptCp1252Only(&combo);
     for (QWidget *field : {static_cast<QWidget *>(&edit), static_cast<QWidget *>(combo.lineEdit())}) {
         auto *line = qobject_cast<QLineEdit *>(field);
         ASSERT_NE(line, nullptr);

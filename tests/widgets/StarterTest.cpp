@@ -44,7 +44,7 @@ TEST(ProgramStarter, StartsWithArgumentsSplitAtBlanksInTheCurrentFolder)
     QTemporaryDir dir, work;
     const QString out = dir.path() + QStringLiteral("/out.txt");
     ScriptedDialogs dialogs;
-    platform::ProgramStarter starter;
+    widgets::ProgramStarter starter;
     starter.setCommand(writeScript(dir.path(), out));
     starter.setParameters(QStringLiteral("-r /home/ann/my  scripts/a.qvs"));
     const QString saved = QDir::currentPath();
@@ -82,7 +82,7 @@ TEST(ProgramStarter, FileThatCannotBeStartedGivesAnErrorBox)
     };
     for (const Case &c : cases) {
         ScriptedDialogs dialogs;
-        platform::ProgramStarter starter;
+        widgets::ProgramStarter starter;
         starter.setCommand(c.command);
         EXPECT_FALSE(starter.start());
         EXPECT_EQ(dialogs.errors, QStringList{c.text});

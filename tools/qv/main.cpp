@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     if (!problem.isEmpty())
         std::fprintf(stderr, "qv: %s\n", problem.toLocal8Bit().constData());
     platform::WindowEndpoint endpoint(&window);
-    platform::activateOnRequest(endpoint, &window);
+    widgets::activateOnRequest(endpoint, &window);
     if (!endpoint.registerWindow(qv::kMainFormClass, kTitle)) {
         appendLog(QStringLiteral("cannot register window class ") + qv::kMainFormClass);
         return 1;

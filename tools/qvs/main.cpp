@@ -34,13 +34,13 @@ void editFile(const QString &path)
             return;
         }
         // The editor joins its arguments with blanks, so a path with blanks survives the split.
-        platform::ProgramStarter editor;
+        widgets::ProgramStarter editor;
         editor.setCommand(command);
         editor.setParameters(path);
         editor.start();
         return;
     }
-    const quint16 atom = platform::globalAddAtom(cp1252::fromUnicode(path));
+    const quint16 atom = platform::globalAddAtom(platform::cp1252::fromUnicode(path));
     if (atom != 0 && !platform::postMessage(qv::kEditorFormClass, qv::WM_QVLOADFILE, atom, 0))
         platform::globalDeleteAtom(atom);
 }

@@ -1,6 +1,6 @@
 #include "widgets/memo/EditingRules.h"
 
-namespace editrules {
+namespace widgets::editrules {
 
 qsizetype completionIndex(const QStringList &names, const QString &word)
 {
@@ -13,4 +13,4 @@ qsizetype completionIndex(const QStringList &names, const QString &word)
     return -1;
 }
 
-} // namespace editrules
+} // namespace widgets::editrules

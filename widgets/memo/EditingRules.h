@@ -4,10 +4,10 @@
 #include <QStringList>
 
 // The edit control's rules that need no window.
-namespace editrules {
+namespace widgets::editrules {
 
 // The completion entry a typed word selects: the first of names, in list order, that
 // begins with the word, case ignored; -1 for an empty word or when none begins with it.
 qsizetype completionIndex(const QStringList &names, const QString &word);
 
-} // namespace editrules
+} // namespace widgets::editrules

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace widgets {
 
 // Font style bits of one character.
 enum TFontStyle : uint8_t {
@@ -23,4 +23,4 @@ struct TLineAttr {
     bool operator==(const TLineAttr &) const = default;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -31,6 +31,8 @@
 #include <cstring>
 #include <vector>
 
+namespace widgets {
+
 namespace {
 
 constexpr int kIndent = 4;
@@ -147,7 +149,7 @@ MemoEx::MemoEx(QWidget *parent)
     }
     setSimpleBeginLine(false);
 
-    m_lexer = new platform::MemoExLexer(this);
+    m_lexer = new widgets::MemoExLexer(this);
     setLexer(m_lexer);
     setTextAppearance(9, Qt::black, Qt::white);
 
@@ -265,7 +267,7 @@ QByteArray MemoEx::rangeBytes(int start, int length) const
 
 QString MemoEx::lineString(int line) const
 {
-    return cp1252::toUnicode(lineBytes(line));
+    return platform::cp1252::toUnicode(lineBytes(line));
 }
 
 int MemoEx::caretPosition() const
@@ -350,7 +352,7 @@ QByteArray MemoEx::selectedBytes() const
 
 QString MemoEx::selectedString() const
 {
-    return cp1252::toUnicode(selectedBytes());
+    return platform::cp1252::toUnicode(selectedBytes());
 }
 
 void MemoEx::replaceSelection(const QByteArray &bytes)
@@ -442,11 +444,11 @@ void MemoEx::pasteEx()
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return;
-    if (!cp1252::encodable(text)) {
-        platform::beep();
+    if (!platform::cp1252::encodable(text)) {
+        widgets::beep();
         return;
     }
-    const QByteArray bytes = expandTabs(crLfLineEnds(cp1252::fromUnicode(text)));
+    const QByteArray bytes = expandTabs(crLfLineEnds(platform::cp1252::fromUnicode(text)));
     const int start = selStart();
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_TARGETFROMSELECTION);
@@ -506,7 +508,7 @@ void MemoEx::updateLineRoom()
     static const QString table = [] {
         QString chars;
         for (int byte = 0x21; byte <= 0xFF; ++byte) {
-            const QChar ch = cp1252::charFor(static_cast<unsigned char>(byte));
+            const QChar ch = platform::cp1252::charFor(static_cast<unsigned char>(byte));
             if (ch.category() != QChar::Other_Control)
                 chars += ch;
         }
@@ -546,7 +548,7 @@ void MemoEx::releaseKeys(const QList<QKeySequence> &keys)
     }
 }
 
-void MemoEx::setGetLineAttr(platform::GetLineAttrFn handler)
+void MemoEx::setGetLineAttr(widgets::GetLineAttrFn handler)
 {
     m_lexer->setGetLineAttr(std::move(handler));
 }
@@ -629,7 +631,7 @@ void MemoEx::setCompletionEntries(const QStringList &entries)
         const QString name = eq < 0 ? entry : entry.left(eq);
         const QString shown = eq < 0 ? entry : entry.mid(eq + 1);
         m_completionNames << name;
-        m_completionShown << cp1252::fromUnicode(shown);
+        m_completionShown << platform::cp1252::fromUnicode(shown);
         if (!m_completionList.isEmpty())
             m_completionList.append('\n');
         m_completionList.append(m_completionShown.last());
@@ -704,7 +706,7 @@ void MemoEx::selectCompletionEntry(const QByteArray &wordBytes)
     // The first entry in list order whose name begins with the word, case ignored.
     // Scintilla searches its sorted copy of the list and, with case ignored, may land on a
     // later entry (VarArrayCreate before VymMode for "v").
-    const qsizetype index = editrules::completionIndex(m_completionNames, cp1252::toUnicode(wordBytes));
+    const qsizetype index = editrules::completionIndex(m_completionNames, platform::cp1252::toUnicode(wordBytes));
     QListWidget *list = completionListWidget();
     if (index < 0 || !list) {
         // A text that no entry begins with: Scintilla selects none.
@@ -723,7 +725,7 @@ void MemoEx::onCompletionSelected(const char *text, int position)
     const qsizetype index = m_completionShown.indexOf(shown);
     if (index < 0)
         return;
-    const QByteArray name = cp1252::fromUnicode(m_completionNames[index]);
+    const QByteArray name = platform::cp1252::fromUnicode(m_completionNames[index]);
     replaceTarget(position, caretPosition(), name);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position + name.size()));
 }
@@ -854,7 +856,7 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     // Scintilla inserts a key's printable text as Latin-1, which has no euro sign or dash.
-    if (const QString text = event->text(); startsPrintable(text) && !cp1252::sameInLatin1(text)) {
+    if (const QString text = event->text(); startsPrintable(text) && !platform::cp1252::sameInLatin1(text)) {
         typeText(text);
         event->accept();
         return;
@@ -903,12 +905,12 @@ void MemoEx::handleKey(QKeyEvent *event)
 // all), in the Latin-1 form of its Windows-1252 bytes, which Scintilla turns into those bytes.
 bool MemoEx::typeText(const QString &text)
 {
-    if (!cp1252::encodable(text)) {
-        platform::beep();
+    if (!platform::cp1252::encodable(text)) {
+        widgets::beep();
         return false;
     }
     QInputMethodEvent commit;
-    commit.setCommitString(cp1252::toLatin1Form(text));
+    commit.setCommitString(platform::cp1252::toLatin1Form(text));
     QsciScintilla::inputMethodEvent(&commit);
     return true;
 }
@@ -917,18 +919,19 @@ void MemoEx::inputMethodEvent(QInputMethodEvent *event)
 {
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
-    if (cp1252::sameInLatin1(commit) && cp1252::sameInLatin1(preedit)) {
+    if (platform::cp1252::sameInLatin1(commit) && platform::cp1252::sameInLatin1(preedit)) {
         QsciScintilla::inputMethodEvent(event);
     } else {
         // A composition the table cannot hold is shown as nothing and committed as nothing.
-        const bool preeditOk = cp1252::encodable(preedit);
-        const bool commitOk = cp1252::encodable(commit);
+        const bool preeditOk = platform::cp1252::encodable(preedit);
+        const bool commitOk = platform::cp1252::encodable(commit);
         if (!commitOk)
-            platform::beep();
-        QInputMethodEvent mapped(preeditOk ? cp1252::toLatin1Form(preedit) : QString(),
+            widgets::beep();
+        QInputMethodEvent mapped(preeditOk ? platform::cp1252::toLatin1Form(preedit) : QString(),
                                  preeditOk ? event->attributes() : QList<QInputMethodEvent::Attribute>());
         if (commitOk)
-            mapped.setCommitString(cp1252::toLatin1Form(commit), event->replacementStart(), event->replacementLength());
+            mapped.setCommitString(platform::cp1252::toLatin1Form(commit), event->replacementStart(),
+                                   event->replacementLength());
         QsciScintilla::inputMethodEvent(&mapped);
         event->accept();
     }
@@ -940,7 +943,7 @@ QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     const QVariant value = QsciScintilla::inputMethodQuery(query);
     if (query == Qt::ImSurroundingText || query == Qt::ImCurrentSelection)
-        return cp1252::fromLatin1Form(value.toString());
+        return platform::cp1252::fromLatin1Form(value.toString());
     return value;
 }
 
@@ -951,9 +954,9 @@ bool MemoEx::canInsertFromMimeData(const QMimeData *source) const
 {
     if (!QsciScintilla::canInsertFromMimeData(source))
         return false;
-    if (m_dragging || cp1252::encodable(source->text()))
+    if (m_dragging || platform::cp1252::encodable(source->text()))
         return true;
-    platform::beep();
+    widgets::beep();
     return false;
 }
 
@@ -961,13 +964,13 @@ QByteArray MemoEx::fromMimeData(const QMimeData *source, bool &rectangular) cons
 {
     QsciScintilla::fromMimeData(source, rectangular);
     const QString text = source->text();
-    return cp1252::encodable(text) ? cp1252::fromUnicode(text) : QByteArray();
+    return platform::cp1252::encodable(text) ? platform::cp1252::fromUnicode(text) : QByteArray();
 }
 
 QMimeData *MemoEx::toMimeData(const QByteArray &text, bool rectangular) const
 {
     QMimeData *mime = QsciScintilla::toMimeData(text, rectangular);
-    mime->setText(cp1252::toUnicode(text));
+    mime->setText(platform::cp1252::toUnicode(text));
     return mime;
 }
 
@@ -1064,7 +1067,7 @@ void MemoEx::paintTableCharacters(const QRect &area)
             const unsigned char byte = bytes[i];
             if (byte < 0x80 || byte >= 0xA0)
                 continue;
-            const QChar ch = cp1252::charFor(byte);
+            const QChar ch = platform::cp1252::charFor(byte);
             if (ch.unicode() < 0xA0)
                 continue; // undefined in the table: stays the control character
             const int pos = from + i;
@@ -1148,11 +1151,13 @@ void MemoEx::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    if (!cp1252::encodable(event->mimeData()->text())) {
-        platform::beep();
+    if (!platform::cp1252::encodable(event->mimeData()->text())) {
+        widgets::beep();
         event->ignore();
         return;
     }
     QsciScintilla::dropEvent(event);
     expandEnteredTabs();
 }
+
+} // namespace widgets

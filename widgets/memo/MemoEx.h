@@ -15,6 +15,8 @@
 class QListWidget;
 class QMenu;
 
+namespace widgets {
+
 // The multi-line edit control of the editor windows, over QsciScintilla. Scintilla runs in
 // 8-bit mode with CR LF line ends; the text is handed over as bytes, so that a position
 // counts CR LF as two. Positions, lines and columns are counted from 0.
@@ -117,10 +119,10 @@ public:
     bool simpleBeginLine() const { return m_simpleBeginLine; }
 
     // The per-line attribute callback through which the text is coloured.
-    void setGetLineAttr(platform::GetLineAttrFn handler);
+    void setGetLineAttr(widgets::GetLineAttrFn handler);
     // Every line's colouring is marked stale and asked for again when shown.
     void recolourAll();
-    platform::MemoExLexer *lineLexer() const { return m_lexer; }
+    widgets::MemoExLexer *lineLexer() const { return m_lexer; }
 
     // Font size in points, text and background colours of plain text.
     void setTextAppearance(int pointSize, const QColor &fore, const QColor &back);
@@ -201,9 +203,11 @@ private:
     QStringList m_completionNames;
     QList<QByteArray> m_completionShown;
     QMenu *m_popup = nullptr;
-    platform::MemoExLexer *m_lexer = nullptr;
+    widgets::MemoExLexer *m_lexer = nullptr;
     bool m_dragging = false; // inside Scintilla's handling of a drag's enter or move
     bool m_tabFixQueued = false;
     int m_tabStart = -1; // range of inserted text that held a TAB
     int m_tabEnd = -1;
 };
+
+} // namespace widgets

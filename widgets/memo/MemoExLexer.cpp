@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -133,12 +133,12 @@ QString MemoExLexer::description(int style) const
 
 QColor MemoExLexer::color(int style) const
 {
-    return fromWinColor(styleAttr(style).FC);
+    return platform::fromWinColor(styleAttr(style).FC);
 }
 
 QColor MemoExLexer::paper(int style) const
 {
-    return fromWinColor(styleAttr(style).BC);
+    return platform::fromWinColor(styleAttr(style).BC);
 }
 
 QFont MemoExLexer::font(int style) const
@@ -392,4 +392,4 @@ void MemoExLexer::styleText(int, int end)
     colourLines(int(firstShown), int(std::min(last, lastShown)));
 }
 
-} // namespace platform
+} // namespace widgets

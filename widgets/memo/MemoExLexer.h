@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
 // The per-line attribute event: the bytes of one line without its line end (never an empty
 // line), the line's 0-based number, and one record per byte plus one, each preset to the
@@ -121,4 +121,4 @@ private:
     std::vector<TLineAttr> m_attrs;
 };
 
-} // namespace platform
+} // namespace widgets

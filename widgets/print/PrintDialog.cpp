@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <QStringList>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // The CUPS job options that Qt's print engine keeps, as name, value, name, value ...
@@ -72,4 +72,4 @@ void printEveryPage(QPrinter &printer)
         printer.printEngine()->setProperty(kCupsOptions, kept);
 }
 
-} // namespace platform
+} // namespace widgets

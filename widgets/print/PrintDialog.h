@@ -5,7 +5,7 @@
 
 class QPrinter;
 
-namespace platform {
+namespace widgets {
 
 // The print dialog of a job that prints all its pages once per copy: it offers the
 // printer, that printer's own settings and the number of copies. Qt's Unix dialog shows
@@ -32,4 +32,4 @@ QStringList withoutPageSelection(const QStringList &cupsOptions);
 // options a print dialog may have set.
 void printEveryPage(QPrinter &printer);
 
-} // namespace platform
+} // namespace widgets

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 
 QtPrinter::QtPrinter(QPrinter &printer)
     : m_printer(printer)
@@ -225,7 +225,7 @@ bool QtPrinter::beginDoc()
                 reason = probe.errorString();
             else if (!existed)
                 probe.remove();
-            return fail(fileErrorText(QStringLiteral("write"), path, reason));
+            return fail(platform::fileErrorText(QStringLiteral("write"), path, reason));
         }
         if (m_printer.printerName().isEmpty())
             return fail(QStringLiteral("There is no default printer currently selected"));
@@ -248,7 +248,7 @@ bool QtPrinter::spoolForCups()
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qv-print-XXXXXX"));
     file.setAutoRemove(false);
     if (!file.open())
-        return fail(fileErrorText(QStringLiteral("create"), file.fileTemplate(), file.errorString()));
+        return fail(platform::fileErrorText(QStringLiteral("create"), file.fileTemplate(), file.errorString()));
     m_spoolFile = file.fileName();
     m_printer.setOutputFileName(m_spoolFile);
     return true;
@@ -383,4 +383,4 @@ Printer &currentPrinter()
     return *g_current;
 }
 
-} // namespace platform
+} // namespace widgets

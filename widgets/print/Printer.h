@@ -10,7 +10,7 @@
 class QPainter;
 class QPrinter;
 
-namespace platform {
+namespace widgets {
 
 // A font as a printing component holds it: face, size in points, style, and colour.
 struct PrintFont {
@@ -113,4 +113,4 @@ private:
 QPrinter &currentQPrinter();
 Printer &currentPrinter();
 
-} // namespace platform
+} // namespace widgets

@@ -22,9 +22,9 @@ protected:
     {
         sci.SendScintilla(Sci::SCI_SETCODEPAGE, 0);
         sci.SendScintilla(Sci::SCI_SETEOLMODE, Sci::SC_EOL_CRLF);
-        lexer = new platform::MemoExLexer(&sci);
+        lexer = new widgets::MemoExLexer(&sci);
         lexer->setGetLineAttr(
-            [this](QByteArrayView line, int, platform::TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });
+            [this](QByteArrayView line, int, widgets::TLineAttr *attrs) { MemoGetLineAttr(line, styles, attrs); });
         sci.setLexer(lexer);
         applySettings(TEditorSettings());
     }
@@ -62,7 +62,7 @@ protected:
     }
 
     QsciScintilla sci;
-    platform::MemoExLexer *lexer = nullptr;
+    widgets::MemoExLexer *lexer = nullptr;
     TSyntaxStyles styles;
 };
 
@@ -104,8 +104,8 @@ TEST(HighlightedMemo, JumpToTheEndColoursOnlyWhatIsShown)
     const TSyntaxStyles styles;
     std::set<int> asked;
     size_t calls = 0;
-    MemoEx memo;
-    memo.setGetLineAttr([&](QByteArrayView line, int index, platform::TLineAttr *attrs) {
+    widgets::MemoEx memo;
+    memo.setGetLineAttr([&](QByteArrayView line, int index, widgets::TLineAttr *attrs) {
         asked.insert(index);
         ++calls;
         MemoGetLineAttr(line, styles, attrs);
@@ -141,7 +141,7 @@ TEST(HighlightedMemo, JumpToTheEndColoursOnlyWhatIsShown)
     EXPECT_TRUE(asked.count(kLines / 2));
     EXPECT_EQ(attrAt(kLines / 2, 0).FC, memo.lineLexer()->plainAttr().FC);
     EXPECT_EQ(attrAt(kLines / 2, 5).FC, styles.NumbersColor);
-    EXPECT_TRUE(attrAt(kLines / 2, 13).Style & platform::fsItalic);
+    EXPECT_TRUE(attrAt(kLines / 2, 13).Style & widgets::fsItalic);
 }
 
 } // namespace

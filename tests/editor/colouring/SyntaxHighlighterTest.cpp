@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using platform::TLineAttr;
+using widgets::TLineAttr;
 
 namespace {
 
@@ -162,11 +162,9 @@ TEST(SyntaxHighlighter, StyleCodesZeroToTwoSetTheStyleOthersKeepIt)
         uint8_t plain;
         uint8_t expected;
     } cases[] = {
-        {0, platform::fsBold | platform::fsItalic, 0},
-        {1, platform::fsItalic | platform::fsUnderline, platform::fsBold},
-        {2, platform::fsBold, platform::fsItalic},
-        {7, platform::fsUnderline, platform::fsUnderline},
-        {-1, platform::fsBold, platform::fsBold},
+        {0, widgets::fsBold | widgets::fsItalic, 0}, {1, widgets::fsItalic | widgets::fsUnderline, widgets::fsBold},
+        {2, widgets::fsBold, widgets::fsItalic},     {7, widgets::fsUnderline, widgets::fsUnderline},
+        {-1, widgets::fsBold, widgets::fsBold},
     };
     for (const auto &c : cases) {
         const auto attrs = attrsFor("begin", classStyles(c.code), c.plain);
@@ -185,10 +183,10 @@ TEST(SyntaxHighlighter, CommentKeepsAnEarlierStyleWhenItsCodeIsOutOfRange)
     TSyntaxStyles styles = classStyles();
     styles.KeywordStyle = 1;
     styles.CommentStyle = 7;
-    const auto attrs = attrsFor("// end", styles, platform::fsItalic);
-    EXPECT_EQ(attrs[0], (TLineAttr{4, kBack, platform::fsItalic, 0}));
+    const auto attrs = attrsFor("// end", styles, widgets::fsItalic);
+    EXPECT_EQ(attrs[0], (TLineAttr{4, kBack, widgets::fsItalic, 0}));
     for (size_t i = 3; i < 6; ++i)
-        EXPECT_EQ(attrs[i], (TLineAttr{4, kBack, platform::fsBold, 0})) << i;
+        EXPECT_EQ(attrs[i], (TLineAttr{4, kBack, widgets::fsBold, 0})) << i;
 }
 
 TEST(SyntaxHighlighter, HighlightingOffLeavesEveryCharacterPlain)
@@ -196,9 +194,9 @@ TEST(SyntaxHighlighter, HighlightingOffLeavesEveryCharacterPlain)
     TSyntaxStyles styles = classStyles(1);
     styles.Highlight = false;
     const QByteArray line = "begin x := \"s\" + 12; // c";
-    const auto attrs = attrsFor(line, styles, platform::fsUnderline);
+    const auto attrs = attrsFor(line, styles, widgets::fsUnderline);
     for (const auto &a : attrs)
-        EXPECT_EQ(a, (TLineAttr{kPlain, kBack, platform::fsUnderline, 0}));
+        EXPECT_EQ(a, (TLineAttr{kPlain, kBack, widgets::fsUnderline, 0}));
 }
 
 TEST(SyntaxHighlighter, StylesFollowTheSettingsRecord)

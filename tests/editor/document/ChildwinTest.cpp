@@ -26,7 +26,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-using platform::Answer;
+using widgets::Answer;
 
 namespace {
 
@@ -42,15 +42,15 @@ QByteArray allBytesFrom128()
 
 class ChildwinTest : public EditorFormsFixture {
 protected:
-    MemoEx *openText(const QByteArray &text)
+    widgets::MemoEx *openText(const QByteArray &text)
     {
         start();
         frame->OpenFile(writeFile("t.qvs", text));
-        MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo;
         memo->setFocus();
         return memo;
     }
-    void type(MemoEx *memo, const QString &keys) { QTest::keyClicks(memo, keys); }
+    void type(widgets::MemoEx *memo, const QString &keys) { QTest::keyClicks(memo, keys); }
 };
 
 TEST_F(ChildwinTest, FilesRoundTripThroughAWindow)
@@ -109,7 +109,7 @@ TEST_F(ChildwinTest, UnreadableFileShowsTheErrorAndLeavesNoWindow)
 
 TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
 {
-    MemoEx *memo = openText("old\r\n");
+    widgets::MemoEx *memo = openText("old\r\n");
     const QString path = active()->filePath();
     memo->insertBytes(QByteArray(100000, 'x'));
     frame->UpdateStatusBar();
@@ -137,25 +137,25 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
 TEST_F(ChildwinTest, EmptiedTextSavesAndRunsAsNoLines)
 {
     runprotocol::setRunWaitForTesting([](int) {});
-    const auto emptyAll = [](MemoEx *memo) {
+    const auto emptyAll = [](widgets::MemoEx *memo) {
         QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(memo, Qt::Key_Delete);
     };
-    const auto typeAndEmpty = [&](MemoEx *memo) {
+    const auto typeAndEmpty = [&](widgets::MemoEx *memo) {
         QTest::keyClicks(memo, QStringLiteral("x"));
         emptyAll(memo);
     };
     const struct {
         const char *name;
         QByteArray file;
-        std::function<void(MemoEx *)> edit;
+        std::function<void(widgets::MemoEx *)> edit;
         QByteArray written; // also what the hand-over holds after its heading
     } cases[] = {
-        {"one empty line, unedited", "\r\n", [](MemoEx *) {}, "\r\n"},
+        {"one empty line, unedited", "\r\n", [](widgets::MemoEx *) {}, "\r\n"},
         {"one empty line, emptied", "\r\n", emptyAll, ""},
         {"one empty line, typed in and emptied", "\r\n", typeAndEmpty, ""},
         {"one empty line, typed in and backspaced", "\n",
-         [](MemoEx *memo) {
+         [](widgets::MemoEx *memo) {
              QTest::keyClicks(memo, QStringLiteral("x"));
              QTest::keyClick(memo, Qt::Key_Backspace);
          },
@@ -168,7 +168,7 @@ TEST_F(ChildwinTest, EmptiedTextSavesAndRunsAsNoLines)
         SCOPED_TRACE(c.name);
         const QString path = writeFile(QStringLiteral("e/%1.qvs").arg(QString::fromLatin1(c.name)), c.file);
         frame->OpenFile(path);
-        MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo;
         memo->setFocus();
         c.edit(memo);
         ASSERT_TRUE(memo->textBytes().isEmpty());
@@ -191,7 +191,7 @@ TEST_F(ChildwinTest, EmptiedTextSavesAndRunsAsNoLines)
 TEST_F(ChildwinTest, CtrlSOnAFullDiskKeepsTheOldScript)
 {
     const QByteArray old(2320, 'o');
-    MemoEx *memo = openText(old);
+    widgets::MemoEx *memo = openText(old);
     const QString path = active()->filePath();
     type(memo, QStringLiteral("x"));
     frame->RefreshTimer->stop();
@@ -217,7 +217,7 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
     const QString original = writeFile("templates/t.tpl", "template\r\n");
     frame->OpenFile(original);
     TMDIChild *child = active();
-    MemoEx *memo = child->Memo;
+    widgets::MemoEx *memo = child->Memo;
     memo->setFocus();
     modify(child, "edit ");
     const QStringList recent = frame->LastUsedFiles;
@@ -292,7 +292,7 @@ TEST_F(ChildwinTest, ClosePromptAnswers)
 
 TEST_F(ChildwinTest, GotoLineStaysInsideTheText)
 {
-    MemoEx *memo = openText("a\r\n  b\r\nc\r\nd");
+    widgets::MemoEx *memo = openText("a\r\n  b\r\nc\r\nd");
     struct Case {
         int line;
         int caretLine;
@@ -308,7 +308,7 @@ TEST_F(ChildwinTest, GotoLineStaysInsideTheText)
 
 TEST_F(ChildwinTest, ApplySettingsReachesTheControl)
 {
-    MemoEx *memo = openText("x");
+    widgets::MemoEx *memo = openText("x");
     TEditorSettings s;
     s.FontSize = 20;
     s.FontColor = 128;
@@ -334,7 +334,7 @@ TEST_F(ChildwinTest, ApplySettingsReachesTheControl)
 
 TEST_F(ChildwinTest, BlockIndentAndUnindent)
 {
-    MemoEx *memo = openText("a\r\n  b\r\n      c\r\nd");
+    widgets::MemoEx *memo = openText("a\r\n  b\r\n      c\r\nd");
     memo->blockIndent(); // no selection: nothing
     EXPECT_EQ(memo->textBytes(), QByteArray("a\r\n  b\r\n      c\r\nd"));
 
@@ -358,7 +358,7 @@ TEST_F(ChildwinTest, BlockIndentAndUnindent)
 
 TEST_F(ChildwinTest, BookmarkSetClearAndGoTo)
 {
-    MemoEx *memo = openText("one\r\ntwo\r\nthree");
+    widgets::MemoEx *memo = openText("one\r\ntwo\r\nthree");
     memo->setCaret(2, 1);
     active()->ActSetBookmark->trigger();
     memo->setCaret(0, 2);
@@ -374,7 +374,7 @@ TEST_F(ChildwinTest, BookmarkSetClearAndGoTo)
 
 TEST_F(ChildwinTest, TabsBecomeFourBlanksWhereverTextEnters)
 {
-    MemoEx *memo = openText("");
+    widgets::MemoEx *memo = openText("");
     QApplication::clipboard()->setText(QStringLiteral("p\tq"));
     active()->ActEditPaste->trigger();
     EXPECT_EQ(memo->textBytes(), QByteArray("p    q"));
@@ -392,7 +392,7 @@ TEST_F(ChildwinTest, TabsBecomeFourBlanksWhereverTextEnters)
 
 TEST_F(ChildwinTest, UndoWithoutRedo)
 {
-    MemoEx *memo = openText("");
+    widgets::MemoEx *memo = openText("");
     type(memo, "ab");
     EXPECT_TRUE(active()->ActEditUndo->isEnabled());
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -406,7 +406,7 @@ TEST_F(ChildwinTest, UndoWithoutRedo)
 
 TEST_F(ChildwinTest, HomeFollowsSimpleBeginLine)
 {
-    MemoEx *memo = openText("    word");
+    widgets::MemoEx *memo = openText("    word");
     memo->setCaret(6, 0);
     QTest::keyClick(memo, Qt::Key_Home);
     EXPECT_EQ(memo->caretX(), 4);
@@ -422,7 +422,7 @@ TEST_F(ChildwinTest, HomeFollowsSimpleBeginLine)
 
 TEST_F(ChildwinTest, AutoIndentAndBackspaceUnindent)
 {
-    MemoEx *memo = openText("begin\r\n    x := 1;");
+    widgets::MemoEx *memo = openText("begin\r\n    x := 1;");
     memo->setCaret(11, 1);
     QTest::keyClick(memo, Qt::Key_Return);
     EXPECT_EQ(memo->lineBytes(2), QByteArray("    "));
@@ -440,7 +440,7 @@ TEST_F(ChildwinTest, AutoIndentAndBackspaceUnindent)
 
 TEST_F(ChildwinTest, CompletionInsertsTheNameOnly)
 {
-    MemoEx *memo = openText("");
+    widgets::MemoEx *memo = openText("");
     type(memo, "x := jdr");
     QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(memo->completionActive());
@@ -478,7 +478,7 @@ TEST_F(ChildwinTest, CompletionInsertsTheNameOnly)
 
 TEST_F(ChildwinTest, CompletionOffDoesNothing)
 {
-    MemoEx *memo = openText("");
+    widgets::MemoEx *memo = openText("");
     TEditorSettings s;
     s.AutoCompletion = false;
     active()->ApplySettings(s);
@@ -531,7 +531,7 @@ TEST_F(ChildwinTest, DescriptionHeaderIsInsertedOrReplaced)
 
 TEST_F(ChildwinTest, InsertFileExpandsTabsAndReportsErrors)
 {
-    MemoEx *memo = openText("ab");
+    widgets::MemoEx *memo = openText("ab");
     memo->setCaret(1, 0);
     active()->InsertFile(writeFile("ins.txt", "x\ty\n"));
     EXPECT_EQ(memo->textBytes(), QByteArray("ax    y\r\nb"));
@@ -541,7 +541,7 @@ TEST_F(ChildwinTest, InsertFileExpandsTabsAndReportsErrors)
 
 TEST_F(ChildwinTest, InsertFileReplacesTheSelectionInTwoUndoSteps)
 {
-    MemoEx *memo = openText("one two three");
+    widgets::MemoEx *memo = openText("one two three");
     memo->setSelStart(4);
     memo->setSelLength(3);
     active()->InsertFile(writeFile("ins.txt", "X\rY"));
@@ -563,7 +563,7 @@ TEST_F(ChildwinTest, InsertFileReplacesTheSelectionInTwoUndoSteps)
 
 TEST_F(ChildwinTest, ClipboardKeysReachTheWindow)
 {
-    MemoEx *memo = openText("abc");
+    widgets::MemoEx *memo = openText("abc");
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(memo->selLength(), 3);
     EXPECT_TRUE(active()->ActEditCopy->isEnabled());
@@ -582,7 +582,7 @@ TEST_F(ChildwinTest, ClipboardKeysReachTheWindow)
 
 TEST_F(ChildwinTest, CtrlSSavesTheActiveWindow)
 {
-    MemoEx *memo = openText("a");
+    widgets::MemoEx *memo = openText("a");
     QTest::keyClick(memo, Qt::Key_End);
     QTest::keyClick(memo, Qt::Key_B);
     QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
@@ -593,7 +593,7 @@ TEST_F(ChildwinTest, CtrlSSavesTheActiveWindow)
 
 TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
 {
-    MemoEx *memo = openText("x // note");
+    widgets::MemoEx *memo = openText("x // note");
     auto attrAt = [memo](int pos) {
         memo->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
         const int style = static_cast<int>(
@@ -601,7 +601,7 @@ TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
         return memo->lineLexer()->styleAttr(style);
     };
     EXPECT_EQ(attrAt(4).FC, 8421504);
-    EXPECT_TRUE(attrAt(4).Style & platform::fsItalic);
+    EXPECT_TRUE(attrAt(4).Style & widgets::fsItalic);
     EXPECT_EQ(attrAt(0).FC, 0);
 
     TEditorSettings s;
@@ -612,12 +612,12 @@ TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
     s.FontColor = 128;
     active()->ApplySettings(s);
     EXPECT_EQ(attrAt(4).FC, 128);
-    EXPECT_FALSE(attrAt(4).Style & platform::fsItalic);
+    EXPECT_FALSE(attrAt(4).Style & widgets::fsItalic);
 }
 
 TEST_F(ChildwinTest, CompletionListIsThreeHundredPixelsWide)
 {
-    MemoEx *memo = openText("");
+    widgets::MemoEx *memo = openText("");
     type(memo, "jd");
     QTest::keyClick(memo, Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(memo->completionActive());
@@ -640,7 +640,7 @@ TEST_F(ChildwinTest, CompletionListIsThreeHundredPixelsWide)
 
 TEST_F(ChildwinTest, CommandKeysReachTheirActionsFromTheEditControl)
 {
-    MemoEx *memo = openText("a\r\nb");
+    widgets::MemoEx *memo = openText("a\r\nb");
     // The edit control claims a key for itself by accepting its shortcut override.
     const QKeyCombination keys[] = {
         Qt::CTRL | Qt::Key_A,         Qt::CTRL | Qt::Key_F,        QKeyCombination(Qt::Key_F3),
@@ -666,7 +666,7 @@ TEST_F(ChildwinTest, CommandKeysReachTheirActionsFromTheEditControl)
 
 TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
 {
-    MemoEx *memo = openText("");
+    widgets::MemoEx *memo = openText("");
     auto choose = [&](const QString &typed, const QList<int> &keys) {
         memo->selectAllEx();
         memo->replaceSelection({});
@@ -695,7 +695,7 @@ TEST_F(ChildwinTest, CompletionKeysWhileTheListIsOpen)
 
 TEST_F(ChildwinTest, CompletionSelectsTheFirstEntryInListOrderForEveryPrefix)
 {
-    MemoEx *memo = openText("");
+    widgets::MemoEx *memo = openText("");
     const QStringList names = completion::names();
     const QStringList shown = completion::shownTexts();
     // The highlighted row of the open list, as the user sees it; empty for none.
@@ -741,7 +741,7 @@ TEST_F(ChildwinTest, CompletionSelectsTheFirstEntryInListOrderForEveryPrefix)
 
 TEST_F(ChildwinTest, KeysOfDisabledCommandsInsertNothing)
 {
-    MemoEx *memo = openText("abc");
+    widgets::MemoEx *memo = openText("abc");
     QApplication::clipboard()->clear();
     for (const Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_U, Qt::Key_I})
         QTest::keyClick(memo, key, Qt::ControlModifier);
@@ -817,7 +817,7 @@ TEST_F(ChildwinTest, ReplaceAllOnTheControlAgreesWithTheTextInMemory)
         dialogs.messages.clear();
 
         frame->OpenFile(writeFile(QStringLiteral("r/%1.qvs").arg(QString::fromLatin1(c.name)), c.text));
-        MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo;
         memo->setSelStart(c.caret - 1);
         dialogs.answers = c.answers;
         dialogs.dialogHandlers.push_back(fillAndPressOk);
@@ -840,7 +840,7 @@ TEST_F(ChildwinTest, ReplaceAllWithoutPromptEndsInViewAndIsUndoneOneReplacementA
     QByteArray text;
     for (int i = 0; i < 300; ++i)
         text += i % 3 ? "plain line\r\n" : "x marks the line\r\n";
-    MemoEx *memo = openText(text);
+    widgets::MemoEx *memo = openText(text);
     const QByteArray original = memo->textBytes();
     dialogs.dialogHandlers.push_back([](QDialog &d) {
         auto &dialog = static_cast<TSearchReplaceDlg &>(d);
@@ -872,7 +872,7 @@ TEST_F(ChildwinTest, ReplaceAllWithoutPromptEndsInViewAndIsUndoneOneReplacementA
 
 TEST_F(ChildwinTest, PromptedReplaceAllIsUndoneOneReplacementAtATime)
 {
-    MemoEx *memo = openText("x x");
+    widgets::MemoEx *memo = openText("x x");
     dialogs.answers = {Answer::Yes, Answer::Yes};
     dialogs.dialogHandlers.push_back([](QDialog &d) {
         auto &dialog = static_cast<TSearchReplaceDlg &>(d);

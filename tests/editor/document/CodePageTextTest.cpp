@@ -33,10 +33,10 @@ void typeKeys(QWidget *target, const QString &text)
 
 class CodePageTextTest : public EditorFormsFixture {
 protected:
-    MemoEx *openText(const QString &name, const QByteArray &text)
+    widgets::MemoEx *openText(const QString &name, const QByteArray &text)
     {
         frame->OpenFile(writeFile(name, text));
-        MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo;
         memo->setFocus();
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         return memo;
@@ -56,7 +56,7 @@ TEST_F(CodePageTextTest, TypedAndPastedCharactersAreSavedAsTheirTableBytes)
         SCOPED_TRACE(c.character);
         for (const bool paste : {false, true}) {
             SCOPED_TRACE(paste ? "pasted" : "typed");
-            MemoEx *memo = openText(QStringLiteral("t.qvs"), "t:");
+            widgets::MemoEx *memo = openText(QStringLiteral("t.qvs"), "t:");
             if (paste) {
                 QApplication::clipboard()->setText(u(c.character));
                 QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
@@ -78,7 +78,7 @@ TEST_F(CodePageTextTest, TypedAndPastedCharactersAreSavedAsTheirTableBytes)
 TEST_F(CodePageTextTest, TypingOverTableCharactersReplacesOneBytePerCharacter)
 {
     start();
-    MemoEx *memo = openText(QStringLiteral("o.qvs"), "\x80\x96\x9a");
+    widgets::MemoEx *memo = openText(QStringLiteral("o.qvs"), "\x80\x96\x9a");
     memo->setCaret(0, 0);
     QTest::keyClick(memo, Qt::Key_Insert);
     ASSERT_FALSE(memo->insertMode());
@@ -93,7 +93,7 @@ TEST_F(CodePageTextTest, TypingOverTableCharactersReplacesOneBytePerCharacter)
 TEST_F(CodePageTextTest, BlockIndentCountsTableCharactersAsOneByteEach)
 {
     start();
-    MemoEx *memo = openText(QStringLiteral("i.qvs"), "\x80\x96x\r\n    \x9a\r\ny");
+    widgets::MemoEx *memo = openText(QStringLiteral("i.qvs"), "\x80\x96x\r\n    \x9a\r\ny");
     memo->setSelStart(1);
     memo->setSelLength(7); // from inside the first line into the second
     QTest::keyClick(memo, Qt::Key_I, Qt::ControlModifier);
@@ -106,7 +106,7 @@ TEST_F(CodePageTextTest, BlockIndentCountsTableCharactersAsOneByteEach)
 TEST_F(CodePageTextTest, DescriptionTypedIntoTheDialogIsWrittenAsTableBytes)
 {
     start();
-    MemoEx *memo = openText(QStringLiteral("d.qvs"), "//* \x80 old\r\nbody");
+    widgets::MemoEx *memo = openText(QStringLiteral("d.qvs"), "//* \x80 old\r\nbody");
     QString shown;
     dialogs.dialogHandlers.push_back([&](QDialog &d) {
         auto &dlg = static_cast<TDescriptionDlg &>(d);

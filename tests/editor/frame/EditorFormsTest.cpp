@@ -20,7 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using platform::Answer;
+using widgets::Answer;
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST_F(EditorFormsTest, OpenKeepsFilterAndFolderAndRecordsTheFile)
     dialogs.fileResults.push_back(ScriptedDialogs::accept(a, 2));
     f.ActFileOpenExecute();
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
-    const platform::FileDialogRequest &first = dialogs.fileRequests[0];
+    const widgets::FileDialogRequest &first = dialogs.fileRequests[0];
     EXPECT_EQ(first.directory, app);
     EXPECT_EQ(first.filterIndex, 0);
     EXPECT_EQ(first.filters,
@@ -631,7 +631,7 @@ TEST_F(EditorFormsTest, StatusBarShowsCaretModifiedAndInsertMode)
 {
     TQVEditorForm &f = start();
     f.OpenFile(writeFile("a.qvs", "abc\r\ndef"));
-    MemoEx *memo = active()->Memo;
+    widgets::MemoEx *memo = active()->Memo;
     EXPECT_EQ(f.StatusPanels[0]->text(), QStringLiteral("1: 1"));
     EXPECT_EQ(f.StatusPanels[1]->text(), QString());
     EXPECT_EQ(f.StatusPanels[2]->text(), QStringLiteral("INS"));
@@ -770,7 +770,7 @@ TEST_F(EditorFormsTest, MessagePaneIsStaticTextThatLeavesTheFocusInTheEditor)
     TQVEditorForm &f = start();
     f.ActFileNewExecute();
     f.activateWindow();
-    MemoEx *memo = active()->Memo;
+    widgets::MemoEx *memo = active()->Memo;
     memo->setFocus();
     f.MsgListBox->appendPlainText("Error in line 2");
     QTest::mouseClick(f.MsgListBox->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));

@@ -28,8 +28,8 @@ TEST(OpenRequests, CommandLineNamesAFileOfTheProgramFolderOrOfTheCurrentFolder)
 TEST(OpenRequests, DropOpensScriptsAndTemplatesOnly)
 {
     const QString longName = QStringLiteral("/d/") + QString(1100, QLatin1Char('a')) + QStringLiteral(".qvs");
-    EXPECT_EQ(openrequests::droppedScripts({"/d/a.qvs", "/d/b.tpl", "/d/c.txt", "/d/D.QVS", "/d/noext", "/d.qvs/e",
-                                            "/d/.qvs", "/d/f.qvs.bak"}),
+    EXPECT_EQ(openrequests::droppedScripts(
+                  {"/d/a.qvs", "/d/b.tpl", "/d/c.txt", "/d/D.QVS", "/d/noext", "/d.qvs/e", "/d/.qvs", "/d/f.qvs.bak"}),
               (QStringList{"/d/a.qvs", "/d/b.tpl", "/d/.qvs"}));
     EXPECT_TRUE(openrequests::droppedScripts({longName}).isEmpty()) << "cut to 1024 characters, no extension is left";
     const QString fits = QStringLiteral("/d/") + QString(1017, QLatin1Char('a')) + QStringLiteral(".qvs");

@@ -182,10 +182,10 @@ protected:
     {
         EditorFormsFixture::SetUp();
         ASSERT_TRUE(QFile::copy(binDir() + QStringLiteral("reference.chm"), app + QStringLiteral("reference.chm")));
-        const QString reader = QString::fromLatin1(platform::kChmReaderProgram);
+        const QString reader = QString::fromLatin1(help::kChmReaderProgram);
         ASSERT_TRUE(QFile::link(binDir() + reader, app + reader));
     }
-    platform::HelpViewer *viewer() const { return frame->Help ? frame->Help->viewer() : nullptr; }
+    help::HelpViewer *viewer() const { return frame->Help ? frame->Help->viewer() : nullptr; }
 };
 
 TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)

@@ -71,14 +71,14 @@ QString run(const QString &program, const QStringList &arguments)
 // A PDF at 600 pixels per inch in the window's printer font, "Courier New" 9 points.
 struct PdfPrinter {
     QPrinter qprinter{QPrinter::HighResolution};
-    platform::QtPrinter printer{qprinter};
+    widgets::QtPrinter printer{qprinter};
 
     explicit PdfPrinter(const QString &path)
     {
         qprinter.setOutputFormat(QPrinter::PdfFormat);
         qprinter.setOutputFileName(path);
         qprinter.setResolution(600);
-        platform::PrintFont font;
+        widgets::PrintFont font;
         font.font = QFont(QStringLiteral("Courier New"));
         font.font.setPointSize(9);
         printer.setFont(font);
@@ -206,7 +206,7 @@ TEST_F(ScriptPrinting, AfterTheRealDialogEveryPageIsPrintedOnceInOrder)
     scriptprinting::setPrintDialog({});
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    QPrinter &qprinter = platform::currentQPrinter();
+    QPrinter &qprinter = widgets::currentQPrinter();
     dialogs.dialogHandlers.push_back([&](QDialog &) {
         qprinter.setOutputFileName(pdf);
         qprinter.setPrintRange(QPrinter::PageRange);
@@ -231,7 +231,7 @@ TEST_F(ScriptPrinting, AfterTheRealDialogEveryPageIsPrintedOnceInOrder)
         EXPECT_TRUE(pages[page - 1].contains(QStringLiteral("orbit.qvs (%1/%2)").arg(page).arg(pages.size()))) << page;
 
     qprinter.setOutputFileName(QString());
-    platform::printEveryPage(qprinter);
+    widgets::printEveryPage(qprinter);
 }
 
 TEST_F(ScriptPrinting, PrintsAPdfWithTheTitleAtTheBottomOfEachPage)
@@ -243,7 +243,7 @@ TEST_F(ScriptPrinting, PrintsAPdfWithTheTitleAtTheBottomOfEachPage)
     qprinter.setOutputFormat(QPrinter::PdfFormat);
     qprinter.setOutputFileName(pdf);
     qprinter.setPageSize(QPageSize(QPageSize::A4));
-    platform::QtPrinter pdfPrinter(qprinter);
+    widgets::QtPrinter pdfPrinter(qprinter);
     scriptprinting::setPrintDialog([&](QWidget *) -> std::optional<PrintChoice> {
         return PrintChoice{&pdfPrinter, 1};
     });
@@ -280,7 +280,7 @@ TEST(QtPrinter, AnUnwritableFileIsAnErrorWithItsReason)
     qprinter.setOutputFormat(QPrinter::PdfFormat);
     const QString path = QStringLiteral("/nonexistent-folder/out.pdf");
     qprinter.setOutputFileName(path);
-    platform::QtPrinter printer(qprinter);
+    widgets::QtPrinter printer(qprinter);
     EXPECT_FALSE(printer.beginDoc());
     EXPECT_FALSE(printer.printing());
     EXPECT_TRUE(printer.errorText().contains(path)) << printer.errorText().toStdString();
@@ -293,7 +293,7 @@ TEST(QtPrinter, RefusesASecondJobWhileOneIsOpen)
     QPrinter qprinter(QPrinter::HighResolution);
     qprinter.setOutputFormat(QPrinter::PdfFormat);
     qprinter.setOutputFileName(dir.filePath(QStringLiteral("a.pdf")));
-    platform::QtPrinter printer(qprinter);
+    widgets::QtPrinter printer(qprinter);
     ASSERT_TRUE(printer.beginDoc());
     EXPECT_FALSE(printer.beginDoc());
     EXPECT_EQ(printer.errorText(), QStringLiteral("Printing in progress"));
@@ -307,13 +307,13 @@ TEST(QtPrinter, KeepsPointsAtThePrintersResolution)
     QPrinter qprinter(QPrinter::HighResolution);
     qprinter.setOutputFormat(QPrinter::PdfFormat);
     qprinter.setResolution(600);
-    platform::QtPrinter printer(qprinter);
-    platform::PrintFont font;
+    widgets::QtPrinter printer(qprinter);
+    widgets::PrintFont font;
     font.font = QFont(QStringLiteral("Courier New"));
     font.font.setPointSize(9);
     printer.setFont(font);
     // 9 points at 600 dpi are 75 pixels; the face's own height is a little more.
-    const platform::TextMetrics metrics = printer.textMetrics();
+    const widgets::TextMetrics metrics = printer.textMetrics();
     EXPECT_GE(metrics.height, 70);
     EXPECT_LE(metrics.height, 100);
     // Liberation Mono advances 0.6 em: 45 pixels a character.
@@ -327,7 +327,7 @@ TEST(QtPrinter, DrawsATabAsACharacterOfTheFont)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("tabs.pdf"));
     PdfPrinter pdfPrinter(pdf);
-    platform::QtPrinter &printer = pdfPrinter.printer;
+    widgets::QtPrinter &printer = pdfPrinter.printer;
     const int cell = printer.textWidth(QStringLiteral("x"));
     EXPECT_EQ(printer.textWidth(QStringLiteral("\t")), cell);
     EXPECT_EQ(printer.textWidth(QStringLiteral("ab\t\t\tc")), 6 * cell);
@@ -364,7 +364,7 @@ TEST(QtPrinter, DrawsControlCharactersAndTheSoftHyphenAsACellEach)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("controls.pdf"));
     PdfPrinter pdfPrinter(pdf);
-    platform::QtPrinter &printer = pdfPrinter.printer;
+    widgets::QtPrinter &printer = pdfPrinter.printer;
     const int cell = printer.textWidth(QStringLiteral("x"));
     // Each case between blank cells, on a page of its own; "x" shows where b belongs.
     const QStringList middles = {QStringLiteral("x"),    QStringLiteral("\f"),   QString(QChar(0xAD)),
@@ -427,7 +427,7 @@ TEST_F(ScriptPrinting, AJobTheQueueRefusesShowsThePrintersReason)
     qprinter.setPrinterName(QStringLiteral("office"));
     ASSERT_EQ(qprinter.printerName(), QStringLiteral("office"));
     ASSERT_EQ(qprinter.outputFormat(), QPrinter::NativeFormat);
-    platform::QtPrinter office(qprinter);
+    widgets::QtPrinter office(qprinter);
     scriptprinting::setPrintDialog([&](QWidget *) -> std::optional<PrintChoice> { return PrintChoice{&office, 1}; });
     const auto spoolFiles = [] {
         return QDir::temp().entryList({QStringLiteral("qv-print-*")}, QDir::Files | QDir::Hidden);

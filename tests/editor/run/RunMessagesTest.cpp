@@ -39,7 +39,7 @@ TEST_F(RunMessages, RunIsPostedStraightToARunningMainProgram)
 {
     Peer main(qv::kMainFormClass);
     ASSERT_TRUE(main.registered);
-    platform::ProgramStarter starter;
+    widgets::ProgramStarter starter;
     starter.setCommand(QStringLiteral("/nonexistent/qv"));
 
     EXPECT_TRUE(runprotocol::postRunScript(starter, 2, 55));
@@ -53,7 +53,7 @@ TEST_F(RunMessages, MissingMainProgramIsStartedAndLookedForOnceAfterTheWait)
 {
     std::unique_ptr<Peer> main;
     onWait = [&] { main = std::make_unique<Peer>(qv::kMainFormClass); };
-    platform::ProgramStarter starter;
+    widgets::ProgramStarter starter;
     starter.setCommand(QStringLiteral("/bin/true"));
 
     EXPECT_TRUE(runprotocol::postRunScript(starter, 7, 100));
@@ -66,7 +66,7 @@ TEST_F(RunMessages, MissingMainProgramIsStartedAndLookedForOnceAfterTheWait)
 
 TEST_F(RunMessages, MainProgramThatCannotBeStartedGivesTheStartersBoxTheWaitAndNoPost)
 {
-    platform::ProgramStarter starter;
+    widgets::ProgramStarter starter;
     starter.setCommand(QStringLiteral("/nonexistent/qv"));
 
     EXPECT_FALSE(runprotocol::postRunScript(starter, 1, 33));

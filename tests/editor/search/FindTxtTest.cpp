@@ -109,8 +109,8 @@ static qsizetype literalFind(QByteArray text, QByteArray pattern, qsizetype from
     if (from < 1 || from > text.size() || pattern.isEmpty() || pattern.size() > text.size())
         return -1;
     if (!cs) {
-        text = cp1252::upper(text);
-        pattern = cp1252::upper(pattern);
+        text = platform::cp1252::upper(text);
+        pattern = platform::cp1252::upper(pattern);
     }
     const qsizetype last = text.size() - pattern.size() + 1;
     for (qsizetype p = from; p <= last; ++p) {

@@ -17,7 +17,7 @@
 #include <functional>
 #include <random>
 
-using platform::Answer;
+using widgets::Answer;
 
 namespace {
 

@@ -132,7 +132,7 @@ TEST_F(InsertTemplateDlgsTest, ATemplateAddedLaterIsListedAtTheNextShowing)
         EXPECT_EQ(d.FileListBox->count(), 2);
         d.OKBtn->click();
     });
-    EXPECT_EQ(platform::dialogs().exec(dialog), QDialog::Accepted);
+    EXPECT_EQ(widgets::dialogs().exec(dialog), QDialog::Accepted);
     EXPECT_EQ(dialog.FileName, folder.filePath("0.tpl"));
 }
 

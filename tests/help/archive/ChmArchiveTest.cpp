@@ -13,7 +13,7 @@ const QString kDamaged = QStringLiteral("is no help file or is damaged");
 
 QString reader()
 {
-    return binDir() + QString::fromLatin1(platform::kChmReaderProgram);
+    return binDir() + QString::fromLatin1(help::kChmReaderProgram);
 }
 
 QByteArray u16(unsigned v)
@@ -56,15 +56,15 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool executable = f
 TEST(ChmReaderOutput, AcceptsExactlyTheReadersFormat)
 {
     const QByteArray two = "QVCHMRD1" + file("/a.html", "<p>a</p>") + unreadable("/b.png");
-    const auto objects = platform::parseChmReaderOutput(two + "E" + u32(2));
+    const auto objects = help::parseChmReaderOutput(two + "E" + u32(2));
     ASSERT_TRUE(objects.has_value());
     ASSERT_EQ(objects->size(), 2);
     EXPECT_EQ((*objects)[0].path, QByteArray("/a.html"));
     EXPECT_EQ((*objects)[0].data, QByteArray("<p>a</p>"));
     EXPECT_EQ((*objects)[1].path, QByteArray("/b.png"));
     EXPECT_FALSE((*objects)[1].data.has_value());
-    EXPECT_TRUE(platform::parseChmReaderOutput("QVCHMRD1E" + u32(0)).has_value());
-    const auto empty = platform::parseChmReaderOutput("QVCHMRD1" + file("/e", "") + "E" + u32(1));
+    EXPECT_TRUE(help::parseChmReaderOutput("QVCHMRD1E" + u32(0)).has_value());
+    const auto empty = help::parseChmReaderOutput("QVCHMRD1" + file("/e", "") + "E" + u32(1));
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ((*empty)[0].data, QByteArray(""));
 
@@ -87,7 +87,7 @@ TEST(ChmReaderOutput, AcceptsExactlyTheReadersFormat)
         {"garbage", QByteArray(4096, '\xA5')},
     };
     for (const auto &c : bad)
-        EXPECT_FALSE(platform::parseChmReaderOutput(c.output).has_value()) << c.what;
+        EXPECT_FALSE(help::parseChmReaderOutput(c.output).has_value()) << c.what;
 }
 
 class ChmArchiveTest : public ::testing::Test {
@@ -108,7 +108,7 @@ protected:
 
 TEST_F(ChmArchiveTest, OpensTheBuiltReferenceThroughTheReader)
 {
-    platform::ChmArchive archive(reader());
+    help::ChmArchive archive(reader());
     ASSERT_TRUE(archive.open(binDir() + QStringLiteral("reference.chm"))) << archive.errorText().toStdString();
     EXPECT_TRUE(archive.isOpen());
     EXPECT_EQ(archive.contentsFile(), QStringLiteral("/reference.hhc"));
@@ -139,7 +139,7 @@ TEST_F(ChmArchiveTest, FilesThatCrashOrHangChmlibCannotBeRead)
         {"endless-lookup.chm", damagedhelp::selfLinkedIndex(sound)},
         {"garbage.chm", "ITSF" + QByteArray(sound.size() - 4, '\x5A')},
     };
-    platform::ChmArchive archive(reader());
+    help::ChmArchive archive(reader());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.bytes.size(), sound.size());
@@ -164,27 +164,27 @@ TEST_F(ChmArchiveTest, ReaderThatFailsMakesTheFileUnreadable)
         QByteArray script;
         int timeoutMs;
     } cases[] = {
-        {"crash", "kill -SEGV $$", platform::ChmArchive::kReaderTimeoutMs},
-        {"crash after its output", valid + "; kill -SEGV $$", platform::ChmArchive::kReaderTimeoutMs},
-        {"exit code", valid + "; exit 1", platform::ChmArchive::kReaderTimeoutMs},
-        {"chmlib refused the file", "exit 2", platform::ChmArchive::kReaderTimeoutMs},
-        {"garbage", "echo garbage", platform::ChmArchive::kReaderTimeoutMs},
-        {"endless output", "printf QVCHMRD1; exec yes F", platform::ChmArchive::kReaderTimeoutMs},
+        {"crash", "kill -SEGV $$", help::ChmArchive::kReaderTimeoutMs},
+        {"crash after its output", valid + "; kill -SEGV $$", help::ChmArchive::kReaderTimeoutMs},
+        {"exit code", valid + "; exit 1", help::ChmArchive::kReaderTimeoutMs},
+        {"chmlib refused the file", "exit 2", help::ChmArchive::kReaderTimeoutMs},
+        {"garbage", "echo garbage", help::ChmArchive::kReaderTimeoutMs},
+        {"endless output", "printf QVCHMRD1; exec yes F", help::ChmArchive::kReaderTimeoutMs},
         {"hangs", "exec sleep 60", 500},
         {"hangs after some output", "printf QVCHMRD1; exec sleep 60", 500},
         {"hangs with its output closed", "exec >&-; exec sleep 60", 500},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        platform::ChmArchive archive(fakeReader(QStringLiteral("reader"), c.script));
+        help::ChmArchive archive(fakeReader(QStringLiteral("reader"), c.script));
         archive.setReaderTimeout(c.timeoutMs);
         EXPECT_FALSE(archive.open(chm));
         EXPECT_TRUE(archive.errorText().contains(kDamaged)) << archive.errorText().toStdString();
     }
-    platform::ChmArchive archive(fakeReader(QStringLiteral("reader"), valid));
+    help::ChmArchive archive(fakeReader(QStringLiteral("reader"), valid));
     EXPECT_TRUE(archive.open(chm)) << archive.errorText().toStdString();
 
-    platform::ChmArchive missing(path(QStringLiteral("no-reader")));
+    help::ChmArchive missing(path(QStringLiteral("no-reader")));
     EXPECT_FALSE(missing.open(chm));
     EXPECT_TRUE(missing.errorText().contains(QStringLiteral("cannot be started"))) << missing.errorText().toStdString();
     EXPECT_TRUE(missing.errorText().contains(path(QStringLiteral("no-reader"))));
@@ -192,5 +192,5 @@ TEST_F(ChmArchiveTest, ReaderThatFailsMakesTheFileUnreadable)
 
 TEST_F(ChmArchiveTest, DefaultReaderIsInTheProgramFolder)
 {
-    EXPECT_TRUE(platform::ChmArchive().readerProgram().endsWith(QStringLiteral("/qvchmread")));
+    EXPECT_TRUE(help::ChmArchive().readerProgram().endsWith(QStringLiteral("/qvchmread")));
 }

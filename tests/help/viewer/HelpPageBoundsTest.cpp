@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using platform::pageFitsLayout;
+using help::pageFitsLayout;
 
 namespace {
 
@@ -24,7 +24,7 @@ QByteArray times(const QByteArray &part, qsizetype n)
 TEST(HelpPageBounds, PagesBeyondTheBoundsAreRefused)
 {
     // The page wraps the body in html and body: two levels.
-    const int body = platform::kMaxPageDepth - 2;
+    const int body = help::kMaxPageDepth - 2;
     const struct {
         const char *what;
         QByteArray html;
@@ -59,12 +59,12 @@ TEST(HelpPageBounds, PagesBeyondTheBoundsAreRefused)
         {"100 rows in a table", page("<table>" + times("<tr><td>a</td><td>b</td></tr>", 100) + "</table>"), true},
         {"text four tables deep", page(times("<table><tr><td>", 4) + times("word ", 8000)), false},
         {"the same text outside tables", page(times("word ", 8000)), true},
-        {"a word at the bound", page(QByteArray(platform::kMaxPageWord, 'w')), true},
-        {"a word beyond it", page(QByteArray(platform::kMaxPageWord + 1, 'w')), false},
+        {"a word at the bound", page(QByteArray(help::kMaxPageWord, 'w')), true},
+        {"a word beyond it", page(QByteArray(help::kMaxPageWord + 1, 'w')), false},
         {"inline markup keeps a word whole", page(times(QByteArray(1024, 'w') + "<b>w</b>", 4)), false},
         {"line breaks end words", page(times(QByteArray(4000, 'w') + "<br>", 10)), true},
-        {"the size bound", QByteArray(platform::kMaxPageBytes, ' '), true},
-        {"a byte more", QByteArray(platform::kMaxPageBytes + 1, ' '), false},
+        {"the size bound", QByteArray(help::kMaxPageBytes, ' '), true},
+        {"a byte more", QByteArray(help::kMaxPageBytes + 1, ' '), false},
         {"nothing", QByteArray(), true},
         {"a lone <", page("a < b and c <= d <"), true},
     };
@@ -74,7 +74,7 @@ TEST(HelpPageBounds, PagesBeyondTheBoundsAreRefused)
 
 TEST(HelpPageBounds, EveryPageOfTheBuiltReferenceFits)
 {
-    platform::ChmArchive archive(binDir() + QString::fromLatin1(platform::kChmReaderProgram));
+    help::ChmArchive archive(binDir() + QString::fromLatin1(help::kChmReaderProgram));
     ASSERT_TRUE(archive.open(binDir() + QStringLiteral("reference.chm"))) << archive.errorText().toStdString();
     int pages = 0;
     for (const QString &path : archive.paths()) {

@@ -178,7 +178,7 @@ protected:
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dir;
-    platform::HelpViewer viewer{binDir() + QString::fromLatin1(platform::kChmReaderProgram)};
+    help::HelpViewer viewer{binDir() + QString::fromLatin1(help::kChmReaderProgram)};
 };
 
 TEST_F(HelpViewerTest, ContentsIndexAndPageResources)
@@ -316,7 +316,7 @@ TEST_F(HelpViewerTest, FileThatCannotBeReadIsReadAgainOnlyWhenChanged)
     const QString reader = path("reader");
     writeFile(reader, "#!/bin/sh\necho start >> '" + log.toLocal8Bit() + "'\nkill -SEGV $$\n");
     QFile(reader).setPermissions(QFile(reader).permissions() | QFileDevice::ExeOwner);
-    platform::HelpViewer failing(reader);
+    help::HelpViewer failing(reader);
     const QString chm = path("bad.chm");
     writeFile(chm, "ITSF one");
     auto starts = [&] {
@@ -484,7 +484,7 @@ TEST_F(HelpViewerTest, ContentsAndIndexNestedTooDeepAreRefusedWithTheMessage)
     const QString chm = path("deep.chm");
     writeFile(chm, "ITSF");
 
-    platform::HelpViewer deep(reader);
+    help::HelpViewer deep(reader);
     deep.displayContents(chm);
     ASSERT_TRUE(helpFileRead(deep));
     EXPECT_TRUE(deep.showsMessage());
@@ -502,18 +502,18 @@ TEST_F(HelpViewerTest, ContentsAndIndexNestedTooDeepAreRefusedWithTheMessage)
 
 TEST(ChmSitemap, NestingIsBoundedAt256Levels)
 {
-    const auto deepest = platform::parseSitemap(nestedSitemap(platform::kMaxSitemapDepth));
+    const auto deepest = help::parseSitemap(nestedSitemap(help::kMaxSitemapDepth));
     ASSERT_TRUE(deepest.has_value());
     int levels = 0;
-    for (const QList<platform::SitemapItem> *items = &*deepest; !items->isEmpty(); items = &items->first().children)
+    for (const QList<help::SitemapItem> *items = &*deepest; !items->isEmpty(); items = &items->first().children)
         ++levels;
-    EXPECT_EQ(levels, platform::kMaxSitemapDepth);
-    EXPECT_FALSE(platform::parseSitemap(nestedSitemap(platform::kMaxSitemapDepth + 1)).has_value());
+    EXPECT_EQ(levels, help::kMaxSitemapDepth);
+    EXPECT_FALSE(help::parseSitemap(nestedSitemap(help::kMaxSitemapDepth + 1)).has_value());
     // Deep enough to overflow the stack when kept and freed level by level.
-    EXPECT_FALSE(platform::parseSitemap(nestedSitemap(1000000)).has_value());
+    EXPECT_FALSE(help::parseSitemap(nestedSitemap(1000000)).has_value());
     // Lists opened without entries count as well.
-    EXPECT_FALSE(platform::parseSitemap(QByteArray("<ul>").repeated(100000)).has_value());
-    EXPECT_TRUE(platform::parseSitemap(QByteArray("<ul></ul>").repeated(100000)).has_value());
+    EXPECT_FALSE(help::parseSitemap(QByteArray("<ul>").repeated(100000)).has_value());
+    EXPECT_TRUE(help::parseSitemap(QByteArray("<ul></ul>").repeated(100000)).has_value());
 }
 
 TEST(ChmSitemap, ParsesNestedListsAndEntities)
@@ -524,7 +524,7 @@ TEST(ChmSitemap, ParsesNestedListsAndEntities)
         "<UL><LI><OBJECT type='text/sitemap'><PARAM NAME=name VALUE='c&#233;'><param name=\"Local\" value=\"mk:@MSITStore:x.chm::/c.htm\"></OBJECT>"
         "</UL><li><object type=\"text/site properties\"><param name=\"Name\" value=\"skip\"></object>"
         "<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"D\"></object></ul>";
-    const auto parsed = platform::parseSitemap(html);
+    const auto parsed = help::parseSitemap(html);
     ASSERT_TRUE(parsed.has_value());
     const auto &items = *parsed;
     ASSERT_EQ(items.size(), 2);
@@ -532,11 +532,11 @@ TEST(ChmSitemap, ParsesNestedListsAndEntities)
     EXPECT_EQ(items[0].local, QStringLiteral("a.htm"));
     ASSERT_EQ(items[0].children.size(), 1);
     EXPECT_EQ(items[0].children[0].name, QStringLiteral("c\u00e9"));
-    EXPECT_EQ(platform::ChmArchive::archivePath(items[0].children[0].local), QStringLiteral("/c.htm"));
+    EXPECT_EQ(help::ChmArchive::archivePath(items[0].children[0].local), QStringLiteral("/c.htm"));
     EXPECT_EQ(items[1].name, QStringLiteral("D"));
     EXPECT_TRUE(items[1].local.isEmpty());
 
-    EXPECT_TRUE(platform::parseSitemap("</ul></ul><ul><ul><li>")->isEmpty());
+    EXPECT_TRUE(help::parseSitemap("</ul></ul><ul><ul><li>")->isEmpty());
 }
 
 TEST_F(HelpViewerTest, PagesThatWouldHoldTheLayoutShowTheMessage)
@@ -677,7 +677,7 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
 
     // The limit's message shows when the time is up; until then the event loop runs.
     {
-        platform::HelpViewer window(hangs);
+        help::HelpViewer window(hangs);
         window.setReaderTimeout(1500);
         QElapsedTimer clock;
         clock.start();
@@ -691,7 +691,7 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
 
     // Commands given meanwhile: the file is read once and the last command is carried out.
     {
-        platform::HelpViewer window(slow);
+        help::HelpViewer window(slow);
         window.displayContents(chm);
         window.keywordLookup(chm, QStringLiteral("Mars"), QStringLiteral("error.html"));
         window.displayIndex(chm);
@@ -709,7 +709,7 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
 
     // Closed or gone during a reading: nothing is shown afterwards, and nothing breaks.
     {
-        platform::HelpViewer window(slow);
+        help::HelpViewer window(slow);
         window.displayContents(chm);
         window.close();
         ASSERT_TRUE(helpFileRead(window));
@@ -717,7 +717,7 @@ TEST_F(HelpViewerTest, WindowGoesOnWhileTheFileIsRead)
     }
     {
         QFile::remove(pidFile);
-        auto window = std::make_unique<platform::HelpViewer>(hangs);
+        auto window = std::make_unique<help::HelpViewer>(hangs);
         window->displayContents(chm);
         QFile pid(pidFile);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pid.size() > 0; }, 30000));

@@ -14,6 +14,6 @@ TEST(EditingRules, CompletionSelectsTheFirstNameInListOrderThatBeginsWithTheWord
         {"va", 2}, {"VAL", 3}, {"x", -1},  {"é", 4},     {"vymmode", 1},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(editrules::completionIndex(names, QString::fromUtf8(c.word)), c.index) << c.word;
-    EXPECT_EQ(editrules::completionIndex({}, QStringLiteral("a")), -1);
+        EXPECT_EQ(widgets::editrules::completionIndex(names, QString::fromUtf8(c.word)), c.index) << c.word;
+    EXPECT_EQ(widgets::editrules::completionIndex({}, QStringLiteral("a")), -1);
 }

@@ -129,7 +129,7 @@ protected:
         return best;
     }
 
-    MemoEx memo;
+    widgets::MemoEx memo;
 };
 
 } // namespace
@@ -296,7 +296,7 @@ TEST_F(MemoExCodePageTest, LargeAndOddPastesNeitherCrashNorSubstitute)
     memo.pasteEx();
     const QByteArray bytes = memo.textBytes();
     EXPECT_EQ(bytes.size(), good.size());
-    EXPECT_EQ(bytes, cp1252::fromUnicode(good));
+    EXPECT_EQ(bytes, platform::cp1252::fromUnicode(good));
     EXPECT_FALSE(bytes.contains('?'));
 }
 
@@ -335,7 +335,7 @@ TEST_F(MemoExCodePageTest, AccentsAboveCapitalsAreDrawnWithinTheLine)
             QPainter p(&reference);
             p.setFont(font);
             p.setPen(Qt::black);
-            p.drawText(QPointF(10, 100), QString(cp1252::charFor(pair.accented)));
+            p.drawText(QPointF(10, 100), QString(platform::cp1252::charFor(pair.accented)));
             p.drawText(QPointF(110, 100), QString(QChar(pair.plain)));
             p.end();
             const int expected = accentInk(inkRows(reference, QRect(0, 0, 100, 200)),

@@ -11,8 +11,8 @@
 #include <set>
 #include <vector>
 
-using platform::MemoExLexer;
-using platform::TLineAttr;
+using widgets::MemoExLexer;
+using widgets::TLineAttr;
 using Sci = QsciScintillaBase;
 
 namespace {
@@ -42,10 +42,10 @@ protected:
             for (qsizetype i = 0; i < line.size(); ++i) {
                 if (line[i] >= '0' && line[i] <= '9') {
                     attrs[i].FC = kRed;
-                    attrs[i].Style = platform::fsBold;
+                    attrs[i].Style = widgets::fsBold;
                 } else if (line[i] == 'x') {
                     attrs[i].FC = kBlue;
-                    attrs[i].Style = platform::fsItalic;
+                    attrs[i].Style = widgets::fsItalic;
                 }
             }
         });
@@ -115,7 +115,7 @@ TEST_F(MemoExLexerTest, ColoursEachCharacterAsTheHandlerSays)
     EXPECT_EQ(styleAt(1), styleAt(9)) << "equal attributes share a style";
     EXPECT_NE(styleAt(1), styleAt(2));
     EXPECT_EQ(lexer->stylesInUse(), 3);
-    EXPECT_EQ(lexer->styleAttr(styleAt(1)), (TLineAttr{kRed, 0xFFFFFF, platform::fsBold, 0}));
+    EXPECT_EQ(lexer->styleAttr(styleAt(1)), (TLineAttr{kRed, 0xFFFFFF, widgets::fsBold, 0}));
 
     // The empty line is not handed out; the others come as bytes without their line ends.
     ASSERT_EQ(calls.size(), 2u);

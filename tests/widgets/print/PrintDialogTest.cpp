@@ -61,7 +61,7 @@ QStringList shownCaptions(QDialog &dialog)
 TEST(CopiesPrintDialog, OffersThePrinterItsSettingsAndCopiesOnly)
 {
     QPrinter printer(QPrinter::HighResolution);
-    platform::CopiesPrintDialog dialog(&printer);
+    widgets::CopiesPrintDialog dialog(&printer);
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
@@ -94,7 +94,7 @@ TEST(CopiesPrintDialog, AfterTheDialogEveryPageIsPrintedInOrder)
 {
     QPrinter printer(QPrinter::HighResolution);
     {
-        platform::CopiesPrintDialog dialog(&printer);
+        widgets::CopiesPrintDialog dialog(&printer);
         dialog.show();
         // What a range chosen in Qt's own controls would leave on the printer.
         dialog.findChild<QRadioButton *>(QStringLiteral("printRange"))->setChecked(true);
@@ -113,7 +113,7 @@ TEST(CopiesPrintDialog, AfterTheDialogEveryPageIsPrintedInOrder)
                                            + QStringList{QStringLiteral("number-up"), QStringLiteral("2"),
                                                          QStringLiteral("outputorder"), QStringLiteral("reverse")});
 
-    platform::printEveryPage(printer);
+    widgets::printEveryPage(printer);
     EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
     EXPECT_TRUE(printer.pageRanges().isEmpty());
     EXPECT_EQ(printer.fromPage(), 0);
@@ -133,9 +133,9 @@ TEST(CopiesPrintDialog, CupsOptionsThatSelectPagesAreDropped)
 {
     const QStringList options{"page-ranges", "2-3", "number-up",   "2",       "page-set",     "odd",
                               "media",       "A4",  "outputorder", "reverse", "job-priority", "50"};
-    EXPECT_EQ(platform::withoutPageSelection(options),
+    EXPECT_EQ(widgets::withoutPageSelection(options),
               (QStringList{"number-up", "2", "media", "A4", "job-priority", "50"}));
-    EXPECT_EQ(platform::withoutPageSelection({}), QStringList());
-    EXPECT_EQ(platform::withoutPageSelection({"sides", "two-sided-long-edge", "page-set"}),
+    EXPECT_EQ(widgets::withoutPageSelection({}), QStringList());
+    EXPECT_EQ(widgets::withoutPageSelection({"sides", "two-sided-long-edge", "page-set"}),
               (QStringList{"sides", "two-sided-long-edge"}));
 }
