@@ -3,13 +3,13 @@
 #include "platform/ErrorText.h"
 #include "platform/RegularFile.h"
 #include "platform/TextLines.h"
-#include "widgets/memo/MemoEx.h"
+#include "widgets/memo/EditingRules.h"
 
 QByteArray insertionText(const QByteArray &fileBytes)
 {
     const qsizetype nul = fileBytes.indexOf('\0');
     const QByteArray text = nul < 0 ? fileBytes : fileBytes.left(nul);
-    return widgets::MemoEx::expandTabs(platform::joinLinesCrLf(platform::splitLines(text)));
+    return widgets::editrules::expandTabs(platform::joinLinesCrLf(platform::splitLines(text)));
 }
 
 InsertionRead readInsertionText(const QString &path)

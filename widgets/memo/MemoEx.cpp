@@ -35,7 +35,8 @@ namespace widgets {
 
 namespace {
 
-constexpr int kIndent = 4;
+using editrules::expandTabs;
+using editrules::kIndent;
 constexpr long kCompletionWidth = 300;
 
 // A key's text that begins with a printable character, one outside the basic plane too.
@@ -161,21 +162,6 @@ MemoEx::MemoEx(QWidget *parent)
             &MemoEx::onCompletionSelected);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &MemoEx::onUpdateUi);
     connect(this, &QsciScintillaBase::SCN_ZOOM, this, &MemoEx::updateLineRoom);
-}
-
-QByteArray MemoEx::expandTabs(const QByteArray &bytes)
-{
-    if (!bytes.contains('\t'))
-        return bytes;
-    QByteArray out;
-    out.reserve(bytes.size() + 3 * bytes.count('\t'));
-    for (const char c : bytes) {
-        if (c == '\t')
-            out.append(kIndent, ' ');
-        else
-            out.append(c);
-    }
-    return out;
 }
 
 QByteArray MemoEx::textBytes() const
@@ -786,29 +772,11 @@ bool MemoEx::backspaceUnindent()
 {
     const int line = caretY();
     const int column = caretX();
-    if (column == 0)
+    const std::optional<int> unindented = editrules::backspaceUnindentColumn(
+        lineBytes(line), column, line, [this](int above) { return lineBytes(above); });
+    if (!unindented)
         return false;
-    const QByteArray text = lineBytes(line);
-    for (int i = 0; i < column; ++i) {
-        if (text[i] != ' ')
-            return false;
-    }
-    // The nearest line above with a word beginning left of the caret gives the column.
-    int target = 0;
-    for (int above = line - 1; above >= 0; --above) {
-        const QByteArray prev = lineBytes(above);
-        int found = -1;
-        for (int j = qMin<int>(column, prev.size()) - 1; j >= 0; --j) {
-            if (prev[j] != ' ' && (j == 0 || prev[j - 1] == ' ')) {
-                found = j;
-                break;
-            }
-        }
-        if (found >= 0) {
-            target = found;
-            break;
-        }
-    }
+    const int target = *unindented;
     const int start = lineStart(line);
     SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start + target), static_cast<long>(column - target));
     return true;
@@ -819,17 +787,11 @@ void MemoEx::autoIndentNewLine()
     const int line = caretY();
     if (line == 0)
         return;
-    const QByteArray prev = lineBytes(line - 1);
-    int blanks = 0;
-    while (blanks < prev.size() && prev[blanks] == ' ')
-        ++blanks;
+    const int blanks = editrules::leadingBlanks(lineBytes(line - 1));
     if (blanks == 0)
         return;
     // The text moved down with the caret keeps its own leading blanks out of the count.
-    const QByteArray rest = lineBytes(line);
-    int restBlanks = 0;
-    while (restBlanks < rest.size() && rest[restBlanks] == ' ')
-        ++restBlanks;
+    const int restBlanks = editrules::leadingBlanks(lineBytes(line));
     if (restBlanks > 0 && caretX() == 0)
         SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(lineStart(line)), static_cast<long>(restBlanks));
     const QByteArray indent(blanks, ' ');

@@ -143,8 +143,6 @@ public:
     // The pop-up menu of the control, shown on a right click.
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
 
-    static QByteArray expandTabs(const QByteArray &bytes);
-
 signals:
     // Caret moved, text changed or insert mode toggled.
     void changeStatus();
