@@ -48,7 +48,7 @@ QByteArray crLfLineEnds(const QByteArray &bytes)
 // caret move, which makes a long script slow to edit; the control offers a plain one.
 QAccessibleInterface *memoAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("MemoEx") && object && object->isWidgetType())
+    if (className == QLatin1String(MemoEx::staticMetaObject.className()) && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
     return nullptr;
 }
