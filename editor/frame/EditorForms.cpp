@@ -173,115 +173,156 @@ void TQVEditorForm::FormDestroy()
     runprotocol::deleteHandOverFiles(TempDir);
 }
 
+// An action of the frame's, enabled or not, that runs handler (nullptr: none) when triggered.
+template <class Handler>
+QAction *TQVEditorForm::addFrameAction(const QString &caption, const QKeySequence &shortcut, const QString &hint,
+                                       bool enabled, Handler handler)
+{
+    QAction *action = widgets::makeAction(this, caption, shortcut, hint);
+    action->setEnabled(enabled);
+    if constexpr (!std::is_same_v<Handler, std::nullptr_t>)
+        connect(action, &QAction::triggered, this, handler);
+    addAction(action);
+    return action;
+}
+
+// The frame's Edit actions reach the keyboard only through the frame's Edit menu, which
+// leaves the menu bar while an editor window's own Edit menu takes its place; on the frame
+// itself their keys would collide with the window's.
+QAction *TQVEditorForm::editOnly(QAction *action)
+{
+    removeAction(action);
+    return action;
+}
+
+// In the order the frame has always added them: its list of actions keeps it.
 void TQVEditorForm::createActions()
 {
-    auto make = [this](const QString &caption, const QKeySequence &shortcut, const QString &hint, bool enabled,
-                       auto handler) {
-        QAction *action = widgets::makeAction(this, caption, shortcut, hint);
-        action->setEnabled(enabled);
-        if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
-            connect(action, &QAction::triggered, this, handler);
-        addAction(action);
-        return action;
-    };
-    // The frame's Edit actions reach the keyboard only through the frame's Edit menu, which
-    // leaves the menu bar while an editor window's own Edit menu takes its place; on the frame
-    // itself their keys would collide with the window's.
-    auto editOnly = [this](QAction *action) {
-        removeAction(action);
-        return action;
-    };
-    const QKeySequence none;
-    QStyle *st = style();
+    createFileActions();
+    createEditActions();
+    createWindowActions();
+    createScriptAndHelpActions();
+    setActionIcons();
+}
 
-    ActFileNew = make(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                      QStringLiteral("New|Create a new file"), true, &TQVEditorForm::ActFileNewExecute);
-    ActFileOpen = make(QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O), QStringLiteral("Open|Open a file"),
-                       true, &TQVEditorForm::ActFileOpenExecute);
-    ActFileClose = make(QStringLiteral("&Close"), none, QStringLiteral("Close|Close current file"), false, [this] {
-        if (TMDIChild *child = ActiveChild())
-            child->close();
-    });
-    ActFileSave = make(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                       QStringLiteral("Save|Save current file"), false, &TQVEditorForm::ActFileSaveExecute);
-    ActFileSaveAs = make(QStringLiteral("Save &As..."), none,
-                         QStringLiteral("Save As|Save current file with different name"), false,
-                         &TQVEditorForm::ActFileSaveAsExecute);
-    ActFilePrint = make(QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
-                        QStringLiteral("Print|Print the current file"), false, &TQVEditorForm::ActFilePrintExecute);
-    ActFileExit = make(QStringLiteral("E&xit"), none, QStringLiteral("Exit|Exit application"), true,
-                       &TQVEditorForm::ActFileExitExecute);
-    ActRunScript2 = make(QStringLiteral("Run script"), QKeySequence(Qt::CTRL | Qt::Key_F9),
-                         QStringLiteral("Run|Run current script"), false, &TQVEditorForm::ActRunScript2Execute);
+void TQVEditorForm::createFileActions()
+{
+    const QKeySequence none;
+    ActFileNew = addFrameAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                QStringLiteral("New|Create a new file"), true, &TQVEditorForm::ActFileNewExecute);
+    ActFileOpen = addFrameAction(QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                                 QStringLiteral("Open|Open a file"), true, &TQVEditorForm::ActFileOpenExecute);
+    ActFileClose = addFrameAction(QStringLiteral("&Close"), none, QStringLiteral("Close|Close current file"), false,
+                                  [this] {
+                                      if (TMDIChild *child = ActiveChild())
+                                          child->close();
+                                  });
+    ActFileSave = addFrameAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                 QStringLiteral("Save|Save current file"), false, &TQVEditorForm::ActFileSaveExecute);
+    ActFileSaveAs = addFrameAction(QStringLiteral("Save &As..."), none,
+                                   QStringLiteral("Save As|Save current file with different name"), false,
+                                   &TQVEditorForm::ActFileSaveAsExecute);
+    ActFilePrint = addFrameAction(QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                  QStringLiteral("Print|Print the current file"), false,
+                                  &TQVEditorForm::ActFilePrintExecute);
+    ActFileExit = addFrameAction(QStringLiteral("E&xit"), none, QStringLiteral("Exit|Exit application"), true,
+                                 &TQVEditorForm::ActFileExitExecute);
+    // Ctrl+F9's run stands here, before the Edit actions, where the frame has always added it.
+    ActRunScript2 = addFrameAction(QStringLiteral("Run script"), QKeySequence(Qt::CTRL | Qt::Key_F9),
+                                   QStringLiteral("Run|Run current script"), false,
+                                   &TQVEditorForm::ActRunScript2Execute);
+}
+
+void TQVEditorForm::createEditActions()
+{
     // Undo has no handler of its own: the editor window's Edit menu carries the working one.
     ActEditUndo = editOnly(
-        make(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
+        addFrameAction(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
     auto focusedMemo = [] { return qobject_cast<widgets::MemoEx *>(QApplication::focusWidget()); };
-    ActEditCut = editOnly(make(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                               QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), false,
-                               [focusedMemo] {
-                                   if (widgets::MemoEx *memo = focusedMemo())
-                                       memo->cutEx();
-                               }));
-    ActEditCopy = editOnly(make(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                                QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), false,
-                                [focusedMemo] {
-                                    if (widgets::MemoEx *memo = focusedMemo())
-                                        memo->copyEx();
-                                }));
-    ActEditPaste = editOnly(make(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                                 QStringLiteral("Paste|Inserts Clipboard contents"), false, [focusedMemo] {
-                                     if (widgets::MemoEx *memo = focusedMemo())
-                                         memo->pasteEx();
-                                 }));
-    WindowCascade1 = make(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
-                          [this] { MdiArea->cascadeSubWindows(); });
-    WindowTileHorizontal1 = make(QStringLiteral("Tile &Horizontally"), none, QStringLiteral("Tile Horizontally"), false,
-                                 [this] { TileWindows(Qt::Vertical); });
-    // The area's own tiling would make a grid of three or more windows.
-    WindowTileVertical1 = make(QStringLiteral("Tile &Vertically"), none, QStringLiteral("Tile Vertically"), false,
-                               [this] { TileWindows(Qt::Horizontal); });
-    WindowMinimizeAll1 = make(QStringLiteral("&Minimize All"), none, QStringLiteral("Minimize All"), false, [this] {
-        for (TMDIChild *child : EditorWindows())
-            child->showMinimized();
-    });
-    WindowArrangeAll1 = make(QStringLiteral("&Arrange All"), none, QStringLiteral("Arrange All"), false, [this] {
-        for (TMDIChild *child : EditorWindows()) {
-            if (child->isMinimized())
-                child->showMinimized();
-        }
-    });
-    ActRunScript = make(QStringLiteral("Run script"), QKeySequence(Qt::Key_F9),
-                        QStringLiteral("Run|Run current script"), false, &TQVEditorForm::ActRunScriptExecute);
-    ActTerminateScript = make(QStringLiteral("Terminate Script"), QKeySequence(Qt::CTRL | Qt::Key_F2),
-                              QStringLiteral("Terminate|Terminate a running script"), false,
-                              &TQVEditorForm::ActTerminateScriptExecute);
-    ActFileCloseAll = make(QStringLiteral("Close All"), none, QStringLiteral("Close All|Close all files"), false,
-                           &TQVEditorForm::ActFileCloseAllExecute);
-    ActScriptDescription = make(QStringLiteral("Insert/Edit Script Description..."), none,
-                                QStringLiteral("Insert/Edit Script Description"), false,
-                                &TQVEditorForm::ActScriptDescriptionExecute);
-    ActScriptReference = make(QStringLiteral("Scripting Language &Reference"), QKeySequence(Qt::Key_F1),
-                              QStringLiteral("Scripting Language Reference"), true,
-                              &TQVEditorForm::ActScriptReferenceExecute);
-    ActAbout = make(QStringLiteral("&About"), none, QString(), true, &TQVEditorForm::ActAboutExecute);
-    ActScriptReferenceIndex = make(QStringLiteral("Scripting Language Reference &Index"), none, QString(), true,
-                                   &TQVEditorForm::ActScriptReferenceIndexExecute);
-    ActKeyWordHelp = make(QStringLiteral("&Keyword Help"), QKeySequence(Qt::CTRL | Qt::Key_F1), QString(), false,
-                          &TQVEditorForm::ActKeyWordHelpExecute);
-    ActEditorSettings = make(QStringLiteral("&Editor Settings"), QKeySequence(Qt::Key_F10),
-                             QStringLiteral("Editor Settings"), true, &TQVEditorForm::ActEditorSettingsExecute);
-    ActInsertFromFile = make(QStringLiteral("Insert From &File"), none, QString(), false,
-                             &TQVEditorForm::ActInsertFromFileExecute);
-    ActInsertTemplate = make(QStringLiteral("Insert &Template"), QKeySequence(Qt::CTRL | Qt::Key_T), QString(), false,
-                             &TQVEditorForm::ActInsertTemplateExecute);
-    ActSendMail = make(QStringLiteral("Send To Torvane Website"), none, QStringLiteral("Send To Torvane Website"),
-                       false, &TQVEditorForm::ActSendMailExecute);
-    ActInternet = make(QStringLiteral("ActInternet"), none, QString(), true, &TQVEditorForm::ActInternetExecute);
-    ActInternet->setToolTip(addresses::connectToolTip(addresses::kScriptingPage));
-    ActRizoviVedivev = make(QStringLiteral("Rizovi Vedivev"), QKeySequence(Qt::Key_F6),
-                            QStringLiteral("Rizovi Vedivev"), false, &TQVEditorForm::ActRizoviVedivevExecute);
+    ActEditCut = editOnly(addFrameAction(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                                         QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), false,
+                                         [focusedMemo] {
+                                             if (widgets::MemoEx *memo = focusedMemo())
+                                                 memo->cutEx();
+                                         }));
+    ActEditCopy = editOnly(addFrameAction(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                                          QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"),
+                                          false, [focusedMemo] {
+                                              if (widgets::MemoEx *memo = focusedMemo())
+                                                  memo->copyEx();
+                                          }));
+    ActEditPaste = editOnly(addFrameAction(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                                           QStringLiteral("Paste|Inserts Clipboard contents"), false, [focusedMemo] {
+                                               if (widgets::MemoEx *memo = focusedMemo())
+                                                   memo->pasteEx();
+                                           }));
+}
 
+void TQVEditorForm::createWindowActions()
+{
+    const QKeySequence none;
+    WindowCascade1 = addFrameAction(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
+                                    [this] { MdiArea->cascadeSubWindows(); });
+    WindowTileHorizontal1 = addFrameAction(QStringLiteral("Tile &Horizontally"), none,
+                                           QStringLiteral("Tile Horizontally"), false,
+                                           [this] { TileWindows(Qt::Vertical); });
+    // The area's own tiling would make a grid of three or more windows.
+    WindowTileVertical1 = addFrameAction(QStringLiteral("Tile &Vertically"), none, QStringLiteral("Tile Vertically"),
+                                         false, [this] { TileWindows(Qt::Horizontal); });
+    WindowMinimizeAll1 = addFrameAction(QStringLiteral("&Minimize All"), none, QStringLiteral("Minimize All"), false,
+                                        [this] {
+                                            for (TMDIChild *child : EditorWindows())
+                                                child->showMinimized();
+                                        });
+    WindowArrangeAll1 = addFrameAction(QStringLiteral("&Arrange All"), none, QStringLiteral("Arrange All"), false,
+                                       [this] {
+                                           for (TMDIChild *child : EditorWindows()) {
+                                               if (child->isMinimized())
+                                                   child->showMinimized();
+                                           }
+                                       });
+}
+
+void TQVEditorForm::createScriptAndHelpActions()
+{
+    const QKeySequence none;
+    ActRunScript = addFrameAction(QStringLiteral("Run script"), QKeySequence(Qt::Key_F9),
+                                  QStringLiteral("Run|Run current script"), false, &TQVEditorForm::ActRunScriptExecute);
+    ActTerminateScript = addFrameAction(QStringLiteral("Terminate Script"), QKeySequence(Qt::CTRL | Qt::Key_F2),
+                                        QStringLiteral("Terminate|Terminate a running script"), false,
+                                        &TQVEditorForm::ActTerminateScriptExecute);
+    ActFileCloseAll = addFrameAction(QStringLiteral("Close All"), none, QStringLiteral("Close All|Close all files"),
+                                     false, &TQVEditorForm::ActFileCloseAllExecute);
+    ActScriptDescription = addFrameAction(QStringLiteral("Insert/Edit Script Description..."), none,
+                                          QStringLiteral("Insert/Edit Script Description"), false,
+                                          &TQVEditorForm::ActScriptDescriptionExecute);
+    ActScriptReference = addFrameAction(QStringLiteral("Scripting Language &Reference"), QKeySequence(Qt::Key_F1),
+                                        QStringLiteral("Scripting Language Reference"), true,
+                                        &TQVEditorForm::ActScriptReferenceExecute);
+    ActAbout = addFrameAction(QStringLiteral("&About"), none, QString(), true, &TQVEditorForm::ActAboutExecute);
+    ActScriptReferenceIndex = addFrameAction(QStringLiteral("Scripting Language Reference &Index"), none, QString(),
+                                             true, &TQVEditorForm::ActScriptReferenceIndexExecute);
+    ActKeyWordHelp = addFrameAction(QStringLiteral("&Keyword Help"), QKeySequence(Qt::CTRL | Qt::Key_F1), QString(),
+                                    false, &TQVEditorForm::ActKeyWordHelpExecute);
+    ActEditorSettings = addFrameAction(QStringLiteral("&Editor Settings"), QKeySequence(Qt::Key_F10),
+                                       QStringLiteral("Editor Settings"), true,
+                                       &TQVEditorForm::ActEditorSettingsExecute);
+    ActInsertFromFile = addFrameAction(QStringLiteral("Insert From &File"), none, QString(), false,
+                                       &TQVEditorForm::ActInsertFromFileExecute);
+    ActInsertTemplate = addFrameAction(QStringLiteral("Insert &Template"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                                       QString(), false, &TQVEditorForm::ActInsertTemplateExecute);
+    ActSendMail = addFrameAction(QStringLiteral("Send To Torvane Website"), none,
+                                 QStringLiteral("Send To Torvane Website"), false, &TQVEditorForm::ActSendMailExecute);
+    ActInternet = addFrameAction(QStringLiteral("ActInternet"), none, QString(), true,
+                                 &TQVEditorForm::ActInternetExecute);
+    ActInternet->setToolTip(addresses::connectToolTip(addresses::kScriptingPage));
+    ActRizoviVedivev = addFrameAction(QStringLiteral("Rizovi Vedivev"), QKeySequence(Qt::Key_F6),
+                                      QStringLiteral("Rizovi Vedivev"), false, &TQVEditorForm::ActRizoviVedivevExecute);
+}
+
+void TQVEditorForm::setActionIcons()
+{
+    QStyle *st = style();
     ActFileNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
     ActFileOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
     ActFileSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
@@ -711,7 +752,7 @@ widgets::FileDialogResult TQVEditorForm::RunOpenDialog(const QString &directory)
     request.filters = scriptfile::kDialogFilters;
     request.filterIndex = m_openFilterIndex;
     request.defaultSuffix = QStringLiteral("qvs");
-    const widgets::FileDialogResult result = widgets::dialogs().openFile(this, request);
+    widgets::FileDialogResult result = widgets::dialogs().openFile(this, request);
     if (result.accepted)
         m_openFilterIndex = result.filterIndex;
     // The dialog leaves the folder it showed as the current directory, on OK and on Cancel.

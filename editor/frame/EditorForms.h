@@ -204,6 +204,15 @@ private:
     void FormClose();
     void FormDestroy();
     void createActions();
+    void createFileActions();
+    void createEditActions();
+    void createWindowActions();
+    void createScriptAndHelpActions();
+    void setActionIcons();
+    template <class Handler>
+    QAction *addFrameAction(const QString &caption, const QKeySequence &shortcut, const QString &hint, bool enabled,
+                            Handler handler);
+    QAction *editOnly(QAction *action);
     void createMenus();
     void createToolBar();
     void createStatusBar();
