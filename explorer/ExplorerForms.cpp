@@ -216,6 +216,31 @@ void TQVExplorerForm::createPanels()
     Splitter->setChildrenCollapsible(true);
     setCentralWidget(Splitter);
 
+    createTreePanel();
+    createListPanel();
+
+    Splitter->addWidget(LeftPanel);
+    Splitter->addWidget(RightPanel);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        if (!LeftPanel->isHidden())
+            m_treeWidth = Splitter->sizes().constFirst();
+    });
+
+    StatusPanel = new QLabel(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    statusBar()->addWidget(StatusPanel, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    // The list shows the tree's top node from the start.
+    fillList(QString());
+    applyTreeWidth();
+}
+
+// The folder tree on the left: the file system's folders, the selected node followed by the list.
+void TQVExplorerForm::createTreePanel()
+{
     LeftPanel = new QWidget(Splitter);
     LeftPanel->setObjectName(QStringLiteral("LeftPanel"));
     auto *leftLayout = new QVBoxLayout(LeftPanel);
@@ -294,7 +319,12 @@ void TQVExplorerForm::createPanels()
         m_followTree->stop();
         treeNodeChanged(node);
     });
+}
 
+// The script list on the right, with its Description column; selection and column widths
+// kept across its updates.
+void TQVExplorerForm::createListPanel()
+{
     RightPanel = new QWidget(Splitter);
     RightPanel->setObjectName(QStringLiteral("RightPanel"));
     auto *rightLayout = new QVBoxLayout(RightPanel);
@@ -340,24 +370,6 @@ void TQVExplorerForm::createPanels()
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_keptSelection.clear();
     });
-
-    Splitter->addWidget(LeftPanel);
-    Splitter->addWidget(RightPanel);
-    Splitter->setStretchFactor(0, 0);
-    Splitter->setStretchFactor(1, 1);
-    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
-        if (!LeftPanel->isHidden())
-            m_treeWidth = Splitter->sizes().constFirst();
-    });
-
-    StatusPanel = new QLabel(this);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    statusBar()->addWidget(StatusPanel, 1);
-    statusBar()->setSizeGripEnabled(true);
-
-    // The list shows the tree's top node from the start.
-    fillList(QString());
-    applyTreeWidth();
 }
 
 // ---- start-up and shut-down

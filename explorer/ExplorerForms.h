@@ -126,6 +126,8 @@ private:
     void createActions();
     void createToolBar();
     void createPanels();
+    void createTreePanel();
+    void createListPanel();
     QAction *makeAction(const QString &caption, const QString &hint, const QKeySequence &shortcut, bool enabled,
                         int icon);
 
