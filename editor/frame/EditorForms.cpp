@@ -467,15 +467,24 @@ void TQVEditorForm::createStatusBar()
 
 // ---- Settings ----
 
-void TQVEditorForm::LoadSettings()
+EditorIniValues TQVEditorForm::iniValues() const
 {
     EditorIniValues v;
     v.position = QRect(x(), y(), width(), height());
     v.initialDir = InitialDir;
+    v.lastOpenedFiles = LastOpenedFiles;
+    v.lastUsedFiles = LastUsedFiles;
     v.settings = CurrentSettings;
     v.minimizeOnRun = MinimizeOnRun;
     v.authorName = AuthorName;
     v.authorEMail = AuthorEMail;
+    return v;
+}
+
+void TQVEditorForm::LoadSettings()
+{
+    // The frame's values stand for keys the file lacks; the lists are read whole.
+    EditorIniValues v = iniValues();
     const platform::IniFile ini(IniFileName);
     editorini::load(ini, v);
     // Missing keys read as the frame's own bounds, which stay the system's choice.
@@ -495,18 +504,9 @@ void TQVEditorForm::LoadSettings()
 bool TQVEditorForm::SaveSettings()
 {
     IniFileName = AppDir + QStringLiteral("qvse.ini");
-    EditorIniValues v;
-    v.position = QRect(x(), y(), width(), height());
-    v.initialDir = InitialDir;
-    v.lastOpenedFiles = LastOpenedFiles;
-    v.lastUsedFiles = LastUsedFiles;
-    v.settings = CurrentSettings;
-    v.minimizeOnRun = MinimizeOnRun;
-    v.authorName = AuthorName;
-    v.authorEMail = AuthorEMail;
     try {
         platform::IniFile ini(IniFileName);
-        editorini::save(ini, v);
+        editorini::save(ini, iniValues());
     } catch (const platform::IniWriteError &e) {
         widgets::dialogs().error(this, e.message());
         return false;

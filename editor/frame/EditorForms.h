@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QTimer;
 class QToolBar;
 class ScriptHelp;
+struct EditorIniValues;
 class TAboutBox;
 class TDescriptionDlg;
 class TEditorSettingsDlg;
@@ -141,6 +142,8 @@ public:
     void AddLastUsedFile(const QString &path);
     void UpdateStatusBar();
     void UpdateActions();
+    // What the settings file holds, as the frame has it now.
+    EditorIniValues iniValues() const;
     void LoadSettings();
     bool SaveSettings();
 
