@@ -10,8 +10,7 @@
 # $TIDY_LOG (default: <build folder>/clang-tidy.log).
 # Exit status: 0 no warnings, 1 warnings, 2 clang-tidy could not check a file (compile error).
 # TIDY_JOBS sets the number of parallel runs (default: the number of processors); CLANG_TIDY
-# the clang-tidy program; TIDY_NO_RUN_CLANG_TIDY=1 uses the xargs loop even when run-clang-tidy
-# is installed.
+# the clang-tidy program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -77,29 +76,18 @@ trap 'rm -rf "$tmp"' EXIT
 echo "tidy.sh: checking ${#files[@]} files with $jobs parallel runs of $clang_tidy" >&2
 
 status=0
-if command -v run-clang-tidy >/dev/null 2>&1 && [ "${TIDY_NO_RUN_CLANG_TIDY:-0}" != 1 ]; then
-  patterns=()
-  for f in "${files[@]}"; do
-    patterns+=("^$roots_re/$(regex_escape "$f")\$")
-  done
-  extra_args=()
-  for a in "${extra[@]}"; do extra_args+=("-extra-arg=$a"); done
-  run-clang-tidy -clang-tidy-binary "$(command -v "$clang_tidy")" -p "$dir" -j "$jobs" -quiet \
-    -header-filter "$header_filter" "${extra_args[@]}" "${patterns[@]}" >"$tmp/out" 2>&1 || status=$?
-else
-  mkdir "$tmp/each"
-  export TIDY_EACH=$tmp/each TIDY_BIN=$clang_tidy TIDY_DB_DIR=$dir TIDY_HEADER_FILTER=$header_filter
-  export TIDY_EXTRA="${extra[*]}"
-  # One output file per source, so that parallel runs do not mix their lines.
-  printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" bash -c '
-    out=$TIDY_EACH/$(printf "%s" "$1" | tr / _).log
-    args=()
-    for a in $TIDY_EXTRA; do args+=("--extra-arg=$a"); done
-    "$TIDY_BIN" -p "$TIDY_DB_DIR" --quiet --header-filter="$TIDY_HEADER_FILTER" "${args[@]}" "$1" >"$out" 2>&1
-  ' tidy-one || status=$?
-  cat "$tmp/each"/*.log >"$tmp/out" 2>/dev/null || true
-fi
-# run-clang-tidy asks for coloured output; the log and the list below are plain text.
+mkdir "$tmp/each"
+export TIDY_EACH=$tmp/each TIDY_BIN=$clang_tidy TIDY_DB_DIR=$dir TIDY_HEADER_FILTER=$header_filter
+export TIDY_EXTRA="${extra[*]}"
+# One output file per source, so that parallel runs do not mix their lines.
+printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "$jobs" bash -c '
+  out=$TIDY_EACH/$(printf "%s" "$1" | tr / _).log
+  args=()
+  for a in $TIDY_EXTRA; do args+=("--extra-arg=$a"); done
+  "$TIDY_BIN" -p "$TIDY_DB_DIR" --quiet --header-filter="$TIDY_HEADER_FILTER" "${args[@]}" "$1" >"$out" 2>&1
+' tidy-one || status=$?
+cat "$tmp/each"/*.log >"$tmp/out" 2>/dev/null || true
+# The log and the list below are plain text.
 sed -E 's/\x1b\[[0-9;]*m//g' "$tmp/out" >"$log"
 
 # One line per diagnostic, paths relative to the checkout, "dir/../" folded. A warning that the
