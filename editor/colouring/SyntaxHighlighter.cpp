@@ -192,28 +192,17 @@ int FindWholeWord(QByteArrayView word, QByteArrayView line)
     }
 }
 
-void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr *attrs)
+namespace {
+
+// One walk does lower-casing, string masking and number marking. Quotes and everything a
+// string holds take the string attributes and become underscores in the working copy, so
+// nothing later is found inside a string (and no number overlaps a string). Number markers
+// are kept for two positions only: each test sees the raw marker on its left, and the sign
+// fix-up of position j - 1 sees the final marker of j - 2 and the raw one of j. Returns the
+// letters seen, one bit each, so that words that cannot occur are skipped.
+inline uint32_t maskStringsAndColourNumbers(const unsigned char *src, qsizetype length, unsigned char *work,
+                                            const ClassAttr &stringAttr, const ClassAttr &numberAttr, TLineAttr *attrs)
 {
-    if (!styles.Highlight || line.isEmpty())
-        return;
-
-    const qsizetype length = line.size();
-    const auto *src = reinterpret_cast<const unsigned char *>(line.data());
-    Scratch &scratch = tScratch;
-    if (scratch.work.size() < size_t(length))
-        scratch.work.resize(size_t(length));
-    unsigned char *work = scratch.work.data();
-    const ClassAttr stringAttr = classAttr(styles.StringStyle, styles.StringColor);
-    const ClassAttr numberAttr = classAttr(styles.NumbersStyle, styles.NumbersColor);
-    const ClassAttr keywordAttr = classAttr(styles.KeywordStyle, styles.KeywordColor);
-    const ClassAttr commentAttr = classAttr(styles.CommentStyle, styles.CommentColor);
-
-    // One walk does lower-casing, string masking and number marking. Quotes and
-    // everything a string holds take the string attributes and become underscores in the
-    // working copy, so nothing later is found inside a string (and no number overlaps a
-    // string). Number markers are kept for two positions only: each test sees the raw
-    // marker on its left, and the sign fix-up of position j - 1 sees the final marker of
-    // j - 2 and the raw one of j. Letters seen are noted to skip words that cannot occur.
     uint32_t letters = 0;
     bool inString = false;
     unsigned char prevRaw = 0;   // raw marker of j - 1
@@ -269,13 +258,18 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
     }
     if (prevRaw == kN || prevRaw == kE || prevRaw == kP)
         applyClass(attrs[length - 1], numberAttr);
+    return letters;
+}
 
-    // Reserved words, in table order, each found by repeated whole-word searches that
-    // blank what they colour. Those searches are resolved in one pass per word: a search
-    // meets the occurrences left to right without overlaps; an occurrence's left side is
-    // free when the occurrence before it touches it (that one is blanked by then, found or
-    // not), its right side when the touching next one has been coloured. Resolving from
-    // the right gives the occurrences that the repeated searches colour, in linear time.
+// Reserved words, in table order, each found by repeated whole-word searches that blank
+// what they colour. Those searches are resolved in one pass per word: a search meets the
+// occurrences left to right without overlaps; an occurrence's left side is free when the
+// occurrence before it touches it (that one is blanked by then, found or not), its right
+// side when the touching next one has been coloured. Resolving from the right gives the
+// occurrences that the repeated searches colour, in linear time.
+inline void colourReservedWords(unsigned char *work, qsizetype length, uint32_t letters, const ClassAttr &keywordAttr,
+                                Scratch &scratch, TLineAttr *attrs)
+{
     for (size_t w = 0; w < ReservedWords.size(); ++w) {
         if ((kWordMasks[w] & letters) != kWordMasks[w])
             continue;
@@ -307,8 +301,11 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
                 applyClass(attrs[i], keywordAttr);
         }
     }
+}
 
-    // The first "//" outside strings runs to the end of the line.
+// The first "//" outside strings runs to the end of the line.
+inline void colourComment(const unsigned char *work, qsizetype length, const ClassAttr &commentAttr, TLineAttr *attrs)
+{
     for (qsizetype i = 0; i + 1 < length; ++i) {
         const void *slash = std::memchr(work + i, '/', size_t(length - 1 - i));
         if (!slash)
@@ -320,4 +317,25 @@ void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr
             break;
         }
     }
+}
+
+} // namespace
+
+void MemoGetLineAttr(QByteArrayView line, const TSyntaxStyles &styles, TLineAttr *attrs)
+{
+    if (!styles.Highlight || line.isEmpty())
+        return;
+
+    const qsizetype length = line.size();
+    const auto *src = reinterpret_cast<const unsigned char *>(line.data());
+    Scratch &scratch = tScratch;
+    if (scratch.work.size() < size_t(length))
+        scratch.work.resize(size_t(length));
+    unsigned char *work = scratch.work.data();
+
+    const uint32_t letters = maskStringsAndColourNumbers(src, length, work,
+                                                         classAttr(styles.StringStyle, styles.StringColor),
+                                                         classAttr(styles.NumbersStyle, styles.NumbersColor), attrs);
+    colourReservedWords(work, length, letters, classAttr(styles.KeywordStyle, styles.KeywordColor), scratch, attrs);
+    colourComment(work, length, classAttr(styles.CommentStyle, styles.CommentColor), attrs);
 }
