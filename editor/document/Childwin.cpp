@@ -30,7 +30,7 @@
 TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *parent)
     : QMdiSubWindow(parent)
     , m_frame(frame)
-    , m_appDir(appDir)
+    , m_document(appDir)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Shown as the window's system menu, also in the menu bar while the window is maximised.
@@ -58,7 +58,7 @@ TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *paren
     connect(Memo, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int, int) {
                 if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
-                    m_emptyLine = false;
+                    m_document.textEdited();
             });
     Memo->installEventFilter(this);
     FormCreate();
@@ -165,9 +165,8 @@ void TMDIChild::MemoGetLineAttr(QByteArrayView line, int, widgets::TLineAttr *at
 
 void TMDIChild::FormCreate()
 {
-    FileName = kUnnamed;
-    FileDir = m_appDir;
-    setWindowTitle(FileName);
+    m_document.setUnnamed();
+    setWindowTitle(FileName());
     Memo->setCompletionEnabled(true);
     Styles = TSyntaxStyles(); // a new window's colouring: numbers bold, unlike the settings
     ActEditUndo->setEnabled(false);
@@ -184,32 +183,21 @@ bool TMDIChild::LoadFile(const QString &path)
 bool TMDIChild::LoadFile(const QString &path, platform::RegularFile &file)
 {
     bool ok = true;
-    bool emptyLine = false;
-    if (!path.isEmpty() && !file.isMissing() && !file.isFolder()) {
+    if (TScriptDocument::namesFile(path, file)) {
         QString error;
         Memo->beginTextLoad(file.size());
-        const bool read = scriptfile::read(
-            file, path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error, &emptyLine);
+        ok = m_document.load(
+            file, path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error);
         Memo->endTextLoad();
-        if (read) {
-            FileDir = platform::folderPart(path);
-            FileName = path.mid(FileDir.size());
-        } else {
-            // The window keeps no trace of the unread file, so no later Save can replace it.
+        if (!ok) {
             Memo->clearText();
-            FileName = kUnnamed;
-            FileDir = m_appDir;
             m_frame->LoadErrorBox.show([this, &error] { widgets::dialogs().error(this, error); });
-            ok = false;
         }
     } else {
+        m_document.setUnnamed();
         Memo->clearText();
-        FileName = kUnnamed;
-        FileDir = m_appDir;
     }
-    // Taken after the text went in: the load's own changes must not end it.
-    m_emptyLine = ok && emptyLine;
-    setWindowTitle(FileName);
+    setWindowTitle(FileName());
     Memo->clearUndoHistory();
     Memo->setCaret(0, 0);
     Memo->setModifiedEx(false);
@@ -220,18 +208,16 @@ bool TMDIChild::LoadFile(const QString &path, platform::RegularFile &file)
 
 QByteArray TMDIChild::scriptBytes() const
 {
-    return scriptfile::fileBytesFromEditorText(Memo->textView(), m_emptyLine);
+    return m_document.fileBytes(Memo->textView());
 }
 
 bool TMDIChild::writeTo(const QString &path)
 {
     QString error;
-    if (!scriptfile::write(path, Memo->textView(), error, m_emptyLine)) {
-        m_saveFailed = true;
+    if (!m_document.write(path, Memo->textView(), error)) {
         widgets::dialogs().error(this, error);
         return false;
     }
-    m_saveFailed = false;
     return true;
 }
 
@@ -239,7 +225,6 @@ bool TMDIChild::Save()
 {
     bool result = false;
     if (!isUnnamed()) {
-        m_saveFailed = false;
         result = writeTo(filePath());
         if (result)
             Memo->setModifiedEx(false);
@@ -247,7 +232,7 @@ bool TMDIChild::Save()
         result = SaveAs();
     }
     // A write error ends the command where it happened.
-    if (m_saveFailed)
+    if (saveFailed())
         return false;
     m_frame->UpdateStatusBar();
     m_frame->StartRefreshTimer();
@@ -256,11 +241,11 @@ bool TMDIChild::Save()
 
 bool TMDIChild::SaveAs()
 {
-    m_saveFailed = false;
+    m_document.forgetFailedSave();
     m_frame->bringToFront(this);
     widgets::FileDialogRequest request;
-    request.directory = FileDir;
-    request.fileName = FileName;
+    request.directory = FileDir();
+    request.fileName = FileName();
     request.filters = scriptfile::kDialogFilters;
     request.defaultSuffix = QStringLiteral("qvs");
     request.confirmOverwrite = true;
@@ -270,12 +255,11 @@ bool TMDIChild::SaveAs()
     // The window takes the new name before writing: after a failed write the next Save
     // tries the new file again and never the one the user chose to keep. The caption keeps
     // the old name until the file is written.
-    FileDir = platform::folderPart(answer.file);
-    FileName = answer.file.mid(FileDir.size());
+    m_document.setPath(answer.file);
     if (!writeTo(answer.file))
         return false;
     Memo->setModifiedEx(false);
-    setWindowTitle(FileName);
+    setWindowTitle(FileName());
     m_frame->UpdateStatusBar();
     return true;
 }
@@ -301,11 +285,12 @@ void TMDIChild::ApplySettings(TEditorSettings settings)
 
 bool TMDIChild::FormCloseQuery()
 {
-    m_saveFailed = false;
+    m_document.forgetFailedSave();
     if (!Memo->isModifiedEx())
         return true;
     m_frame->bringToFront(this);
-    const QString text = QStringLiteral("Script file '") + FileName + QStringLiteral("' was changed.\n\rSave it now?");
+    const QString text = QStringLiteral("Script file '") + FileName()
+                       + QStringLiteral("' was changed.\n\rSave it now?");
     switch (widgets::dialogs().confirm(this, text)) {
     case widgets::Answer::Cancel: return false;
     case widgets::Answer::No: return true;
@@ -331,10 +316,10 @@ bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
 {
     // Delete or Backspace on the one empty line of a loaded file removes that line, though
     // the control's text, empty before and after, does not change.
-    if (watched == Memo && event->type() == QEvent::KeyPress && m_emptyLine) {
+    if (watched == Memo && event->type() == QEvent::KeyPress && m_document.emptyLine()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && Memo->textView().isEmpty()) {
-            m_emptyLine = false;
+            m_document.textEdited();
             Memo->setModifiedEx(true);
         }
     }
@@ -385,11 +370,11 @@ void TMDIChild::PrintScript()
     // The lines as the file holds them: an empty text is no line at all, unless it is the
     // one empty line its file held.
     QList<QByteArray> lines;
-    if (!Memo->textView().isEmpty() || m_emptyLine) {
+    if (!Memo->textView().isEmpty() || m_document.emptyLine()) {
         for (int i = 0; i < Memo->lineCountEx(); ++i)
             lines << Memo->lineBytes(i);
     }
-    scriptprinting::PrintScript(this, *ZDLinePrinter, FileName, lines);
+    scriptprinting::PrintScript(this, *ZDLinePrinter, FileName(), lines);
 }
 
 void TMDIChild::ActFilePrintExecute()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/colouring/SyntaxHighlighter.h"
+#include "editor/document/ScriptDocument.h"
 #include "editor/settings/EditorSettings.h"
 #include "widgets/memo/LineAttrs.h"
 
@@ -34,10 +35,9 @@ public:
     TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *parent = nullptr);
     ~TMDIChild() override;
 
-    static inline const QString kUnnamed = QStringLiteral("unnamed.qvs");
-
-    QString FileName;
-    QString FileDir;
+    // The script's file: its name without folder, and its folder with the trailing separator.
+    const QString &FileName() const { return m_document.FileName(); }
+    const QString &FileDir() const { return m_document.FileDir(); }
     std::function<void(TMDIChild *)> OnEditorClose;
     int32_t EditorID = 0;
     // Highlight and the style and colour of each class, as the highlighter reads them.
@@ -77,12 +77,12 @@ public:
     // The close prompt; true when the window may close.
     bool FormCloseQuery();
     // True when the last Save or SaveAs ended with a write error.
-    bool saveFailed() const { return m_saveFailed; }
+    bool saveFailed() const { return m_document.saveFailed(); }
     // True once the window has agreed to close and is being closed.
     bool isClosing() const { return m_closing; }
 
-    bool isUnnamed() const { return FileName == kUnnamed; }
-    QString filePath() const { return FileDir + FileName; }
+    bool isUnnamed() const { return m_document.isUnnamed(); }
+    QString filePath() const { return m_document.filePath(); }
     // The bytes a save writes.
     QByteArray scriptBytes() const;
 
@@ -114,11 +114,7 @@ private:
     void InstallHighlighter();
 
     TQVEditorForm *m_frame;
-    QString m_appDir;
-    bool m_saveFailed = false;
-    // The text was loaded from a file of one empty line and not edited since: its empty text
-    // is saved and handed over as that line.
-    bool m_emptyLine = false;
+    TScriptDocument m_document;
     bool m_closing = false;
     std::unique_ptr<ChildSearchText> m_searchText;
 };

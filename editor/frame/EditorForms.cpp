@@ -675,9 +675,9 @@ void TQVEditorForm::setDocumentActionsEnabled(bool on, bool withPrint)
 
 bool TQVEditorForm::OpenFile(const QString &name, OpenIf when)
 {
-    if (!name.isEmpty() && name != TMDIChild::kUnnamed) {
+    if (!name.isEmpty() && name != TScriptDocument::kUnnamed) {
         for (TMDIChild *child : EditorWindows()) {
-            if (child->FileDir + child->FileName == name) {
+            if (child->filePath() == name) {
                 bringToFront(child);
                 return true;
             }
@@ -881,7 +881,7 @@ void TQVEditorForm::FormClose()
 {
     LastOpenedFiles.clear();
     for (TMDIChild *child : EditorWindows()) {
-        if (child->FileName != TMDIChild::kUnnamed)
+        if (!child->isUnnamed())
             LastOpenedFiles << child->filePath();
     }
     // A settings file that cannot be written has been reported; the exit goes on, so a

@@ -45,7 +45,7 @@ void TQVEditorForm::ActRunScript2Execute()
     TMDIChild *child = ActiveChild();
     if (!child)
         return;
-    const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir,
+    const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName(), child->FileDir(),
                                                       child->scriptBytes());
     const int n = NextTempFileNumber();
     QString error;
@@ -95,7 +95,7 @@ void TQVEditorForm::HandleErrorMessage(const QList<QByteArray> &lines)
     }
     const QString path = target->heading.fileDir + target->heading.fileName;
     // A failure here ends the handling quietly: the pane line says what there is to say.
-    if (target->heading.fileName == TMDIChild::kUnnamed || !OpenFile(path, OpenIf::Readable))
+    if (target->heading.fileName == TScriptDocument::kUnnamed || !OpenFile(path, OpenIf::Readable))
         return;
     for (TMDIChild *child : EditorWindows()) {
         if (child->filePath() == path) {
@@ -224,7 +224,7 @@ void TQVEditorForm::ActSendMailExecute()
     SendScriptWindow window;
     window.save = [child] { return child->Save(); };
     window.firstLine = [child] { return child->Memo->lineString(0); };
-    window.fileDir = [child] { return child->FileDir; };
-    window.fileName = [child] { return child->FileName; };
+    window.fileDir = [child] { return child->FileDir(); };
+    window.fileName = [child] { return child->FileName(); };
     SendScript(*SendScriptDlg, window, AuthorName, AuthorEMail);
 }

@@ -265,7 +265,7 @@ void BM_HandOverLargeScript(benchmark::State &state)
     TMDIChild *child = w.open(lines);
     const QString path = w.app + runprotocol::tempFileName(1);
     for (auto _ : state) {
-        const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName, child->FileDir,
+        const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName(), child->FileDir(),
                                                           child->scriptBytes());
         QString error;
         if (!runprotocol::writeHandOverFile(path, text, error))

@@ -16,9 +16,12 @@ TEST_F(WorkbenchRunTest, HandOverFileAndLengthOfATwoLineScriptReachTheMainWindow
     f.ActFileNewExecute();
     TMDIChild *child = active();
     ASSERT_EQ(child->EditorID, 0);
-    // A script x.qvs in /d/e/, as Save As leaves the fields, changed since and not saved.
-    child->FileName = QStringLiteral("x.qvs");
-    child->FileDir = QStringLiteral("/d/e/");
+    // A script x.qvs in /d/e/, as a Save As there leaves the window when the folder is
+    // missing: its name taken, its text not saved.
+    dialogs.fileResults.push_back(ScriptedDialogs::accept(QStringLiteral("/d/e/x.qvs")));
+    ASSERT_FALSE(child->SaveAs());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    dialogs.errors.clear();
     child->Memo->setTextBytes("a\r\nbc");
 
     f.ActRunScript2Execute();
@@ -198,7 +201,7 @@ TEST_F(WorkbenchRunTest, LoadFileRequests)
     const QString missing = app + "gone/none.qvs";
     load(missing);
     ASSERT_EQ(windows().size(), 3);
-    EXPECT_EQ(active()->FileName, "unnamed.qvs");
+    EXPECT_EQ(active()->FileName(), "unnamed.qvs");
     EXPECT_TRUE(active()->Memo->textBytes().isEmpty());
     EXPECT_EQ(f.LastUsedFiles.value(0), missing);
     EXPECT_EQ(f.LastUsedFiles.value(1), a);
@@ -278,7 +281,7 @@ TEST_F(WorkbenchRunTest, LoadFileRequestWithAnAtomThatNamesNothingLeavesTheRecen
     ASSERT_TRUE(QTest::qWaitFor([&] { return windows().size() == 2; }, kPeerWaitMs));
     // The empty text opens an unnamed window, as a path naming no file does, but is no entry
     // of the recent files and no folder for the Open dialog.
-    EXPECT_EQ(active()->FileName, "unnamed.qvs");
+    EXPECT_EQ(active()->FileName(), "unnamed.qvs");
     EXPECT_EQ(f.LastUsedFiles, QStringList{a});
     EXPECT_EQ(f.InitialDir, app + "work/");
 }

@@ -229,8 +229,8 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot create file \"" + target + "\""))
         << dialogs.errors[0].toStdString();
-    EXPECT_EQ(child->FileName, QStringLiteral("x.qvs"));
-    EXPECT_EQ(child->FileDir, app + "out/");
+    EXPECT_EQ(child->FileName(), QStringLiteral("x.qvs"));
+    EXPECT_EQ(child->FileDir(), app + "out/");
     EXPECT_EQ(child->windowTitle(), QStringLiteral("t.tpl"));
     EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_EQ(frame->LastUsedFiles, recent);

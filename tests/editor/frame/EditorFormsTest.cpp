@@ -338,8 +338,8 @@ TEST_F(EditorFormsTest, UnnamedWindowRules)
     f.ActFileNewExecute();
     ASSERT_EQ(windows().size(), 2);
     TMDIChild *second = active();
-    EXPECT_EQ(second->FileName, QStringLiteral("unnamed.qvs"));
-    EXPECT_EQ(second->FileDir, app);
+    EXPECT_EQ(second->FileName(), QStringLiteral("unnamed.qvs"));
+    EXPECT_EQ(second->FileDir(), app);
     EXPECT_EQ(second->windowTitle(), QStringLiteral("unnamed.qvs"));
     EXPECT_EQ(second->EditorID, 1);
 
@@ -351,7 +351,7 @@ TEST_F(EditorFormsTest, UnnamedWindowRules)
     EXPECT_EQ(windows().size(), 3);
     f.OpenFile(app + "missing.qvs");
     EXPECT_EQ(windows().size(), 4);
-    EXPECT_EQ(active()->FileName, QStringLiteral("unnamed.qvs"));
+    EXPECT_EQ(active()->FileName(), QStringLiteral("unnamed.qvs"));
     EXPECT_FALSE(active()->Memo->isModifiedEx());
 
     // Save of an unnamed window asks for a name; cancelled, it changes nothing but still
@@ -365,7 +365,7 @@ TEST_F(EditorFormsTest, UnnamedWindowRules)
     EXPECT_TRUE(dialogs.fileRequests[0].confirmOverwrite);
     EXPECT_EQ(dialogs.fileRequests[0].defaultSuffix, QStringLiteral("qvs"));
     EXPECT_TRUE(f.RefreshTimer->isActive());
-    EXPECT_EQ(active()->FileName, QStringLiteral("unnamed.qvs"));
+    EXPECT_EQ(active()->FileName(), QStringLiteral("unnamed.qvs"));
 }
 
 TEST_F(EditorFormsTest, AFileNamedUnnamedCountsAsUnnamed)
@@ -374,7 +374,7 @@ TEST_F(EditorFormsTest, AFileNamedUnnamedCountsAsUnnamed)
     TQVEditorForm &f = start();
     f.OpenFile(path);
     TMDIChild *child = active();
-    EXPECT_EQ(child->FileDir, app + "sub/");
+    EXPECT_EQ(child->FileDir(), app + "sub/");
     dialogs.fileResults.push_back(ScriptedDialogs::cancel());
     child->Save();
     ASSERT_EQ(dialogs.fileRequests.size(), 1);
@@ -672,7 +672,7 @@ TEST_F(EditorFormsTest, WindowMenuListsTheOpenWindowsAndCloseAsksFirst)
     EXPECT_EQ(items, QStringList({"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Minimize All", "-",
                                   "&1 a.qvs", "&2 unnamed.qvs"}));
     f.MIWindow->actions().at(5)->trigger();
-    EXPECT_EQ(active()->FileName, QStringLiteral("a.qvs"));
+    EXPECT_EQ(active()->FileName(), QStringLiteral("a.qvs"));
 
     modify(active());
     dialogs.answers = {Answer::Cancel};

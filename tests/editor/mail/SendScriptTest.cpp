@@ -604,9 +604,12 @@ TEST_F(SendScriptCommand, NoSaveNoMailDialog)
     EXPECT_TRUE(active()->isUnnamed());
 
     // A save that fails with a file error: its error box, and no mail dialog.
+    // The script is saved as "blocker", which then becomes a folder.
+    dialogs.fileResults.push_back(ScriptedDialogs::accept(app + QStringLiteral("blocker")));
+    f.ActFileSaveAs->trigger();
+    ASSERT_EQ(active()->filePath(), app + QStringLiteral("blocker"));
+    ASSERT_TRUE(QFile::remove(app + QStringLiteral("blocker")));
     QDir().mkpath(app + QStringLiteral("blocker"));
-    active()->FileDir = app;
-    active()->FileName = QStringLiteral("blocker");
     f.ActSendMail->trigger();
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(mails().isEmpty());
