@@ -6,13 +6,11 @@
 #include "editor/completion/CompletionList.h"
 #include "editor/document/InsertText.h"
 #include "editor/document/ScriptFile.h"
-#include "editor/frame/EditorForms.h"
 #include "editor/help/WordAtCaret.h"
 #include "editor/printing/ScriptPrinting.h"
 #include "editor/printing/ZDLinePrinter.h"
 #include "editor/search/ChildSearchText.h"
 #include "editor/search/ScriptSearch.h"
-#include "platform/AppDir.h"
 #include "platform/Cp1252.h"
 #include "platform/RegularFile.h"
 #include "platform/WinColor.h"
@@ -27,40 +25,40 @@
 #include <QMenu>
 #include <QStyle>
 
-TMDIChild::TMDIChild(TQVEditorForm *frame, const QString &appDir, QWidget *parent)
+TMDIChild::TMDIChild(TChildFrameParts frame, QWidget *parent)
     : QMdiSubWindow(parent)
-    , m_frame(frame)
-    , m_document(appDir)
+    , m_document(frame.appDir)
+    , m_loadErrorBox(frame.loadErrorBox)
+    , m_searchDialog(std::move(frame.searchDialog))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Shown as the window's system menu, also in the menu bar while the window is maximised.
     setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    Memo = new widgets::MemoEx(this);
-    setWidget(Memo);
-    m_searchText = std::make_unique<ChildSearchText>(*Memo);
-    ZDLinePrinter = std::make_unique<TZDLinePrinter>();
-    scriptprinting::SetUpLinePrinter(*ZDLinePrinter);
-    Memo->setCompletionEntries(completion::identifiers());
+    m_memo = new widgets::MemoEx(this);
+    setWidget(m_memo);
+    m_searchText = std::make_unique<ChildSearchText>(*m_memo);
+    m_linePrinter = std::make_unique<TZDLinePrinter>();
+    scriptprinting::SetUpLinePrinter(*m_linePrinter);
+    m_memo->setCompletionEntries(completion::identifiers());
     createActions();
-    createMenus();
+    createMenus(frame);
     // The command keys of the window and of the frame belong to their actions; Scintilla
     // would take some of them for itself (Ctrl+U lower-cases, Ctrl+T swaps lines).
     QList<QKeySequence> keys;
-    for (const QList<QAction *> &list : {actions(), frame->actions()}) {
-        for (const QAction *action : list)
-            keys << action->shortcut();
-    }
-    Memo->releaseKeys(keys);
+    for (const QAction *action : actions())
+        keys << action->shortcut();
+    keys << frame.frameKeys;
+    m_memo->releaseKeys(keys);
     InstallHighlighter();
-    connect(Memo, &widgets::MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
-    connect(Memo, &widgets::MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
+    connect(m_memo, &widgets::MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
+    connect(m_memo, &widgets::MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
     // An edit ends what the loaded file said about an empty text.
-    connect(Memo, &QsciScintillaBase::SCN_MODIFIED, this,
+    connect(m_memo, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char *, int, int, int, int, int, int, int) {
                 if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
                     m_document.textEdited();
             });
-    Memo->installEventFilter(this);
+    m_memo->installEventFilter(this);
     FormCreate();
 }
 
@@ -68,110 +66,115 @@ TMDIChild::~TMDIChild() = default;
 
 void TMDIChild::createActions()
 {
+    TMDIChildActions &a = m_actions;
     // Save, Print and Run reach the window through the frame's actions of the same keys,
     // which act on the active window; registering the keys twice would make them ambiguous.
-    ActFileSave = widgets::makeAction(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                                      QStringLiteral("Save|Save current file"));
-    ActFilePrint = widgets::makeAction(this, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                       QStringLiteral("Print|Print current file"));
-    ActRunScript = widgets::makeAction(this, QStringLiteral("Run script"), QKeySequence(Qt::Key_F9));
-    connect(ActFileSave, &QAction::triggered, this, [this] { Save(); });
-    connect(ActFilePrint, &QAction::triggered, this, &TMDIChild::ActFilePrintExecute);
-    connect(ActRunScript, &QAction::triggered, this, [this] { m_frame->ActRunScriptExecute(); });
+    a.ActFileSave = widgets::makeAction(this, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                        QStringLiteral("Save|Save current file"));
+    a.ActFilePrint = widgets::makeAction(this, QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                         QStringLiteral("Print|Print current file"));
+    a.ActRunScript = widgets::makeAction(this, QStringLiteral("Run script"), QKeySequence(Qt::Key_F9));
+    connect(a.ActFileSave, &QAction::triggered, this, [this] { Save(); });
+    connect(a.ActFilePrint, &QAction::triggered, this, &TMDIChild::ActFilePrintExecute);
+    connect(a.ActRunScript, &QAction::triggered, this, &TMDIChild::runRequested);
 
-    ActEditUndo = widgets::makeAction(this, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                                      QStringLiteral("Undo|Undo last operation"));
-    ActEditCut = widgets::makeAction(this, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                                     QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
-    ActEditCopy = widgets::makeAction(this, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                                      QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
-    ActEditPaste = widgets::makeAction(this, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                                       QStringLiteral("Paste|Inserts Clipboard contents"));
-    ActEditSelectAll = widgets::makeAction(this, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    ActEditFind = widgets::makeAction(this, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
-                                      QStringLiteral("Find|Find text in current file"));
-    ActEditFindAgain = widgets::makeAction(this, QStringLiteral("F&ind Again"), QKeySequence(Qt::Key_F3));
-    ActEditReplace = widgets::makeAction(this, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                         QStringLiteral("Replace|Replace text in current file"));
-    ActEditIndent = widgets::makeAction(this, QStringLiteral("&Indent Block"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    ActEditUnIndent = widgets::makeAction(this, QStringLiteral("&Unindent Block"), QKeySequence(Qt::CTRL | Qt::Key_U));
-    ActSetBookmark = widgets::makeAction(this, QStringLiteral("Set &Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B),
-                                         QStringLiteral("set bookmark"));
-    ActGotoBookmatk = widgets::makeAction(this, QStringLiteral("&Go to Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_G));
+    a.ActEditUndo = widgets::makeAction(this, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                                        QStringLiteral("Undo|Undo last operation"));
+    a.ActEditCut = widgets::makeAction(this, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                                       QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
+    a.ActEditCopy = widgets::makeAction(this, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                                        QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
+    a.ActEditPaste = widgets::makeAction(this, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                                         QStringLiteral("Paste|Inserts Clipboard contents"));
+    a.ActEditSelectAll = widgets::makeAction(this, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    a.ActEditFind = widgets::makeAction(this, QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                                        QStringLiteral("Find|Find text in current file"));
+    a.ActEditFindAgain = widgets::makeAction(this, QStringLiteral("F&ind Again"), QKeySequence(Qt::Key_F3));
+    a.ActEditReplace = widgets::makeAction(this, QStringLiteral("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                           QStringLiteral("Replace|Replace text in current file"));
+    a.ActEditIndent = widgets::makeAction(this, QStringLiteral("&Indent Block"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    a.ActEditUnIndent = widgets::makeAction(this, QStringLiteral("&Unindent Block"),
+                                            QKeySequence(Qt::CTRL | Qt::Key_U));
+    a.ActSetBookmark = widgets::makeAction(this, QStringLiteral("Set &Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                                           QStringLiteral("set bookmark"));
+    a.ActGotoBookmatk = widgets::makeAction(this, QStringLiteral("&Go to Bookmark"),
+                                            QKeySequence(Qt::CTRL | Qt::Key_G));
 
-    connect(ActEditUndo, &QAction::triggered, Memo, &widgets::MemoEx::undoEx);
-    connect(ActEditCut, &QAction::triggered, Memo, &widgets::MemoEx::cutEx);
-    connect(ActEditCopy, &QAction::triggered, Memo, &widgets::MemoEx::copyEx);
-    connect(ActEditPaste, &QAction::triggered, Memo, &widgets::MemoEx::pasteEx);
-    connect(ActEditSelectAll, &QAction::triggered, Memo, &widgets::MemoEx::selectAllEx);
-    connect(ActEditFind, &QAction::triggered, this, &TMDIChild::ActEditFindExecute);
-    connect(ActEditFindAgain, &QAction::triggered, this, &TMDIChild::ActEditFindAgainExecute);
-    connect(ActEditReplace, &QAction::triggered, this, &TMDIChild::ActEditReplaceExecute);
-    connect(ActEditIndent, &QAction::triggered, Memo, &widgets::MemoEx::blockIndent);
-    connect(ActEditUnIndent, &QAction::triggered, Memo, &widgets::MemoEx::blockUnindent);
-    connect(ActSetBookmark, &QAction::triggered, Memo, &widgets::MemoEx::setOrClearBookmark);
-    connect(ActGotoBookmatk, &QAction::triggered, Memo, &widgets::MemoEx::gotoBookmark);
+    connect(a.ActEditUndo, &QAction::triggered, m_memo, &widgets::MemoEx::undoEx);
+    connect(a.ActEditCut, &QAction::triggered, m_memo, &widgets::MemoEx::cutEx);
+    connect(a.ActEditCopy, &QAction::triggered, m_memo, &widgets::MemoEx::copyEx);
+    connect(a.ActEditPaste, &QAction::triggered, m_memo, &widgets::MemoEx::pasteEx);
+    connect(a.ActEditSelectAll, &QAction::triggered, m_memo, &widgets::MemoEx::selectAllEx);
+    connect(a.ActEditFind, &QAction::triggered, this, &TMDIChild::ActEditFindExecute);
+    connect(a.ActEditFindAgain, &QAction::triggered, this, &TMDIChild::ActEditFindAgainExecute);
+    connect(a.ActEditReplace, &QAction::triggered, this, &TMDIChild::ActEditReplaceExecute);
+    connect(a.ActEditIndent, &QAction::triggered, m_memo, &widgets::MemoEx::blockIndent);
+    connect(a.ActEditUnIndent, &QAction::triggered, m_memo, &widgets::MemoEx::blockUnindent);
+    connect(a.ActSetBookmark, &QAction::triggered, m_memo, &widgets::MemoEx::setOrClearBookmark);
+    connect(a.ActGotoBookmatk, &QAction::triggered, m_memo, &widgets::MemoEx::gotoBookmark);
 
-    for (QAction *a :
-         {ActEditUndo, ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll, ActEditFind, ActEditFindAgain,
-          ActEditReplace, ActEditIndent, ActEditUnIndent, ActSetBookmark, ActGotoBookmatk}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
+    for (QAction *action : {a.ActEditUndo, a.ActEditCut, a.ActEditCopy, a.ActEditPaste, a.ActEditSelectAll,
+                            a.ActEditFind, a.ActEditFindAgain, a.ActEditReplace, a.ActEditIndent, a.ActEditUnIndent,
+                            a.ActSetBookmark, a.ActGotoBookmatk}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
     }
 }
 
-void TMDIChild::createMenus()
+void TMDIChild::createMenus(const TChildFrameParts &frame)
 {
-    MIEdit = new QMenu(QStringLiteral("&Edit"), this);
-    MIEdit->addAction(ActEditUndo);
-    MIEdit->addSeparator();
-    MIEdit->addActions({ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll});
-    MIEdit->addSeparator();
-    MIEdit->addAction(m_frame->ActInsertTemplate);
-    MIEdit->addSeparator();
-    MIEdit->addActions({ActEditFind, ActEditFindAgain, ActEditReplace});
-    MIEdit->addSeparator();
-    MIEdit->addActions({ActEditIndent, ActEditUnIndent});
+    m_miEdit = new QMenu(QStringLiteral("&Edit"), this);
+    m_miEdit->addAction(m_actions.ActEditUndo);
+    m_miEdit->addSeparator();
+    m_miEdit->addActions(
+        {m_actions.ActEditCut, m_actions.ActEditCopy, m_actions.ActEditPaste, m_actions.ActEditSelectAll});
+    m_miEdit->addSeparator();
+    m_miEdit->addAction(frame.insertTemplateAction);
+    m_miEdit->addSeparator();
+    m_miEdit->addActions({m_actions.ActEditFind, m_actions.ActEditFindAgain, m_actions.ActEditReplace});
+    m_miEdit->addSeparator();
+    m_miEdit->addActions({m_actions.ActEditIndent, m_actions.ActEditUnIndent});
 
-    EditPopupMenu = new QMenu(this);
-    EditPopupMenu->addAction(m_frame->ActFileClose);
-    EditPopupMenu->addSeparator();
-    EditPopupMenu->addAction(m_frame->ActKeyWordHelp);
-    EditPopupMenu->addSeparator();
-    EditPopupMenu->addAction(ActEditUndo);
-    EditPopupMenu->addSeparator();
-    EditPopupMenu->addActions({ActEditCut, ActEditCopy, ActEditPaste, ActEditSelectAll});
-    EditPopupMenu->addSeparator();
-    EditPopupMenu->addAction(m_frame->ActInsertTemplate);
-    EditPopupMenu->addSeparator();
-    EditPopupMenu->addActions({ActEditIndent, ActEditUnIndent});
-    EditPopupMenu->addSeparator();
-    EditPopupMenu->addActions({ActEditFind, ActEditFindAgain, ActEditReplace});
-    EditPopupMenu->addSeparator();
-    EditPopupMenu->addActions({ActSetBookmark, ActGotoBookmatk});
-    Memo->setPopupMenu(EditPopupMenu);
+    m_editPopupMenu = new QMenu(this);
+    m_editPopupMenu->addAction(frame.closeAction);
+    m_editPopupMenu->addSeparator();
+    m_editPopupMenu->addAction(frame.keywordHelpAction);
+    m_editPopupMenu->addSeparator();
+    m_editPopupMenu->addAction(m_actions.ActEditUndo);
+    m_editPopupMenu->addSeparator();
+    m_editPopupMenu->addActions(
+        {m_actions.ActEditCut, m_actions.ActEditCopy, m_actions.ActEditPaste, m_actions.ActEditSelectAll});
+    m_editPopupMenu->addSeparator();
+    m_editPopupMenu->addAction(frame.insertTemplateAction);
+    m_editPopupMenu->addSeparator();
+    m_editPopupMenu->addActions({m_actions.ActEditIndent, m_actions.ActEditUnIndent});
+    m_editPopupMenu->addSeparator();
+    m_editPopupMenu->addActions({m_actions.ActEditFind, m_actions.ActEditFindAgain, m_actions.ActEditReplace});
+    m_editPopupMenu->addSeparator();
+    m_editPopupMenu->addActions({m_actions.ActSetBookmark, m_actions.ActGotoBookmatk});
+    m_memo->setPopupMenu(m_editPopupMenu);
 }
 
 void TMDIChild::InstallHighlighter()
 {
-    Memo->setGetLineAttr(
+    m_memo->setGetLineAttr(
         [this](QByteArrayView line, int index, widgets::TLineAttr *attrs) { MemoGetLineAttr(line, index, attrs); });
 }
 
 void TMDIChild::MemoGetLineAttr(QByteArrayView line, int, widgets::TLineAttr *attrs) const
 {
-    ::MemoGetLineAttr(line, Styles, attrs);
+    ::MemoGetLineAttr(line, m_styles, attrs);
 }
 
 void TMDIChild::FormCreate()
 {
     m_document.setUnnamed();
     setWindowTitle(FileName());
-    Memo->setCompletionEnabled(true);
-    Styles = TSyntaxStyles(); // a new window's colouring: numbers bold, unlike the settings
-    ActEditUndo->setEnabled(false);
-    ActEditCut->setEnabled(false);
-    ActEditCopy->setEnabled(false);
+    m_memo->setCompletionEnabled(true);
+    m_styles = TSyntaxStyles(); // a new window's colouring: numbers bold, unlike the settings
+    m_actions.ActEditUndo->setEnabled(false);
+    m_actions.ActEditCut->setEnabled(false);
+    m_actions.ActEditCopy->setEnabled(false);
 }
 
 bool TMDIChild::LoadFile(const QString &path)
@@ -185,36 +188,36 @@ bool TMDIChild::LoadFile(const QString &path, platform::RegularFile &file)
     bool ok = true;
     if (TScriptDocument::namesFile(path, file)) {
         QString error;
-        Memo->beginTextLoad(file.size());
+        m_memo->beginTextLoad(file.size());
         ok = m_document.load(
-            file, path, [this](QByteArrayView piece) { Memo->appendLoadedText(piece); }, error);
-        Memo->endTextLoad();
+            file, path, [this](QByteArrayView piece) { m_memo->appendLoadedText(piece); }, error);
+        m_memo->endTextLoad();
         if (!ok) {
-            Memo->clearText();
-            m_frame->LoadErrorBox.show([this, &error] { widgets::dialogs().error(this, error); });
+            m_memo->clearText();
+            m_loadErrorBox->show([this, &error] { widgets::dialogs().error(this, error); });
         }
     } else {
         m_document.setUnnamed();
-        Memo->clearText();
+        m_memo->clearText();
     }
     setWindowTitle(FileName());
-    Memo->clearUndoHistory();
-    Memo->setCaret(0, 0);
-    Memo->setModifiedEx(false);
-    Memo->setFocus();
-    m_frame->UpdateStatusBar();
+    m_memo->clearUndoHistory();
+    m_memo->setCaret(0, 0);
+    m_memo->setModifiedEx(false);
+    m_memo->setFocus();
+    emit statusChanged();
     return ok;
 }
 
 QByteArray TMDIChild::scriptBytes() const
 {
-    return m_document.fileBytes(Memo->textView());
+    return m_document.fileBytes(m_memo->textView());
 }
 
 bool TMDIChild::writeTo(const QString &path)
 {
     QString error;
-    if (!m_document.write(path, Memo->textView(), error)) {
+    if (!m_document.write(path, m_memo->textView(), error)) {
         widgets::dialogs().error(this, error);
         return false;
     }
@@ -227,22 +230,22 @@ bool TMDIChild::Save()
     if (!isUnnamed()) {
         result = writeTo(filePath());
         if (result)
-            Memo->setModifiedEx(false);
+            m_memo->setModifiedEx(false);
     } else {
         result = SaveAs();
     }
     // A write error ends the command where it happened.
     if (saveFailed())
         return false;
-    m_frame->UpdateStatusBar();
-    m_frame->StartRefreshTimer();
+    emit statusChanged();
+    emit saveFinished();
     return result;
 }
 
 bool TMDIChild::SaveAs()
 {
     m_document.forgetFailedSave();
-    m_frame->bringToFront(this);
+    emit frontRequested();
     widgets::FileDialogRequest request;
     request.directory = FileDir();
     request.fileName = FileName();
@@ -258,37 +261,37 @@ bool TMDIChild::SaveAs()
     m_document.setPath(answer.file);
     if (!writeTo(answer.file))
         return false;
-    Memo->setModifiedEx(false);
+    m_memo->setModifiedEx(false);
     setWindowTitle(FileName());
-    m_frame->UpdateStatusBar();
+    emit statusChanged();
     return true;
 }
 
 void TMDIChild::GotoLine(int line)
 {
     // 0 or less is the first line; line - 1 would overflow for the lowest value.
-    Memo->setCaret(0, line > 0 ? line - 1 : 0);
-    Memo->ensureCursorVisible();
+    m_memo->setCaret(0, line > 0 ? line - 1 : 0);
+    m_memo->ensureCursorVisible();
 }
 
 void TMDIChild::ApplySettings(TEditorSettings settings)
 {
-    Memo->setTextAppearance(settings.FontSize, platform::fromWinColor(settings.FontColor),
-                            platform::fromWinColor(settings.Color));
-    Memo->setCompletionEnabled(settings.AutoCompletion);
-    Memo->setAutoIndentEx(settings.AutoIndent);
-    Memo->setBackspaceUnindentsEx(settings.BackspaceUnindents);
-    Memo->setSimpleBeginLine(settings.SimpleBeginLine);
-    Styles = TSyntaxStyles::fromSettings(settings);
-    Memo->recolourAll();
+    m_memo->setTextAppearance(settings.FontSize, platform::fromWinColor(settings.FontColor),
+                              platform::fromWinColor(settings.Color));
+    m_memo->setCompletionEnabled(settings.AutoCompletion);
+    m_memo->setAutoIndentEx(settings.AutoIndent);
+    m_memo->setBackspaceUnindentsEx(settings.BackspaceUnindents);
+    m_memo->setSimpleBeginLine(settings.SimpleBeginLine);
+    m_styles = TSyntaxStyles::fromSettings(settings);
+    m_memo->recolourAll();
 }
 
 bool TMDIChild::FormCloseQuery()
 {
     m_document.forgetFailedSave();
-    if (!Memo->isModifiedEx())
+    if (!m_memo->isModifiedEx())
         return true;
-    m_frame->bringToFront(this);
+    emit frontRequested();
     const QString text = QStringLiteral("Script file '") + FileName()
                        + QStringLiteral("' was changed.\n\rSave it now?");
     switch (widgets::dialogs().confirm(this, text)) {
@@ -307,8 +310,7 @@ void TMDIChild::closeEvent(QCloseEvent *event)
     }
     // FormClose: the window is counted as closing while the frame updates its actions.
     m_closing = true;
-    if (OnEditorClose)
-        OnEditorClose(this);
+    emit closing();
     QMdiSubWindow::closeEvent(event);
 }
 
@@ -316,11 +318,11 @@ bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
 {
     // Delete or Backspace on the one empty line of a loaded file removes that line, though
     // the control's text, empty before and after, does not change.
-    if (watched == Memo && event->type() == QEvent::KeyPress && m_document.emptyLine()) {
+    if (watched == m_memo && event->type() == QEvent::KeyPress && m_document.emptyLine()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && Memo->textView().isEmpty()) {
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_memo->textView().isEmpty()) {
             m_document.textEdited();
-            Memo->setModifiedEx(true);
+            m_memo->setModifiedEx(true);
         }
     }
     return QMdiSubWindow::eventFilter(watched, event);
@@ -328,41 +330,38 @@ bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
 
 void TMDIChild::FormActivate()
 {
-    m_frame->UpdateStatusBar();
+    emit statusChanged();
 }
 
 void TMDIChild::MemoChangeStatus()
 {
-    ActEditUndo->setEnabled(Memo->canUndo());
-    m_frame->UpdateStatusBar();
+    m_actions.ActEditUndo->setEnabled(m_memo->canUndo());
+    emit statusChanged();
 }
 
 void TMDIChild::MemoSelectionChange()
 {
-    const bool selected = Memo->selLength() > 0;
-    ActEditCut->setEnabled(selected);
-    ActEditCopy->setEnabled(selected);
+    const bool selected = m_memo->selLength() > 0;
+    m_actions.ActEditCut->setEnabled(selected);
+    m_actions.ActEditCopy->setEnabled(selected);
 }
 
-void TMDIChild::EditDescription()
+void TMDIChild::EditDescription(TDescriptionDlg &dialog)
 {
-    TDescriptionDlg *dialog = m_frame->DescriptionDlg;
-    if (!dialog)
-        return;
     // Copies: the text may change while the dialog is up.
-    const QString firstLine = Memo->lineString(0);
-    const bool empty = Memo->textView().isEmpty();
-    dialog->SetDescription(header::descriptionOf(firstLine));
-    if (widgets::dialogs().exec(*dialog) != QDialog::Accepted)
+    const QString firstLine = m_memo->lineString(0);
+    const bool empty = m_memo->textView().isEmpty();
+    dialog.SetDescription(header::descriptionOf(firstLine));
+    if (widgets::dialogs().exec(dialog) != QDialog::Accepted)
         return;
-    const QString line = header::headerLine(header::trimmed(dialog->Description));
+    const QString line = header::headerLine(header::trimmed(dialog.Description));
     // Only the first line changes: a header is replaced, or the new line goes in front.
     const QByteArray bytes = platform::cp1252::fromUnicode(line);
     if (header::isHeaderLine(firstLine))
-        Memo->replaceRange(0, Memo->lineEndPos(0), bytes);
+        m_memo->replaceRange(0, m_memo->lineEndPos(0), bytes);
     else
-        Memo->replaceRange(0, 0, empty ? bytes : bytes + "\r\n");
-    Memo->setModifiedEx(true);
+        m_memo->replaceRange(0, 0, empty ? bytes : bytes + "\r\n");
+    m_memo->setModifiedEx(true);
 }
 
 void TMDIChild::PrintScript()
@@ -370,11 +369,11 @@ void TMDIChild::PrintScript()
     // The lines as the file holds them: an empty text is no line at all, unless it is the
     // one empty line its file held.
     QList<QByteArray> lines;
-    if (!Memo->textView().isEmpty() || m_document.emptyLine()) {
-        for (int i = 0; i < Memo->lineCountEx(); ++i)
-            lines << Memo->lineBytes(i);
+    if (!m_memo->textView().isEmpty() || m_document.emptyLine()) {
+        for (int i = 0; i < m_memo->lineCountEx(); ++i)
+            lines << m_memo->lineBytes(i);
     }
-    scriptprinting::PrintScript(this, *ZDLinePrinter, FileName(), lines);
+    scriptprinting::PrintScript(this, *m_linePrinter, FileName(), lines);
 }
 
 void TMDIChild::ActFilePrintExecute()
@@ -389,28 +388,28 @@ void TMDIChild::InsertFile(const QString &path)
         widgets::dialogs().error(this, read.error);
         return;
     }
-    Memo->insertBytes(read.text);
+    m_memo->insertBytes(read.text);
 }
 
 QString TMDIChild::GetWordAtCaret() const
 {
-    return wordAtCaret(Memo->lineString(Memo->caretY()), Memo->caretX());
+    return wordAtCaret(m_memo->lineString(m_memo->caretY()), m_memo->caretX());
 }
 
 void TMDIChild::ActEditFindExecute()
 {
-    if (TSearchReplaceDlg *dialog = m_frame->SearchReplaceDlg)
+    if (TSearchReplaceDlg *dialog = m_searchDialog())
         ScriptSearch(*m_searchText, *dialog, this).ActEditFindExecute();
 }
 
 void TMDIChild::ActEditFindAgainExecute()
 {
-    if (TSearchReplaceDlg *dialog = m_frame->SearchReplaceDlg)
+    if (TSearchReplaceDlg *dialog = m_searchDialog())
         ScriptSearch(*m_searchText, *dialog, this).ActEditFindAgainExecute();
 }
 
 void TMDIChild::ActEditReplaceExecute()
 {
-    if (TSearchReplaceDlg *dialog = m_frame->SearchReplaceDlg)
+    if (TSearchReplaceDlg *dialog = m_searchDialog())
         ScriptSearch(*m_searchText, *dialog, this).ActEditReplaceExecute();
 }

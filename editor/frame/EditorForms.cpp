@@ -79,32 +79,32 @@ QIcon arrangementIcon(std::initializer_list<QRect> windows)
 
 TQVEditorForm::TQVEditorForm(const QString &appDir, QWidget *parent)
     : QMainWindow(parent)
-    , AppDir(withSlash(appDir))
+    , m_appDir(withSlash(appDir))
 {
     setWindowTitle(qv::kEditorTitle);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    MdiArea = new QMdiArea;
-    MdiArea->setBackground(palette().brush(QPalette::Dark));
-    MsgListBox = new QPlainTextEdit;
-    MsgListBox->setReadOnly(true);
+    m_mdiArea = new QMdiArea;
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    m_msgListBox = new QPlainTextEdit;
+    m_msgListBox->setReadOnly(true);
     // A static text: clicking it leaves the keyboard focus in the editor window.
-    MsgListBox->setFocusPolicy(Qt::NoFocus);
-    MsgListBox->setFixedHeight(53);
-    MsgListBox->setFrameShape(QFrame::StyledPanel);
-    MsgListBox->setFrameShadow(QFrame::Sunken);
-    QFont paneFont = MsgListBox->font();
+    m_msgListBox->setFocusPolicy(Qt::NoFocus);
+    m_msgListBox->setFixedHeight(53);
+    m_msgListBox->setFrameShape(QFrame::StyledPanel);
+    m_msgListBox->setFrameShadow(QFrame::Sunken);
+    QFont paneFont = m_msgListBox->font();
     paneFont.setPointSize(8);
-    MsgListBox->setFont(paneFont);
-    QPalette panePalette = MsgListBox->palette();
+    m_msgListBox->setFont(paneFont);
+    QPalette panePalette = m_msgListBox->palette();
     panePalette.setColor(QPalette::Text, QColor(128, 0, 0));
-    MsgListBox->setPalette(panePalette);
+    m_msgListBox->setPalette(panePalette);
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(MdiArea, 1);
-    layout->addWidget(MsgListBox);
+    layout->addWidget(m_mdiArea, 1);
+    layout->addWidget(m_msgListBox);
     setCentralWidget(central);
 
     createActions();
@@ -112,20 +112,20 @@ TQVEditorForm::TQVEditorForm(const QString &appDir, QWidget *parent)
     createToolBar();
     createStatusBar();
 
-    RefreshTimer = new QTimer(this);
-    RefreshTimer->setSingleShot(true);
-    RefreshTimer->setInterval(3000);
-    connect(RefreshTimer, &QTimer::timeout, this, &TQVEditorForm::RefreshTimerTimer);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(3000);
+    connect(m_refreshTimer, &QTimer::timeout, this, &TQVEditorForm::RefreshTimerTimer);
 
-    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TQVEditorForm::subWindowActivated);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &TQVEditorForm::subWindowActivated);
 
-    Endpoint = new platform::WindowEndpoint(this);
-    widgets::activateOnRequest(*Endpoint, this);
-    Endpoint->registerWindow(qv::kEditorFormClass, qv::kEditorTitle);
-    connect(Endpoint, &platform::WindowEndpoint::messageReceived, this, &TQVEditorForm::messageReceived);
+    m_endpoint = new platform::WindowEndpoint(this);
+    widgets::activateOnRequest(*m_endpoint, this);
+    m_endpoint->registerWindow(qv::kEditorFormClass, qv::kEditorTitle);
+    connect(m_endpoint, &platform::WindowEndpoint::messageReceived, this, &TQVEditorForm::messageReceived);
 
     FormCreate();
-    RefreshTimer->start();
+    m_refreshTimer->start();
 }
 
 TQVEditorForm::~TQVEditorForm()
@@ -135,42 +135,42 @@ TQVEditorForm::~TQVEditorForm()
         disconnect(child, nullptr, this, nullptr);
     m_windows.clear();
     // The MDI area outlives this body and reports activations while its windows go.
-    disconnect(MdiArea, nullptr, this, nullptr);
+    disconnect(m_mdiArea, nullptr, this, nullptr);
     FormDestroy();
 }
 
 void TQVEditorForm::FormCreate()
 {
-    LMDSCStarter.setCommand(AppDir + QStringLiteral("qvsc"));
-    LMDSCStarter.setOwner(this);
-    LMDQVStarter.setCommand(AppDir + QStringLiteral("qv"));
-    LMDQVStarter.setOwner(this);
+    m_lmdscStarter.setCommand(m_appDir + QStringLiteral("qvsc"));
+    m_lmdscStarter.setOwner(this);
+    m_lmdqvStarter.setCommand(m_appDir + QStringLiteral("qv"));
+    m_lmdqvStarter.setOwner(this);
     // A file: a folder of that name starts nothing.
-    ActRizoviVedivev->setEnabled(QFileInfo(AppDir + QStringLiteral("qvsc")).isFile());
-    QDir::setCurrent(AppDir);
-    TempDir = AppDir + QStringLiteral("temp/");
-    QDir().mkpath(TempDir);
-    TemplatesDir = AppDir + QStringLiteral("templates/");
-    QDir().mkpath(TemplatesDir);
-    InitialDir = AppDir;
-    LastUsedFiles.clear();
-    LastOpenedFiles.clear();
-    IniFileName = common::chooseSettingsFile(AppDir, QStringLiteral("qvse"), common::primaryScreenWidth());
-    platform::removeWriteLeftovers(AppDir + QStringLiteral("qvse.ini"));
+    m_act.ActRizoviVedivev->setEnabled(QFileInfo(m_appDir + QStringLiteral("qvsc")).isFile());
+    QDir::setCurrent(m_appDir);
+    m_tempDir = m_appDir + QStringLiteral("temp/");
+    QDir().mkpath(m_tempDir);
+    m_templatesDir = m_appDir + QStringLiteral("templates/");
+    QDir().mkpath(m_templatesDir);
+    m_initialDir = m_appDir;
+    m_lastUsedFiles.clear();
+    m_lastOpenedFiles.clear();
+    m_iniFileName = common::chooseSettingsFile(m_appDir, QStringLiteral("qvse"), common::primaryScreenWidth());
+    platform::removeWriteLeftovers(m_appDir + QStringLiteral("qvse.ini"));
     setAcceptDrops(true);
-    CurrentSettings = TEditorSettings{};
-    MinimizeOnRun = false;
-    NextEditorID = 0;
-    AuthorName.clear();
-    AuthorEMail.clear();
+    m_currentSettings = TEditorSettings{};
+    m_minimizeOnRun = false;
+    m_nextEditorID = 0;
+    m_authorName.clear();
+    m_authorEMail.clear();
     LoadSettings();
 }
 
 void TQVEditorForm::FormDestroy()
 {
-    LastUsedFiles.clear();
-    LastOpenedFiles.clear();
-    runprotocol::deleteHandOverFiles(TempDir);
+    m_lastUsedFiles.clear();
+    m_lastOpenedFiles.clear();
+    runprotocol::deleteHandOverFiles(m_tempDir);
 }
 
 // An action of the frame's, enabled or not, that runs handler (nullptr: none) when triggered.
@@ -208,209 +208,217 @@ void TQVEditorForm::createActions()
 void TQVEditorForm::createFileActions()
 {
     const QKeySequence none;
-    ActFileNew = addFrameAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                                QStringLiteral("New|Create a new file"), true, &TQVEditorForm::ActFileNewExecute);
-    ActFileOpen = addFrameAction(QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                                 QStringLiteral("Open|Open a file"), true, &TQVEditorForm::ActFileOpenExecute);
-    ActFileClose = addFrameAction(QStringLiteral("&Close"), none, QStringLiteral("Close|Close current file"), false,
-                                  [this] {
-                                      if (TMDIChild *child = ActiveChild())
-                                          child->close();
-                                  });
-    ActFileSave = addFrameAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                                 QStringLiteral("Save|Save current file"), false, &TQVEditorForm::ActFileSaveExecute);
-    ActFileSaveAs = addFrameAction(QStringLiteral("Save &As..."), none,
-                                   QStringLiteral("Save As|Save current file with different name"), false,
-                                   &TQVEditorForm::ActFileSaveAsExecute);
-    ActFilePrint = addFrameAction(QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                  QStringLiteral("Print|Print the current file"), false,
-                                  &TQVEditorForm::ActFilePrintExecute);
-    ActFileExit = addFrameAction(QStringLiteral("E&xit"), none, QStringLiteral("Exit|Exit application"), true,
-                                 &TQVEditorForm::ActFileExitExecute);
+    m_act.ActFileNew = addFrameAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                      QStringLiteral("New|Create a new file"), true, &TQVEditorForm::ActFileNewExecute);
+    m_act.ActFileOpen = addFrameAction(QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                                       QStringLiteral("Open|Open a file"), true, &TQVEditorForm::ActFileOpenExecute);
+    m_act.ActFileClose = addFrameAction(QStringLiteral("&Close"), none, QStringLiteral("Close|Close current file"),
+                                        false, [this] {
+                                            if (TMDIChild *child = ActiveChild())
+                                                child->close();
+                                        });
+    m_act.ActFileSave = addFrameAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                                       QStringLiteral("Save|Save current file"), false,
+                                       &TQVEditorForm::ActFileSaveExecute);
+    m_act.ActFileSaveAs = addFrameAction(QStringLiteral("Save &As..."), none,
+                                         QStringLiteral("Save As|Save current file with different name"), false,
+                                         &TQVEditorForm::ActFileSaveAsExecute);
+    m_act.ActFilePrint = addFrameAction(QStringLiteral("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                        QStringLiteral("Print|Print the current file"), false,
+                                        &TQVEditorForm::ActFilePrintExecute);
+    m_act.ActFileExit = addFrameAction(QStringLiteral("E&xit"), none, QStringLiteral("Exit|Exit application"), true,
+                                       &TQVEditorForm::ActFileExitExecute);
     // Ctrl+F9's run stands here, before the Edit actions, where the frame has always added it.
-    ActRunScript2 = addFrameAction(QStringLiteral("Run script"), QKeySequence(Qt::CTRL | Qt::Key_F9),
-                                   QStringLiteral("Run|Run current script"), false,
-                                   &TQVEditorForm::ActRunScript2Execute);
+    m_act.ActRunScript2 = addFrameAction(QStringLiteral("Run script"), QKeySequence(Qt::CTRL | Qt::Key_F9),
+                                         QStringLiteral("Run|Run current script"), false,
+                                         &TQVEditorForm::ActRunScript2Execute);
 }
 
 void TQVEditorForm::createEditActions()
 {
     // Undo has no handler of its own: the editor window's Edit menu carries the working one.
-    ActEditUndo = editOnly(
+    m_act.ActEditUndo = editOnly(
         addFrameAction(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
     auto focusedMemo = [] { return qobject_cast<widgets::MemoEx *>(QApplication::focusWidget()); };
-    ActEditCut = editOnly(addFrameAction(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                                         QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), false,
-                                         [focusedMemo] {
-                                             if (widgets::MemoEx *memo = focusedMemo())
-                                                 memo->cutEx();
-                                         }));
-    ActEditCopy = editOnly(addFrameAction(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                                          QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"),
-                                          false, [focusedMemo] {
-                                              if (widgets::MemoEx *memo = focusedMemo())
-                                                  memo->copyEx();
-                                          }));
-    ActEditPaste = editOnly(addFrameAction(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                                           QStringLiteral("Paste|Inserts Clipboard contents"), false, [focusedMemo] {
-                                               if (widgets::MemoEx *memo = focusedMemo())
-                                                   memo->pasteEx();
-                                           }));
+    m_act.ActEditCut = editOnly(addFrameAction(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                                               QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"),
+                                               false, [focusedMemo] {
+                                                   if (widgets::MemoEx *memo = focusedMemo())
+                                                       memo->cutEx();
+                                               }));
+    m_act.ActEditCopy = editOnly(
+        addFrameAction(QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                       QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), false, [focusedMemo] {
+                           if (widgets::MemoEx *memo = focusedMemo())
+                               memo->copyEx();
+                       }));
+    m_act.ActEditPaste = editOnly(addFrameAction(QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                                                 QStringLiteral("Paste|Inserts Clipboard contents"), false,
+                                                 [focusedMemo] {
+                                                     if (widgets::MemoEx *memo = focusedMemo())
+                                                         memo->pasteEx();
+                                                 }));
 }
 
 void TQVEditorForm::createWindowActions()
 {
     const QKeySequence none;
-    WindowCascade1 = addFrameAction(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
-                                    [this] { MdiArea->cascadeSubWindows(); });
-    WindowTileHorizontal1 = addFrameAction(QStringLiteral("Tile &Horizontally"), none,
-                                           QStringLiteral("Tile Horizontally"), false,
-                                           [this] { TileWindows(Qt::Vertical); });
+    m_act.WindowCascade1 = addFrameAction(QStringLiteral("&Cascade"), none, QStringLiteral("Cascade"), false,
+                                          [this] { m_mdiArea->cascadeSubWindows(); });
+    m_act.WindowTileHorizontal1 = addFrameAction(QStringLiteral("Tile &Horizontally"), none,
+                                                 QStringLiteral("Tile Horizontally"), false,
+                                                 [this] { TileWindows(Qt::Vertical); });
     // The area's own tiling would make a grid of three or more windows.
-    WindowTileVertical1 = addFrameAction(QStringLiteral("Tile &Vertically"), none, QStringLiteral("Tile Vertically"),
-                                         false, [this] { TileWindows(Qt::Horizontal); });
-    WindowMinimizeAll1 = addFrameAction(QStringLiteral("&Minimize All"), none, QStringLiteral("Minimize All"), false,
-                                        [this] {
-                                            for (TMDIChild *child : EditorWindows())
-                                                child->showMinimized();
-                                        });
-    WindowArrangeAll1 = addFrameAction(QStringLiteral("&Arrange All"), none, QStringLiteral("Arrange All"), false,
-                                       [this] {
-                                           for (TMDIChild *child : EditorWindows()) {
-                                               if (child->isMinimized())
-                                                   child->showMinimized();
-                                           }
-                                       });
+    m_act.WindowTileVertical1 = addFrameAction(QStringLiteral("Tile &Vertically"), none,
+                                               QStringLiteral("Tile Vertically"), false,
+                                               [this] { TileWindows(Qt::Horizontal); });
+    m_act.WindowMinimizeAll1 = addFrameAction(QStringLiteral("&Minimize All"), none, QStringLiteral("Minimize All"),
+                                              false, [this] {
+                                                  for (TMDIChild *child : EditorWindows())
+                                                      child->showMinimized();
+                                              });
+    m_act.WindowArrangeAll1 = addFrameAction(QStringLiteral("&Arrange All"), none, QStringLiteral("Arrange All"), false,
+                                             [this] {
+                                                 for (TMDIChild *child : EditorWindows()) {
+                                                     if (child->isMinimized())
+                                                         child->showMinimized();
+                                                 }
+                                             });
 }
 
 void TQVEditorForm::createScriptAndHelpActions()
 {
     const QKeySequence none;
-    ActRunScript = addFrameAction(QStringLiteral("Run script"), QKeySequence(Qt::Key_F9),
-                                  QStringLiteral("Run|Run current script"), false, &TQVEditorForm::ActRunScriptExecute);
-    ActTerminateScript = addFrameAction(QStringLiteral("Terminate Script"), QKeySequence(Qt::CTRL | Qt::Key_F2),
-                                        QStringLiteral("Terminate|Terminate a running script"), false,
-                                        &TQVEditorForm::ActTerminateScriptExecute);
-    ActFileCloseAll = addFrameAction(QStringLiteral("Close All"), none, QStringLiteral("Close All|Close all files"),
-                                     false, &TQVEditorForm::ActFileCloseAllExecute);
-    ActScriptDescription = addFrameAction(QStringLiteral("Insert/Edit Script Description..."), none,
-                                          QStringLiteral("Insert/Edit Script Description"), false,
-                                          &TQVEditorForm::ActScriptDescriptionExecute);
-    ActScriptReference = addFrameAction(QStringLiteral("Scripting Language &Reference"), QKeySequence(Qt::Key_F1),
-                                        QStringLiteral("Scripting Language Reference"), true,
-                                        &TQVEditorForm::ActScriptReferenceExecute);
-    ActAbout = addFrameAction(QStringLiteral("&About"), none, QString(), true, &TQVEditorForm::ActAboutExecute);
-    ActScriptReferenceIndex = addFrameAction(QStringLiteral("Scripting Language Reference &Index"), none, QString(),
-                                             true, &TQVEditorForm::ActScriptReferenceIndexExecute);
-    ActKeyWordHelp = addFrameAction(QStringLiteral("&Keyword Help"), QKeySequence(Qt::CTRL | Qt::Key_F1), QString(),
-                                    false, &TQVEditorForm::ActKeyWordHelpExecute);
-    ActEditorSettings = addFrameAction(QStringLiteral("&Editor Settings"), QKeySequence(Qt::Key_F10),
-                                       QStringLiteral("Editor Settings"), true,
-                                       &TQVEditorForm::ActEditorSettingsExecute);
-    ActInsertFromFile = addFrameAction(QStringLiteral("Insert From &File"), none, QString(), false,
-                                       &TQVEditorForm::ActInsertFromFileExecute);
-    ActInsertTemplate = addFrameAction(QStringLiteral("Insert &Template"), QKeySequence(Qt::CTRL | Qt::Key_T),
-                                       QString(), false, &TQVEditorForm::ActInsertTemplateExecute);
-    ActSendMail = addFrameAction(QStringLiteral("Send To Torvane Website"), none,
-                                 QStringLiteral("Send To Torvane Website"), false, &TQVEditorForm::ActSendMailExecute);
-    ActInternet = addFrameAction(QStringLiteral("ActInternet"), none, QString(), true,
-                                 &TQVEditorForm::ActInternetExecute);
-    ActInternet->setToolTip(addresses::connectToolTip(addresses::kScriptingPage));
-    ActRizoviVedivev = addFrameAction(QStringLiteral("Rizovi Vedivev"), QKeySequence(Qt::Key_F6),
-                                      QStringLiteral("Rizovi Vedivev"), false, &TQVEditorForm::ActRizoviVedivevExecute);
+    m_act.ActRunScript = addFrameAction(QStringLiteral("Run script"), QKeySequence(Qt::Key_F9),
+                                        QStringLiteral("Run|Run current script"), false,
+                                        &TQVEditorForm::ActRunScriptExecute);
+    m_act.ActTerminateScript = addFrameAction(QStringLiteral("Terminate Script"), QKeySequence(Qt::CTRL | Qt::Key_F2),
+                                              QStringLiteral("Terminate|Terminate a running script"), false,
+                                              &TQVEditorForm::ActTerminateScriptExecute);
+    m_act.ActFileCloseAll = addFrameAction(QStringLiteral("Close All"), none,
+                                           QStringLiteral("Close All|Close all files"), false,
+                                           &TQVEditorForm::ActFileCloseAllExecute);
+    m_act.ActScriptDescription = addFrameAction(QStringLiteral("Insert/Edit Script Description..."), none,
+                                                QStringLiteral("Insert/Edit Script Description"), false,
+                                                &TQVEditorForm::ActScriptDescriptionExecute);
+    m_act.ActScriptReference = addFrameAction(QStringLiteral("Scripting Language &Reference"), QKeySequence(Qt::Key_F1),
+                                              QStringLiteral("Scripting Language Reference"), true,
+                                              &TQVEditorForm::ActScriptReferenceExecute);
+    m_act.ActAbout = addFrameAction(QStringLiteral("&About"), none, QString(), true, &TQVEditorForm::ActAboutExecute);
+    m_act.ActScriptReferenceIndex = addFrameAction(QStringLiteral("Scripting Language Reference &Index"), none,
+                                                   QString(), true, &TQVEditorForm::ActScriptReferenceIndexExecute);
+    m_act.ActKeyWordHelp = addFrameAction(QStringLiteral("&Keyword Help"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+                                          QString(), false, &TQVEditorForm::ActKeyWordHelpExecute);
+    m_act.ActEditorSettings = addFrameAction(QStringLiteral("&Editor Settings"), QKeySequence(Qt::Key_F10),
+                                             QStringLiteral("Editor Settings"), true,
+                                             &TQVEditorForm::ActEditorSettingsExecute);
+    m_act.ActInsertFromFile = addFrameAction(QStringLiteral("Insert From &File"), none, QString(), false,
+                                             &TQVEditorForm::ActInsertFromFileExecute);
+    m_act.ActInsertTemplate = addFrameAction(QStringLiteral("Insert &Template"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                                             QString(), false, &TQVEditorForm::ActInsertTemplateExecute);
+    m_act.ActSendMail = addFrameAction(QStringLiteral("Send To Torvane Website"), none,
+                                       QStringLiteral("Send To Torvane Website"), false,
+                                       &TQVEditorForm::ActSendMailExecute);
+    m_act.ActInternet = addFrameAction(QStringLiteral("ActInternet"), none, QString(), true,
+                                       &TQVEditorForm::ActInternetExecute);
+    m_act.ActInternet->setToolTip(addresses::connectToolTip(addresses::kScriptingPage));
+    m_act.ActRizoviVedivev = addFrameAction(QStringLiteral("Rizovi Vedivev"), QKeySequence(Qt::Key_F6),
+                                            QStringLiteral("Rizovi Vedivev"), false,
+                                            &TQVEditorForm::ActRizoviVedivevExecute);
 }
 
 void TQVEditorForm::setActionIcons()
 {
     QStyle *st = style();
-    ActFileNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    ActFileOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    ActFileSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    WindowCascade1->setIcon(arrangementIcon({QRect(0, 0, 11, 9), QRect(2, 3, 11, 9), QRect(4, 6, 11, 9)}));
-    WindowTileHorizontal1->setIcon(arrangementIcon({QRect(1, 1, 14, 7), QRect(1, 8, 14, 7)}));
-    WindowTileVertical1->setIcon(arrangementIcon({QRect(1, 1, 7, 14), QRect(8, 1, 7, 14)}));
-    ActEditorSettings->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ActRunScript->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
-    ActRizoviVedivev->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
-    ActInternet->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
-    ActScriptReference->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
-    ActFileExit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    m_act.ActFileNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    m_act.ActFileOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    m_act.ActFileSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    m_act.WindowCascade1->setIcon(arrangementIcon({QRect(0, 0, 11, 9), QRect(2, 3, 11, 9), QRect(4, 6, 11, 9)}));
+    m_act.WindowTileHorizontal1->setIcon(arrangementIcon({QRect(1, 1, 14, 7), QRect(1, 8, 14, 7)}));
+    m_act.WindowTileVertical1->setIcon(arrangementIcon({QRect(1, 1, 7, 14), QRect(8, 1, 7, 14)}));
+    m_act.ActEditorSettings->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_act.ActRunScript->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    m_act.ActRizoviVedivev->setIcon(st->standardIcon(QStyle::SP_DirOpenIcon));
+    m_act.ActInternet->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
+    m_act.ActScriptReference->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+    m_act.ActFileExit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
 }
 
 QList<QAction *> TQVEditorForm::documentActions() const
 {
-    return {ActFileSave,    ActFileSaveAs, ActFileCloseAll,    ActFilePrint,
-            ActRunScript,   ActRunScript2, ActTerminateScript, ActScriptDescription,
-            ActKeyWordHelp, ActSendMail,   ActInsertFromFile,  ActInsertTemplate};
+    return {m_act.ActFileSave,    m_act.ActFileSaveAs, m_act.ActFileCloseAll,    m_act.ActFilePrint,
+            m_act.ActRunScript,   m_act.ActRunScript2, m_act.ActTerminateScript, m_act.ActScriptDescription,
+            m_act.ActKeyWordHelp, m_act.ActSendMail,   m_act.ActInsertFromFile,  m_act.ActInsertTemplate};
 }
 
 void TQVEditorForm::createMenus()
 {
     QMenuBar *bar = menuBar();
-    MIFile = bar->addMenu(QStringLiteral("&File"));
-    MIFile->setToolTip(QStringLiteral("File related commands"));
-    MIFile->addAction(ActFileNew);
-    MIFile->addAction(ActFileOpen);
-    MIFileReopen = MIFile->addMenu(QStringLiteral("&Reopen"));
-    MIFileReopen->addAction(QStringLiteral("FileName"));
-    MIFile->addAction(ActInsertFromFile);
-    MIFile->addSeparator();
-    MIFile->addAction(ActSendMail);
-    MIFile->addSeparator();
-    MIFile->addAction(ActFileClose);
-    MIFile->addAction(ActFileCloseAll);
-    MIFile->addSeparator();
-    MIFile->addAction(ActFileSave);
-    MIFile->addAction(ActFileSaveAs);
-    MIFile->addSeparator();
-    MIFile->addAction(ActFilePrint);
-    MIFile->addSeparator();
-    MIFile->addAction(ActEditorSettings);
-    MIFile->addSeparator();
-    MIFile->addAction(ActFileExit);
-    connect(MIFile, &QMenu::aboutToShow, this, &TQVEditorForm::MIFileClick);
+    m_menus.MIFile = bar->addMenu(QStringLiteral("&File"));
+    m_menus.MIFile->setToolTip(QStringLiteral("File related commands"));
+    m_menus.MIFile->addAction(m_act.ActFileNew);
+    m_menus.MIFile->addAction(m_act.ActFileOpen);
+    m_menus.MIFileReopen = m_menus.MIFile->addMenu(QStringLiteral("&Reopen"));
+    m_menus.MIFileReopen->addAction(QStringLiteral("FileName"));
+    m_menus.MIFile->addAction(m_act.ActInsertFromFile);
+    m_menus.MIFile->addSeparator();
+    m_menus.MIFile->addAction(m_act.ActSendMail);
+    m_menus.MIFile->addSeparator();
+    m_menus.MIFile->addAction(m_act.ActFileClose);
+    m_menus.MIFile->addAction(m_act.ActFileCloseAll);
+    m_menus.MIFile->addSeparator();
+    m_menus.MIFile->addAction(m_act.ActFileSave);
+    m_menus.MIFile->addAction(m_act.ActFileSaveAs);
+    m_menus.MIFile->addSeparator();
+    m_menus.MIFile->addAction(m_act.ActFilePrint);
+    m_menus.MIFile->addSeparator();
+    m_menus.MIFile->addAction(m_act.ActEditorSettings);
+    m_menus.MIFile->addSeparator();
+    m_menus.MIFile->addAction(m_act.ActFileExit);
+    connect(m_menus.MIFile, &QMenu::aboutToShow, this, &TQVEditorForm::MIFileClick);
 
-    MIEdit = bar->addMenu(QStringLiteral("&Edit"));
-    MIEdit->setToolTip(QStringLiteral("Edit commands"));
-    MIEdit->addActions({ActEditUndo, ActEditCut, ActEditCopy, ActEditPaste});
-    m_shownEditMenu = MIEdit;
+    m_menus.MIEdit = bar->addMenu(QStringLiteral("&Edit"));
+    m_menus.MIEdit->setToolTip(QStringLiteral("Edit commands"));
+    m_menus.MIEdit->addActions({m_act.ActEditUndo, m_act.ActEditCut, m_act.ActEditCopy, m_act.ActEditPaste});
+    m_shownEditMenu = m_menus.MIEdit;
     // The clipboard actions follow the focused control, as the platform's standard ones do.
-    connect(MIEdit, &QMenu::aboutToShow, this, [this] {
+    connect(m_menus.MIEdit, &QMenu::aboutToShow, this, [this] {
         auto *memo = qobject_cast<widgets::MemoEx *>(QApplication::focusWidget());
         const bool selected = memo && memo->selLength() > 0;
-        ActEditCut->setEnabled(selected);
-        ActEditCopy->setEnabled(selected);
-        ActEditPaste->setEnabled(memo && !QApplication::clipboard()->text().isEmpty());
+        m_act.ActEditCut->setEnabled(selected);
+        m_act.ActEditCopy->setEnabled(selected);
+        m_act.ActEditPaste->setEnabled(memo && !QApplication::clipboard()->text().isEmpty());
     });
 
-    MIScript = bar->addMenu(QStringLiteral("&Script"));
-    MIScript->addAction(ActRunScript);
-    MIScript->addAction(ActTerminateScript);
-    MIScript->addSeparator();
-    MIScript->addAction(ActScriptDescription);
-    MIScript->addSeparator();
-    MIScript->addAction(ActRizoviVedivev);
+    m_menus.MIScript = bar->addMenu(QStringLiteral("&Script"));
+    m_menus.MIScript->addAction(m_act.ActRunScript);
+    m_menus.MIScript->addAction(m_act.ActTerminateScript);
+    m_menus.MIScript->addSeparator();
+    m_menus.MIScript->addAction(m_act.ActScriptDescription);
+    m_menus.MIScript->addSeparator();
+    m_menus.MIScript->addAction(m_act.ActRizoviVedivev);
 
-    MIWindow = bar->addMenu(QStringLiteral("&Window"));
-    MIWindow->setToolTip(QStringLiteral("Window related commands"));
-    connect(MIWindow, &QMenu::aboutToShow, this, &TQVEditorForm::rebuildWindowMenu);
+    m_menus.MIWindow = bar->addMenu(QStringLiteral("&Window"));
+    m_menus.MIWindow->setToolTip(QStringLiteral("Window related commands"));
+    connect(m_menus.MIWindow, &QMenu::aboutToShow, this, &TQVEditorForm::rebuildWindowMenu);
     rebuildWindowMenu();
 
-    MIHelp = bar->addMenu(QStringLiteral("&Help"));
-    MIHelp->setToolTip(QStringLiteral("Help"));
-    MIHelp->addAction(ActScriptReference);
-    MIHelp->addAction(ActScriptReferenceIndex);
-    MIHelp->addSeparator();
-    MIHelp->addAction(ActKeyWordHelp);
-    MIHelp->addSeparator();
-    MIHelp->addAction(ActAbout);
+    m_menus.MIHelp = bar->addMenu(QStringLiteral("&Help"));
+    m_menus.MIHelp->setToolTip(QStringLiteral("Help"));
+    m_menus.MIHelp->addAction(m_act.ActScriptReference);
+    m_menus.MIHelp->addAction(m_act.ActScriptReferenceIndex);
+    m_menus.MIHelp->addSeparator();
+    m_menus.MIHelp->addAction(m_act.ActKeyWordHelp);
+    m_menus.MIHelp->addSeparator();
+    m_menus.MIHelp->addAction(m_act.ActAbout);
 }
 
 void TQVEditorForm::rebuildWindowMenu()
 {
-    MIWindow->clear();
-    MIWindow->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1});
-    const QList<QMdiSubWindow *> windows = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    m_menus.MIWindow->clear();
+    m_menus.MIWindow->addActions(
+        {m_act.WindowCascade1, m_act.WindowTileHorizontal1, m_act.WindowTileVertical1, m_act.WindowMinimizeAll1});
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
     bool first = true;
     int number = 1;
     for (QMdiSubWindow *w : windows) {
@@ -418,10 +426,10 @@ void TQVEditorForm::rebuildWindowMenu()
         if (!child || child->isClosing())
             continue;
         if (first) {
-            MIWindow->addSeparator();
+            m_menus.MIWindow->addSeparator();
             first = false;
         }
-        QAction *item = MIWindow->addAction(QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
+        QAction *item = m_menus.MIWindow->addAction(QStringLiteral("&%1 %2").arg(number++).arg(child->windowTitle()));
         item->setCheckable(true);
         item->setChecked(child == ActiveChild());
         connect(item, &QAction::triggered, this, [this, child] {
@@ -433,21 +441,21 @@ void TQVEditorForm::rebuildWindowMenu()
 
 void TQVEditorForm::createToolBar()
 {
-    ToolBar = addToolBar(QStringLiteral("ToolBar"));
-    ToolBar->setMovable(false);
-    ToolBar->setFixedHeight(30);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar->addActions({ActFileNew, ActFileOpen, ActFileSave});
-    ToolBar->addSeparator();
-    ToolBar->addSeparator();
-    ToolBar->addActions({WindowCascade1, WindowTileHorizontal1, WindowTileVertical1});
-    ToolBar->addSeparator();
-    ToolBar->addSeparator();
-    ToolBar->addAction(ActEditorSettings);
-    ToolBar->addSeparator();
-    ToolBar->addAction(ActRunScript);
-    ToolBar->addSeparator();
-    ToolBar->addActions({ActRizoviVedivev, ActInternet, ActScriptReference, ActFileExit});
+    m_toolBar = addToolBar(QStringLiteral("ToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFixedHeight(30);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->addActions({m_act.ActFileNew, m_act.ActFileOpen, m_act.ActFileSave});
+    m_toolBar->addSeparator();
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({m_act.WindowCascade1, m_act.WindowTileHorizontal1, m_act.WindowTileVertical1});
+    m_toolBar->addSeparator();
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_act.ActEditorSettings);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_act.ActRunScript);
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({m_act.ActRizoviVedivev, m_act.ActInternet, m_act.ActScriptReference, m_act.ActFileExit});
 }
 
 void TQVEditorForm::createStatusBar()
@@ -461,7 +469,7 @@ void TQVEditorForm::createStatusBar()
         panel->setFrameShadow(QFrame::Sunken);
         panel->setAlignment(i < 4 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
         bar->addWidget(panel);
-        StatusPanels[i] = panel;
+        m_statusPanels[i] = panel;
     }
 }
 
@@ -471,13 +479,13 @@ EditorIniValues TQVEditorForm::iniValues() const
 {
     EditorIniValues v;
     v.position = QRect(x(), y(), width(), height());
-    v.initialDir = InitialDir;
-    v.lastOpenedFiles = LastOpenedFiles;
-    v.lastUsedFiles = LastUsedFiles;
-    v.settings = CurrentSettings;
-    v.minimizeOnRun = MinimizeOnRun;
-    v.authorName = AuthorName;
-    v.authorEMail = AuthorEMail;
+    v.initialDir = m_initialDir;
+    v.lastOpenedFiles = m_lastOpenedFiles;
+    v.lastUsedFiles = m_lastUsedFiles;
+    v.settings = m_currentSettings;
+    v.minimizeOnRun = m_minimizeOnRun;
+    v.authorName = m_authorName;
+    v.authorEMail = m_authorEMail;
     return v;
 }
 
@@ -485,27 +493,27 @@ void TQVEditorForm::LoadSettings()
 {
     // The frame's values stand for keys the file lacks; the lists are read whole.
     EditorIniValues v = iniValues();
-    const platform::IniFile ini(IniFileName);
+    const platform::IniFile ini(m_iniFileName);
     editorini::load(ini, v);
     // Missing keys read as the frame's own bounds, which stay the system's choice.
     if (v.position.topLeft() != pos())
         move(v.position.topLeft());
     if (v.position.size() != size())
         resize(v.position.size());
-    InitialDir = v.initialDir;
-    LastOpenedFiles = v.lastOpenedFiles;
-    LastUsedFiles = v.lastUsedFiles;
-    CurrentSettings = v.settings;
-    MinimizeOnRun = v.minimizeOnRun;
-    AuthorName = v.authorName;
-    AuthorEMail = v.authorEMail;
+    m_initialDir = v.initialDir;
+    m_lastOpenedFiles = v.lastOpenedFiles;
+    m_lastUsedFiles = v.lastUsedFiles;
+    m_currentSettings = v.settings;
+    m_minimizeOnRun = v.minimizeOnRun;
+    m_authorName = v.authorName;
+    m_authorEMail = v.authorEMail;
 }
 
 bool TQVEditorForm::SaveSettings()
 {
-    IniFileName = AppDir + QStringLiteral("qvse.ini");
+    m_iniFileName = m_appDir + QStringLiteral("qvse.ini");
     try {
-        platform::IniFile ini(IniFileName);
+        platform::IniFile ini(m_iniFileName);
         editorini::save(ini, iniValues());
     } catch (const platform::IniWriteError &e) {
         widgets::dialogs().error(this, e.message());
@@ -518,24 +526,24 @@ bool TQVEditorForm::SaveSettings()
 
 void TQVEditorForm::CreateDialogs()
 {
-    AboutBox = new TAboutBox(this);
+    m_aboutBox = new TAboutBox(this);
     // The settings dialog edits each class's style through the style dialog it is given.
-    StyleDlg = new TStyleDlg(this);
-    EditorSettingsDlg = new TEditorSettingsDlg(*StyleDlg, this);
-    InsertTemplateDlg = new TInsertTemplateDlg(this);
-    SendScriptDlg = new TSendScriptDlg(this);
-    DescriptionDlg = new TDescriptionDlg(this);
+    m_styleDlg = new TStyleDlg(this);
+    m_editorSettingsDlg = new TEditorSettingsDlg(*m_styleDlg, this);
+    m_insertTemplateDlg = new TInsertTemplateDlg(this);
+    m_sendScriptDlg = new TSendScriptDlg(this);
+    m_descriptionDlg = new TDescriptionDlg(this);
 }
 
 void TQVEditorForm::CreateSearchDialog()
 {
-    SearchReplaceDlg = new TSearchReplaceDlg(this);
+    m_searchReplaceDlg = new TSearchReplaceDlg(this);
 }
 
 void TQVEditorForm::ReopenLastOpenedFiles()
 {
-    for (qsizetype i = LastOpenedFiles.size() - 1; i >= 0; --i) {
-        const QString path = LastOpenedFiles[i];
+    for (qsizetype i = m_lastOpenedFiles.size() - 1; i >= 0; --i) {
+        const QString path = m_lastOpenedFiles[i];
         if (!path.isEmpty())
             OpenFile(path, OpenIf::FileExists);
     }
@@ -543,7 +551,7 @@ void TQVEditorForm::ReopenLastOpenedFiles()
 
 void TQVEditorForm::OpenCommandLineFile(const QStringList &arguments)
 {
-    const QString path = openrequests::commandLinePath(arguments, AppDir, QDir::currentPath());
+    const QString path = openrequests::commandLinePath(arguments, m_appDir, QDir::currentPath());
     if (!path.isEmpty())
         OpenFile(path, OpenIf::FileExists);
 }
@@ -565,7 +573,7 @@ void TQVEditorForm::TileWindows(Qt::Orientation orientation)
     const QList<TMDIChild *> list = EditorWindows();
     if (list.isEmpty())
         return;
-    const QRect area = MdiArea->viewport()->rect();
+    const QRect area = m_mdiArea->viewport()->rect();
     const int n = static_cast<int>(list.size());
     int at = 0;
     for (TMDIChild *child : list) {
@@ -604,9 +612,9 @@ void TQVEditorForm::bringToFront(TMDIChild *child)
 {
     moveToFront(child);
     child->show();
-    MdiArea->setActiveSubWindow(child);
-    showEditMenu(child->MIEdit);
-    child->Memo->setFocus();
+    m_mdiArea->setActiveSubWindow(child);
+    showEditMenu(child->MIEdit());
+    child->Memo()->setFocus();
 }
 
 void TQVEditorForm::showEditMenu(QMenu *menu)
@@ -614,11 +622,11 @@ void TQVEditorForm::showEditMenu(QMenu *menu)
     if (menu == m_shownEditMenu)
         return;
     QMenuBar *bar = menuBar();
-    bar->insertMenu(MIScript->menuAction(), menu);
+    bar->insertMenu(m_menus.MIScript->menuAction(), menu);
     if (m_shownEditMenu)
         bar->removeAction(m_shownEditMenu->menuAction());
     m_shownEditMenu = menu;
-    m_shownEditMenuOwner = menu == MIEdit ? nullptr : menu->parent();
+    m_shownEditMenuOwner = menu == m_menus.MIEdit ? nullptr : menu->parent();
 }
 
 void TQVEditorForm::subWindowActivated(QMdiSubWindow *window)
@@ -627,7 +635,7 @@ void TQVEditorForm::subWindowActivated(QMdiSubWindow *window)
     if (!child || !m_windows.contains(child) || child->isClosing())
         return;
     moveToFront(child);
-    showEditMenu(child->MIEdit);
+    showEditMenu(child->MIEdit());
     child->FormActivate();
 }
 
@@ -647,16 +655,16 @@ void TQVEditorForm::childDestroyed(QObject *object)
         m_shownEditMenuOwner = nullptr;
     }
     if (TMDIChild *next = ActiveChild())
-        showEditMenu(next->MIEdit);
+        showEditMenu(next->MIEdit());
     else
-        showEditMenu(MIEdit);
+        showEditMenu(m_menus.MIEdit);
 }
 
 int TQVEditorForm::IndexOfEditorID(int32_t id) const
 {
     const QList<TMDIChild *> list = EditorWindows();
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i]->EditorID == id)
+        if (list[i]->EditorID() == id)
             return static_cast<int>(i);
     }
     return -1;
@@ -665,12 +673,26 @@ int TQVEditorForm::IndexOfEditorID(int32_t id) const
 void TQVEditorForm::setDocumentActionsEnabled(bool on, bool withPrint)
 {
     for (QAction *action : documentActions()) {
-        if (action != ActFilePrint || withPrint)
+        if (action != m_act.ActFilePrint || withPrint)
             action->setEnabled(on);
     }
-    for (QAction *action : {ActFileClose, WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
-                            WindowMinimizeAll1, WindowArrangeAll1})
+    for (QAction *action : {m_act.ActFileClose, m_act.WindowCascade1, m_act.WindowTileHorizontal1,
+                            m_act.WindowTileVertical1, m_act.WindowMinimizeAll1, m_act.WindowArrangeAll1})
         action->setEnabled(on);
+}
+
+TChildFrameParts TQVEditorForm::childFrameParts()
+{
+    TChildFrameParts parts;
+    parts.appDir = m_appDir;
+    parts.closeAction = m_act.ActFileClose;
+    parts.keywordHelpAction = m_act.ActKeyWordHelp;
+    parts.insertTemplateAction = m_act.ActInsertTemplate;
+    for (const QAction *action : actions())
+        parts.frameKeys << action->shortcut();
+    parts.loadErrorBox = &m_loadErrorBox;
+    parts.searchDialog = [this] { return m_searchReplaceDlg; };
+    return parts;
 }
 
 bool TQVEditorForm::OpenFile(const QString &name, OpenIf when)
@@ -692,34 +714,39 @@ bool TQVEditorForm::OpenFile(const QString &name, OpenIf when)
     }
     setDocumentActionsEnabled(true, false);
     if (EditorWindows().size() >= kMaxEditorWindows) {
-        LimitBox.show([this] {
+        m_limitBox.show([this] {
             widgets::dialogs().message(this, QStringLiteral("The maximal number of editor windows was reached."));
         });
         return true;
     }
-    auto *child = new TMDIChild(this, AppDir);
-    MdiArea->addSubWindow(child);
+    auto *child = new TMDIChild(childFrameParts());
+    m_mdiArea->addSubWindow(child);
     m_windows.prepend(child);
     connect(child, &QObject::destroyed, this, &TQVEditorForm::childDestroyed);
+    connect(child, &TMDIChild::statusChanged, this, &TQVEditorForm::UpdateStatusBar);
+    connect(child, &TMDIChild::frontRequested, this, [this, child] { bringToFront(child); });
+    connect(child, &TMDIChild::runRequested, this, &TQVEditorForm::ActRunScriptExecute);
+    connect(child, &TMDIChild::saveFinished, this, &TQVEditorForm::StartRefreshTimer);
     child->showMaximized();
-    child->OnEditorClose = [this](TMDIChild *) { UpdateActions(); };
+    // A closing window no longer counts for the document actions.
+    connect(child, &TMDIChild::closing, this, &TQVEditorForm::UpdateActions);
     if (!child->LoadFile(name, file)) {
         // A file that could not be read leaves no window behind.
         child->close();
         return false;
     }
-    child->EditorID = NextEditorID;
-    child->ApplySettings(CurrentSettings);
-    ++NextEditorID;
+    child->setEditorID(m_nextEditorID);
+    child->ApplySettings(m_currentSettings);
+    ++m_nextEditorID;
     bringToFront(child);
     UpdateStatusBar();
-    ActFilePrint->setEnabled(true);
+    m_act.ActFilePrint->setEnabled(true);
     return true;
 }
 
 void TQVEditorForm::AddLastUsedFile(const QString &path)
 {
-    recentfiles::add(LastUsedFiles, path);
+    recentfiles::add(m_lastUsedFiles, path);
 }
 
 void TQVEditorForm::UpdateStatusBar()
@@ -727,10 +754,10 @@ void TQVEditorForm::UpdateStatusBar()
     TMDIChild *child = ActiveChild();
     if (!child)
         return;
-    widgets::MemoEx *memo = child->Memo;
-    StatusPanels[0]->setText(QStringLiteral("%1: %2").arg(memo->caretX() + 1).arg(memo->caretY() + 1));
-    StatusPanels[1]->setText(memo->isModifiedEx() ? QStringLiteral("*") : QString());
-    StatusPanels[2]->setText(memo->insertMode() ? QStringLiteral("INS") : QStringLiteral("OVR"));
+    widgets::MemoEx *memo = child->Memo();
+    m_statusPanels[0]->setText(QStringLiteral("%1: %2").arg(memo->caretX() + 1).arg(memo->caretY() + 1));
+    m_statusPanels[1]->setText(memo->isModifiedEx() ? QStringLiteral("*") : QString());
+    m_statusPanels[2]->setText(memo->insertMode() ? QStringLiteral("INS") : QStringLiteral("OVR"));
 }
 
 void TQVEditorForm::UpdateActions()
@@ -763,23 +790,24 @@ widgets::FileDialogResult TQVEditorForm::RunOpenDialog(const QString &directory)
 
 void TQVEditorForm::ActFileOpenExecute()
 {
-    m_openDialogDir = InitialDir;
-    const widgets::FileDialogResult result = RunOpenDialog(InitialDir);
+    m_openDialogDir = m_initialDir;
+    const widgets::FileDialogResult result = RunOpenDialog(m_initialDir);
     if (!result.accepted || result.file.isEmpty())
         return;
     if (!OpenFile(result.file))
         return;
     AddLastUsedFile(result.file);
-    InitialDir = platform::folderPart(result.file);
+    m_initialDir = platform::folderPart(result.file);
 }
 
 void TQVEditorForm::MIFileClick()
 {
-    MIFileReopen->setEnabled(!LastUsedFiles.isEmpty());
-    MIFileReopen->clear();
-    for (qsizetype i = 0; i < LastUsedFiles.size(); ++i) {
+    m_menus.MIFileReopen->setEnabled(!m_lastUsedFiles.isEmpty());
+    m_menus.MIFileReopen->clear();
+    for (qsizetype i = 0; i < m_lastUsedFiles.size(); ++i) {
         const int tag = static_cast<int>(i);
-        QAction *item = MIFileReopen->addAction(recentfiles::reopenCaption(tag, LastUsedFiles[i], InitialDir));
+        QAction *item = m_menus.MIFileReopen->addAction(
+            recentfiles::reopenCaption(tag, m_lastUsedFiles[i], m_initialDir));
         item->setData(tag);
         connect(item, &QAction::triggered, this, [this, tag] { MIFileReopenReopenClick(tag); });
     }
@@ -787,9 +815,9 @@ void TQVEditorForm::MIFileClick()
 
 void TQVEditorForm::MIFileReopenReopenClick(int tag)
 {
-    if (tag < 0 || tag >= LastUsedFiles.size())
+    if (tag < 0 || tag >= m_lastUsedFiles.size())
         return;
-    const QString path = LastUsedFiles[tag];
+    const QString path = m_lastUsedFiles[tag];
     if (!path.isEmpty())
         OpenFile(path, OpenIf::FileExists);
 }
@@ -879,13 +907,13 @@ void TQVEditorForm::closeEvent(QCloseEvent *event)
 
 void TQVEditorForm::FormClose()
 {
-    LastOpenedFiles.clear();
+    m_lastOpenedFiles.clear();
     for (TMDIChild *child : EditorWindows()) {
         if (!child->isUnnamed())
-            LastOpenedFiles << child->filePath();
+            m_lastOpenedFiles << child->filePath();
     }
     // A settings file that cannot be written has been reported; the exit goes on, so a
     // read-only program folder never keeps the user from quitting.
     SaveSettings();
-    RefreshTimer->stop();
+    m_refreshTimer->stop();
 }

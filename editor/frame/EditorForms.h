@@ -31,64 +31,14 @@ class TStyleDlg;
 class TSearchReplaceDlg;
 class TSendScriptDlg;
 class TMDIChild;
+struct TChildFrameParts;
 
 namespace platform {
 class WindowEndpoint;
 }
 
-// The editor's frame window: menus, tool bar, status bar, message pane and the editor
-// windows. Tests build it with a program folder of their own.
-class TQVEditorForm : public QMainWindow {
-    Q_OBJECT
-public:
-    static constexpr int kMaxEditorWindows = 16;
-
-    explicit TQVEditorForm(const QString &appDir, QWidget *parent = nullptr);
-    ~TQVEditorForm() override;
-
-    // Fields, in their declared order.
-    QString InitialDir;
-    QString IniFileName;
-    QString AppDir;
-    QString TempDir;
-    QString TemplatesDir;
-    QString AuthorName;
-    QString AuthorEMail;
-    QStringList LastOpenedFiles;
-    QStringList LastUsedFiles;
-    int32_t NextEditorID = 0;
-    bool MinimizeOnRun = false;
-    TEditorSettings CurrentSettings;
-    // The window-limit message and the error box of a file that cannot be loaded, each shown
-    // one at a time: a request handled in the box's event loop shows no second one.
-    widgets::OneBoxAtATime LimitBox;
-    widgets::OneBoxAtATime LoadErrorBox;
-
-    // Components.
-    QMdiArea *MdiArea = nullptr;
-    QMenu *MIFile = nullptr;
-    QMenu *MIFileReopen = nullptr;
-    QMenu *MIEdit = nullptr;
-    QMenu *MIScript = nullptr;
-    QMenu *MIWindow = nullptr;
-    QMenu *MIHelp = nullptr;
-    QToolBar *ToolBar = nullptr;
-    std::array<QLabel *, 6> StatusPanels{};
-    QPlainTextEdit *MsgListBox = nullptr;
-    QTimer *RefreshTimer = nullptr;
-    widgets::ProgramStarter LMDSCStarter;
-    widgets::ProgramStarter LMDQVStarter;
-    platform::WindowEndpoint *Endpoint = nullptr;
-    TAboutBox *AboutBox = nullptr;
-    TSendScriptDlg *SendScriptDlg = nullptr;
-    TStyleDlg *StyleDlg = nullptr;
-    TEditorSettingsDlg *EditorSettingsDlg = nullptr;
-    TInsertTemplateDlg *InsertTemplateDlg = nullptr;
-    TDescriptionDlg *DescriptionDlg = nullptr;
-    TSearchReplaceDlg *SearchReplaceDlg = nullptr;
-    std::unique_ptr<ScriptHelp> Help;
-
-    // Actions, in the order of the action list.
+// The frame's actions, in the order of the action list.
+struct TEditorFormActions {
     QAction *ActFileNew = nullptr;
     QAction *ActFileOpen = nullptr;
     QAction *ActFileClose = nullptr;
@@ -120,6 +70,50 @@ public:
     QAction *ActSendMail = nullptr;
     QAction *ActInternet = nullptr;
     QAction *ActRizoviVedivev = nullptr;
+};
+
+// The menus of the frame's menu bar, and the Reopen submenu.
+struct TEditorFormMenus {
+    QMenu *MIFile = nullptr;
+    QMenu *MIFileReopen = nullptr;
+    QMenu *MIEdit = nullptr;
+    QMenu *MIScript = nullptr;
+    QMenu *MIWindow = nullptr;
+    QMenu *MIHelp = nullptr;
+};
+
+// The editor's frame window: menus, tool bar, status bar, message pane and the editor
+// windows. Tests build it with a program folder of their own.
+class TQVEditorForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMaxEditorWindows = 16;
+
+    explicit TQVEditorForm(const QString &appDir, QWidget *parent = nullptr);
+    ~TQVEditorForm() override;
+
+    // The frame's own fields, as the settings file and the commands leave them.
+    const QString &InitialDir() const { return m_initialDir; }
+    const QString &IniFileName() const { return m_iniFileName; }
+    const QString &AppDir() const { return m_appDir; }
+    const QString &AuthorName() const { return m_authorName; }
+    const QString &AuthorEMail() const { return m_authorEMail; }
+    const QStringList &LastOpenedFiles() const { return m_lastOpenedFiles; }
+    const QStringList &LastUsedFiles() const { return m_lastUsedFiles; }
+    int32_t NextEditorID() const { return m_nextEditorID; }
+    bool MinimizeOnRun() const { return m_minimizeOnRun; }
+    const TEditorSettings &CurrentSettings() const { return m_currentSettings; }
+
+    const TEditorFormActions &ActionList() const { return m_act; }
+    const TEditorFormMenus &Menus() const { return m_menus; }
+    QToolBar *ToolBar() const { return m_toolBar; }
+    const std::array<QLabel *, 6> &StatusPanels() const { return m_statusPanels; }
+    QPlainTextEdit *MsgListBox() const { return m_msgListBox; }
+    // The starters of the explorer and of the main program.
+    const widgets::ProgramStarter &LMDSCStarter() const { return m_lmdscStarter; }
+    const widgets::ProgramStarter &LMDQVStarter() const { return m_lmdqvStarter; }
+    // The delay of the explorer's refresh notice.
+    QTimer *RefreshTimer() const { return m_refreshTimer; }
 
     // The twelve actions that need an editor window.
     QList<QAction *> documentActions() const;
@@ -139,6 +133,49 @@ public:
     // False when name was not opened: it could not be read, or it named nothing that `when`
     // asks to exist.
     bool OpenFile(const QString &name, OpenIf when = OpenIf::Always);
+
+    // The editor windows, most recently active first; closing windows left out.
+    QList<TMDIChild *> EditorWindows() const;
+    TMDIChild *ActiveChild() const;
+
+signals:
+    // The frame has closed at the end of a completed shut-down; the program ends.
+    void frameClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void FormDestroy();
+    void createActions();
+    void createFileActions();
+    void createEditActions();
+    void createWindowActions();
+    void createScriptAndHelpActions();
+    void setActionIcons();
+    template <class Handler>
+    QAction *addFrameAction(const QString &caption, const QKeySequence &shortcut, const QString &hint, bool enabled,
+                            Handler handler);
+    QAction *editOnly(QAction *action);
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    // What a new editor window takes from the frame.
+    TChildFrameParts childFrameParts();
+    void subWindowActivated(QMdiSubWindow *window);
+    void childDestroyed(QObject *child);
+    void moveToFront(TMDIChild *child);
+    void bringToFront(TMDIChild *child);
+    void showEditMenu(QMenu *menu);
+    void rebuildWindowMenu();
+    // The windows one above the other (Qt::Vertical) or side by side, filling the area.
+    void TileWindows(Qt::Orientation orientation);
+    int IndexOfEditorID(int32_t id) const;
+    void setDocumentActionsEnabled(bool on, bool withPrint);
     void AddLastUsedFile(const QString &path);
     void UpdateStatusBar();
     void UpdateActions();
@@ -146,16 +183,11 @@ public:
     EditorIniValues iniValues() const;
     void LoadSettings();
     bool SaveSettings();
-
-    // The editor windows, most recently active first; closing windows left out.
-    QList<TMDIChild *> EditorWindows() const;
-    // The windows one above the other (Qt::Vertical) or side by side, filling the area.
-    void TileWindows(Qt::Orientation orientation);
     // The Open dialog of scripts in the folder, keeping its filter for the next one.
     widgets::FileDialogResult RunOpenDialog(const QString &directory);
-    TMDIChild *ActiveChild() const;
-    void bringToFront(TMDIChild *child);
-    int IndexOfEditorID(int32_t id) const;
+    void messageReceived(unsigned msg, qint32 wParam, qint32 lParam);
+    bool closeAllForExit();
+    ScriptHelp &help();
 
     // Handlers.
     void ActFileNewExecute();
@@ -191,43 +223,43 @@ public:
     void ActInsertTemplateExecute();
     void ActSendMailExecute();
 
-    // Where the Open dialog's filter choice stands (0 = scripts).
+    // Fields, in their declared order.
+    QString m_initialDir;
+    QString m_iniFileName;
+    QString m_appDir;
+    QString m_tempDir;
+    QString m_templatesDir;
+    QString m_authorName;
+    QString m_authorEMail;
+    QStringList m_lastOpenedFiles;
+    QStringList m_lastUsedFiles;
+    int32_t m_nextEditorID = 0;
+    bool m_minimizeOnRun = false;
+    TEditorSettings m_currentSettings;
+    // The window-limit message and the error box of a file that cannot be loaded, each shown
+    // one at a time: a request handled in the box's event loop shows no second one.
+    widgets::OneBoxAtATime m_limitBox;
+    widgets::OneBoxAtATime m_loadErrorBox;
 
-signals:
-    // The frame has closed at the end of a completed shut-down; the program ends.
-    void frameClosed();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-private:
-    void FormCreate();
-    void FormClose();
-    void FormDestroy();
-    void createActions();
-    void createFileActions();
-    void createEditActions();
-    void createWindowActions();
-    void createScriptAndHelpActions();
-    void setActionIcons();
-    template <class Handler>
-    QAction *addFrameAction(const QString &caption, const QKeySequence &shortcut, const QString &hint, bool enabled,
-                            Handler handler);
-    QAction *editOnly(QAction *action);
-    void createMenus();
-    void createToolBar();
-    void createStatusBar();
-    void subWindowActivated(QMdiSubWindow *window);
-    void childDestroyed(QObject *child);
-    void moveToFront(TMDIChild *child);
-    void showEditMenu(QMenu *menu);
-    void rebuildWindowMenu();
-    void setDocumentActionsEnabled(bool on, bool withPrint);
-    void messageReceived(unsigned msg, qint32 wParam, qint32 lParam);
-    bool closeAllForExit();
-    ScriptHelp &help();
+    // Components.
+    QMdiArea *m_mdiArea = nullptr;
+    TEditorFormMenus m_menus;
+    QToolBar *m_toolBar = nullptr;
+    std::array<QLabel *, 6> m_statusPanels{};
+    QPlainTextEdit *m_msgListBox = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    widgets::ProgramStarter m_lmdscStarter;
+    widgets::ProgramStarter m_lmdqvStarter;
+    platform::WindowEndpoint *m_endpoint = nullptr;
+    TAboutBox *m_aboutBox = nullptr;
+    TSendScriptDlg *m_sendScriptDlg = nullptr;
+    TStyleDlg *m_styleDlg = nullptr;
+    TEditorSettingsDlg *m_editorSettingsDlg = nullptr;
+    TInsertTemplateDlg *m_insertTemplateDlg = nullptr;
+    TDescriptionDlg *m_descriptionDlg = nullptr;
+    TSearchReplaceDlg *m_searchReplaceDlg = nullptr;
+    std::unique_ptr<ScriptHelp> m_help;
+    TEditorFormActions m_act;
 
     QList<TMDIChild *> m_windows; // by activation, most recent first
     QMenu *m_shownEditMenu = nullptr;

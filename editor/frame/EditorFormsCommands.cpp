@@ -33,32 +33,32 @@ void TQVEditorForm::messageReceived(unsigned msg, qint32 wParam, qint32 lParam)
 
 void TQVEditorForm::ActRunScriptExecute()
 {
-    if (MinimizeOnRun)
+    if (m_minimizeOnRun)
         showMinimized();
     ActRunScript2Execute();
 }
 
 void TQVEditorForm::ActRunScript2Execute()
 {
-    MsgListBox->clear();
+    m_msgListBox->clear();
     m_paneText.clear();
     TMDIChild *child = ActiveChild();
     if (!child)
         return;
-    const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName(), child->FileDir(),
+    const QByteArray text = runprotocol::handOverText(child->EditorID(), child->FileName(), child->FileDir(),
                                                       child->scriptBytes());
     const int n = NextTempFileNumber();
     QString error;
-    if (!runprotocol::writeHandOverFile(TempDir + TempFileName(n), text, error)) {
+    if (!runprotocol::writeHandOverFile(m_tempDir + TempFileName(n), text, error)) {
         widgets::dialogs().error(this, error);
         return;
     }
-    runprotocol::postRunScript(LMDQVStarter, n, static_cast<qint32>(text.size()));
+    runprotocol::postRunScript(m_lmdqvStarter, n, static_cast<qint32>(text.size()));
 }
 
 int TQVEditorForm::NextTempFileNumber() const
 {
-    return runprotocol::nextTempFileNumber(TempDir);
+    return runprotocol::nextTempFileNumber(m_tempDir);
 }
 
 QString TQVEditorForm::TempFileName(int n) const
@@ -79,12 +79,12 @@ void TQVEditorForm::WMQVErrorMsg(qint32 wParam, qint32)
 
 void TQVEditorForm::HandleErrorMessage(const QList<QByteArray> &lines)
 {
-    const std::optional<runprotocol::ErrorTarget> target = runprotocol::resolveErrorReport(lines, TempDir);
+    const std::optional<runprotocol::ErrorTarget> target = runprotocol::resolveErrorReport(lines, m_tempDir);
     if (!target)
         return;
     if (!m_paneText.contains(target->paneLine)) {
         m_paneText += target->paneLine + QStringLiteral("\r\n");
-        MsgListBox->appendPlainText(target->paneLine);
+        m_msgListBox->appendPlainText(target->paneLine);
     }
     const int index = IndexOfEditorID(target->heading.editorId);
     if (index >= 0) {
@@ -115,35 +115,35 @@ void TQVEditorForm::WMQVLoadFile(qint32 wParam, qint32)
     if (path.isEmpty())
         return;
     AddLastUsedFile(path);
-    InitialDir = platform::folderPart(path);
+    m_initialDir = platform::folderPart(path);
 }
 
 void TQVEditorForm::StartRefreshTimer()
 {
-    if (!RefreshTimer->isActive())
-        RefreshTimer->start();
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
 }
 
 void TQVEditorForm::RefreshTimerTimer()
 {
     runprotocol::postRefresh();
-    RefreshTimer->stop();
+    m_refreshTimer->stop();
 }
 
 // ---- Commands of other parts ----
 
 void TQVEditorForm::ActScriptDescriptionExecute()
 {
-    if (TMDIChild *child = ActiveChild())
-        child->EditDescription();
+    if (TMDIChild *child = ActiveChild(); child && m_descriptionDlg)
+        child->EditDescription(*m_descriptionDlg);
     UpdateStatusBar();
 }
 
 ScriptHelp &TQVEditorForm::help()
 {
-    if (!Help)
-        Help = std::make_unique<ScriptHelp>(AppDir + QStringLiteral("reference.chm"));
-    return *Help;
+    if (!m_help)
+        m_help = std::make_unique<ScriptHelp>(m_appDir + QStringLiteral("reference.chm"));
+    return *m_help;
 }
 
 void TQVEditorForm::ActScriptReferenceExecute()
@@ -169,8 +169,8 @@ void TQVEditorForm::ShowKeywordHelp(const QString &keyword)
 
 void TQVEditorForm::ActAboutExecute()
 {
-    if (AboutBox)
-        widgets::dialogs().exec(*AboutBox);
+    if (m_aboutBox)
+        widgets::dialogs().exec(*m_aboutBox);
 }
 
 void TQVEditorForm::ActInternetExecute()
@@ -180,21 +180,21 @@ void TQVEditorForm::ActInternetExecute()
 
 void TQVEditorForm::ActRizoviVedivevExecute()
 {
-    LMDSCStarter.start();
+    m_lmdscStarter.start();
 }
 
 void TQVEditorForm::ActEditorSettingsExecute()
 {
-    if (!EditorSettingsDlg)
+    if (!m_editorSettingsDlg)
         return;
-    const std::optional<EditorSettingsChoice> choice = runEditorSettings(*EditorSettingsDlg, CurrentSettings,
-                                                                         MinimizeOnRun);
+    const std::optional<EditorSettingsChoice> choice = runEditorSettings(*m_editorSettingsDlg, m_currentSettings,
+                                                                         m_minimizeOnRun);
     if (!choice)
         return;
-    MinimizeOnRun = choice->MinimizeOnRun;
-    CurrentSettings = choice->Settings;
+    m_minimizeOnRun = choice->MinimizeOnRun;
+    m_currentSettings = choice->Settings;
     for (TMDIChild *child : EditorWindows())
-        child->ApplySettings(CurrentSettings);
+        child->ApplySettings(m_currentSettings);
 }
 
 void TQVEditorForm::ActInsertFromFileExecute()
@@ -209,8 +209,8 @@ void TQVEditorForm::ActInsertFromFileExecute()
 
 void TQVEditorForm::ActInsertTemplateExecute()
 {
-    if (TMDIChild *child = ActiveChild(); child && InsertTemplateDlg) {
-        if (const std::optional<QString> path = runInsertTemplate(*InsertTemplateDlg, TemplatesDir, this))
+    if (TMDIChild *child = ActiveChild(); child && m_insertTemplateDlg) {
+        if (const std::optional<QString> path = runInsertTemplate(*m_insertTemplateDlg, m_templatesDir, this))
             child->InsertFile(*path);
     }
     UpdateStatusBar();
@@ -219,12 +219,12 @@ void TQVEditorForm::ActInsertTemplateExecute()
 void TQVEditorForm::ActSendMailExecute()
 {
     TMDIChild *child = ActiveChild();
-    if (!child || !SendScriptDlg)
+    if (!child || !m_sendScriptDlg)
         return;
     SendScriptWindow window;
     window.save = [child] { return child->Save(); };
-    window.firstLine = [child] { return child->Memo->lineString(0); };
+    window.firstLine = [child] { return child->Memo()->lineString(0); };
     window.fileDir = [child] { return child->FileDir(); };
     window.fileName = [child] { return child->FileName(); };
-    SendScript(*SendScriptDlg, window, AuthorName, AuthorEMail);
+    SendScript(*m_sendScriptDlg, window, m_authorName, m_authorEMail);
 }

@@ -48,7 +48,7 @@ struct Workbench {
         QApplication::processEvents();
         frame->OpenFile(script);
         QApplication::processEvents();
-        memo = frame->ActiveChild()->Memo;
+        memo = frame->ActiveChild()->Memo();
         memo->setFocus();
         memo->setCaret(0, memo->lineCountEx() - 1);
         memo->ensureCursorVisible();

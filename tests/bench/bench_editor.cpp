@@ -101,7 +101,7 @@ struct Workbench {
 
     static void close(TMDIChild *child)
     {
-        child->Memo->setModifiedEx(false);
+        child->Memo()->setModifiedEx(false);
         child->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -152,7 +152,7 @@ void BM_OpenLargeScript(benchmark::State &state)
     for (auto _ : state) {
         TMDIChild *child = w.open(lines);
         state.PauseTiming();
-        benchmark::DoNotOptimize(child->Memo->lineCountEx());
+        benchmark::DoNotOptimize(child->Memo()->lineCountEx());
         Workbench::close(child);
         state.ResumeTiming();
     }
@@ -166,7 +166,7 @@ void BM_TypeAtEndOfLargeScript(benchmark::State &state)
     Workbench &w = workbench();
     const int lines = int(state.range(0));
     TMDIChild *child = w.open(lines);
-    widgets::MemoEx *memo = child->Memo;
+    widgets::MemoEx *memo = child->Memo();
     memo->setFocus();
     memo->setCaret(0, memo->lineCountEx() - 1);
     memo->ensureCursorVisible();
@@ -195,7 +195,7 @@ void BM_FirstJumpToEnd(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         TMDIChild *child = w.open(lines);
-        widgets::MemoEx *memo = child->Memo;
+        widgets::MemoEx *memo = child->Memo();
         memo->setFocus();
         QApplication::processEvents();
         malloc_trim(0);
@@ -221,7 +221,7 @@ void BM_JumpToEndAfterTyping(benchmark::State &state)
     Workbench &w = workbench();
     const int lines = int(state.range(0));
     TMDIChild *child = w.open(lines);
-    widgets::MemoEx *memo = child->Memo;
+    widgets::MemoEx *memo = child->Memo();
     memo->setFocus();
     pressKey(memo, Qt::Key_End, Qt::ControlModifier);
     for (auto _ : state) {
@@ -246,7 +246,7 @@ void BM_SaveLargeScript(benchmark::State &state)
     TMDIChild *child = w.open(lines);
     for (auto _ : state) {
         state.PauseTiming();
-        child->Memo->setModifiedEx(true);
+        child->Memo()->setModifiedEx(true);
         state.ResumeTiming();
         if (!child->Save())
             state.SkipWithError("save failed");
@@ -265,7 +265,7 @@ void BM_HandOverLargeScript(benchmark::State &state)
     TMDIChild *child = w.open(lines);
     const QString path = w.app + runprotocol::tempFileName(1);
     for (auto _ : state) {
-        const QByteArray text = runprotocol::handOverText(child->EditorID, child->FileName(), child->FileDir(),
+        const QByteArray text = runprotocol::handOverText(child->EditorID(), child->FileName(), child->FileDir(),
                                                           child->scriptBytes());
         QString error;
         if (!runprotocol::writeHandOverFile(path, text, error))

@@ -36,7 +36,7 @@ void BM_StartWithHugeStoredCount(benchmark::State &state)
     for (auto _ : state) {
         auto frame = std::make_unique<TQVEditorForm>(app);
         frame->ReopenLastOpenedFiles();
-        benchmark::DoNotOptimize(frame->LastUsedFiles.size());
+        benchmark::DoNotOptimize(frame->LastUsedFiles().size());
         state.PauseTiming();
         frame.reset();
         state.ResumeTiming();

@@ -75,12 +75,12 @@ private:
 TEST_F(MessageFloodTest, LoadFileFloodPastTheWindowLimitShowsOneBoxAndKeepsTheWindows)
 {
     TQVEditorForm &f = start();
-    f.RefreshTimer->stop();
+    f.RefreshTimer()->stop();
     for (int i = 0; i < TQVEditorForm::kMaxEditorWindows; ++i) {
         if (i % 2 == 0)
             ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("s%1.qvs").arg(i), "saved\r\n")));
         else
-            f.ActFileNewExecute();
+            f.ActionList().ActFileNew->trigger();
         modify(active(), "unsaved " + QByteArray::number(i) + "\r\n");
     }
     std::map<TMDIChild *, QByteArray> texts;
@@ -101,12 +101,12 @@ TEST_F(MessageFloodTest, LoadFileFloodPastTheWindowLimitShowsOneBoxAndKeepsTheWi
     for (TMDIChild *child : windows()) {
         ASSERT_EQ(texts.count(child), 1u);
         EXPECT_EQ(child->scriptBytes(), texts[child]);
-        EXPECT_TRUE(child->Memo->isModifiedEx());
+        EXPECT_TRUE(child->Memo()->isModifiedEx());
     }
     // Each request was handled to its end, the first one's once its box closed: it heads
     // the recent files, above the last one.
-    EXPECT_EQ(f.LastUsedFiles.mid(0, 2), QStringList({paths.first(), paths.last()}));
-    EXPECT_EQ(f.InitialDir, app + "flood/");
+    EXPECT_EQ(f.LastUsedFiles().mid(0, 2), QStringList({paths.first(), paths.last()}));
+    EXPECT_EQ(f.InitialDir(), app + "flood/");
 
     // With the box closed, the next request past the limit shows it again.
     const quint16 atom = platform::globalAddAtom(platform::cp1252::fromUnicode(app + "late.qvs"));
@@ -120,16 +120,16 @@ TEST_F(MessageFloodTest, ReportsDuringTheLimitBoxAreHandledWithoutASecondBox)
     FakePeerWindow main(qv::kMainFormClass, tempDir());
     ASSERT_TRUE(main.registered);
     TQVEditorForm &f = start();
-    f.RefreshTimer->stop();
+    f.RefreshTimer()->stop();
     ASSERT_TRUE(f.OpenFile(writeFile("s.qvs", "a\r\nb\r\nc\r\n")));
     TMDIChild *script = active();
-    f.ActRunScript2Execute();
+    f.ActionList().ActRunScript2->trigger();
     ASSERT_TRUE(f.OpenFile(writeFile("t.qvs", "x\r\n")));
-    f.ActRunScript2Execute();
+    f.ActionList().ActRunScript2->trigger();
     ASSERT_TRUE(main.waitForMessages(2));
     closeWindow(active());
     while (windows().size() < TQVEditorForm::kMaxEditorWindows)
-        f.ActFileNewExecute();
+        f.ActionList().ActFileNew->trigger();
     dialogs.messages.clear();
 
     QStringList paneInsideBox;
@@ -156,7 +156,7 @@ TEST_F(MessageFloodTest, ReportsDuringTheLimitBoxAreHandledWithoutASecondBox)
     EXPECT_EQ(paneInsideBox, QStringList({"[s.qvs] Line 2: Inside", "[t.qvs] Line 1: Closed"}));
     EXPECT_EQ(messagesInsideBox, QStringList{kLimitMessage});
     EXPECT_EQ(activeInsideBox, script);
-    EXPECT_EQ(script->Memo->caretY(), 1);
+    EXPECT_EQ(script->Memo()->caretY(), 1);
     EXPECT_EQ(dialogs.messages, QStringList{kLimitMessage});
     EXPECT_EQ(windows().size(), TQVEditorForm::kMaxEditorWindows);
 }
@@ -173,7 +173,7 @@ TEST_F(MessageFloodTest, LoadFailuresDuringTheirErrorBoxShowNoSecondBoxAndLeaveN
     probe.close();
 
     TQVEditorForm &f = start();
-    f.RefreshTimer->stop();
+    f.RefreshTimer()->stop();
     {
         LoadFilePoster poster(QStringList(300, unreadable));
         keepFirstBoxOpenUntil([&] { return poster.done && atomTableEmpty(); });
@@ -185,7 +185,7 @@ TEST_F(MessageFloodTest, LoadFailuresDuringTheirErrorBoxShowNoSecondBoxAndLeaveN
     EXPECT_TRUE(dialogs.errors[0].contains(unreadable)) << dialogs.errors[0].toStdString();
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return windows().isEmpty(); }, kPeerWaitMs));
-    EXPECT_TRUE(f.LastUsedFiles.isEmpty());
+    EXPECT_TRUE(f.LastUsedFiles().isEmpty());
 }
 
 // The real editor on a program folder of its own, flooded by another process.

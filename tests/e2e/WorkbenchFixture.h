@@ -144,7 +144,7 @@ protected:
 
     QStringList paneLines() const
     {
-        return frame->MsgListBox->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return frame->MsgListBox()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     void closeWindow(TMDIChild *child)

@@ -26,24 +26,25 @@ using WorkbenchStandInTest = WorkbenchFixture;
 TEST_F(WorkbenchStandInTest, F9WithTheMainProgramRunningPutsItsErrorInThePane)
 {
     startMainProgram();
+    writeFile("qvse.ini", "[Editor Options]\r\nMinimizeOnRun=1\r\n");
     TQVEditorForm &f = start();
+    ASSERT_TRUE(f.MinimizeOnRun());
     const QString script = writeFile("moon.qvs", kUnclosedQuoteOnLine3);
     ASSERT_TRUE(f.OpenFile(script));
     TMDIChild *scriptWindow = active();
-    f.MsgListBox->setPlainText("left from before");
-    f.MinimizeOnRun = true;
+    f.MsgListBox()->setPlainText("left from before");
 
-    f.ActRunScriptExecute();
-    EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());
+    f.ActionList().ActRunScript->trigger();
+    EXPECT_TRUE(f.MsgListBox()->toPlainText().isEmpty());
     EXPECT_TRUE(f.windowState() & Qt::WindowMinimized);
     // Another window in front while the report travels: the report brings the script back.
-    f.ActFileNewExecute();
+    f.ActionList().ActFileNew->trigger();
     ASSERT_NE(active(), scriptWindow);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !paneLines().isEmpty(); }, kPeerWaitMs));
     EXPECT_EQ(paneLines(), QStringList{"[moon.qvs] Line 3: Unterminated string"});
     EXPECT_EQ(active(), scriptWindow);
-    EXPECT_EQ(scriptWindow->Memo->caretY(), 2);
+    EXPECT_EQ(scriptWindow->Memo()->caretY(), 2);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
 }
 
@@ -70,9 +71,9 @@ TEST_F(WorkbenchStandInTest, F9WithoutAMainWindowStartsTheMainProgramAndThenPost
     });
 
     TQVEditorForm &f = start();
-    f.MinimizeOnRun = false;
+    ASSERT_FALSE(f.MinimizeOnRun());
     ASSERT_TRUE(f.OpenFile(writeFile("sun.qvs", kUnclosedQuoteOnLine3)));
-    f.ActRunScriptExecute();
+    f.ActionList().ActRunScript->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(app + "qv.pid"); }, kPeerWaitMs));
     const QByteArray pid = readFile(app + "qv.pid").trimmed();
     if (pid.toLongLong() > 0)
@@ -82,7 +83,7 @@ TEST_F(WorkbenchStandInTest, F9WithoutAMainWindowStartsTheMainProgramAndThenPost
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !paneLines().isEmpty(); }, kPeerWaitMs));
     EXPECT_EQ(paneLines(), QStringList{"[sun.qvs] Line 3: Unterminated string"});
-    EXPECT_EQ(active()->Memo->caretY(), 2);
+    EXPECT_EQ(active()->Memo()->caretY(), 2);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
     EXPECT_EQ(readFile(app + "qv.log").left(17), QByteArray("WM_QVRUNSCRIPT 1 "));
 }
@@ -95,7 +96,7 @@ TEST_F(WorkbenchStandInTest, SaveOfANewDescriptionReachesTheExplorersList)
     writeFile("qvsc.ini", "[Settings]\r\nPath=" + work.toUtf8() + "\r\n");
 
     TQVEditorForm &f = start();
-    f.RefreshTimer->stop(); // the countdown from the frame's creation is not under test here
+    f.RefreshTimer()->stop(); // the countdown from the frame's creation is not under test here
 
     TQVExplorerForm explorer(app, {});
     explorer.DescriptionDlg = new TDescriptionDlg(&explorer);
@@ -113,23 +114,23 @@ TEST_F(WorkbenchStandInTest, SaveOfANewDescriptionReachesTheExplorersList)
 
     ASSERT_TRUE(f.OpenFile(script));
     TMDIChild *child = active();
-    child->Memo->setCaret(0, 0);
-    child->Memo->setSelLength(int(qstrlen("//* Old moon")));
-    ASSERT_EQ(child->Memo->selectedBytes(), QByteArray("//* Old moon"));
-    child->Memo->insertBytes("//* New moon");
-    f.ActFileSaveExecute();
+    child->Memo()->setCaret(0, 0);
+    child->Memo()->setSelLength(int(qstrlen("//* Old moon")));
+    ASSERT_EQ(child->Memo()->selectedBytes(), QByteArray("//* Old moon"));
+    child->Memo()->insertBytes("//* New moon");
+    f.ActionList().ActFileSave->trigger();
     ASSERT_TRUE(readFile(script).startsWith("//* New moon\r\nbegin\r\nend\r\n")) << readFile(script).toStdString();
-    ASSERT_TRUE(f.RefreshTimer->isActive());
+    ASSERT_TRUE(f.RefreshTimer()->isActive());
 
     // The list keeps its cell until the editor's notice, about three seconds after the save.
     QTest::qWait(500);
-    if (f.RefreshTimer->isActive()) { // the notice has not gone out yet
+    if (f.RefreshTimer()->isActive()) { // the notice has not gone out yet
         EXPECT_EQ(description("moon.qvs"), "Old moon");
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return description("moon.qvs") == "New moon"; }, kPeerWaitMs))
         << description("moon.qvs").toStdString();
     EXPECT_EQ(description("sun.qvs"), "Sun");
-    EXPECT_FALSE(f.RefreshTimer->isActive());
+    EXPECT_FALSE(f.RefreshTimer()->isActive());
 }
 
 // The real xdg-email hands each mail to a recording xdg-open.
@@ -143,27 +144,28 @@ protected:
 TEST_F(WorkbenchMailTest, UnnamedScriptWhoseSaveIsCancelledSendsNothing)
 {
     TQVEditorForm &f = start();
-    f.ActFileNewExecute();
+    f.ActionList().ActFileNew->trigger();
     modify(active(), "PrintLn(1);");
-    f.RefreshTimer->stop();
+    f.RefreshTimer()->stop();
     dialogs.fileResults.push_back(ScriptedDialogs::cancel());
     // No dialog handler is queued: a mail dialog shown would fail the test.
-    f.ActSendMailExecute();
+    f.ActionList().ActSendMail->trigger();
     EXPECT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_TRUE(active()->isUnnamed());
     EXPECT_TRUE(mails().isEmpty());
-    EXPECT_TRUE(f.AuthorName.isEmpty());
+    EXPECT_TRUE(f.AuthorName().isEmpty());
 }
 
 TEST_F(WorkbenchMailTest, SavedScriptIsSavedAndTheDialogGetsItsDescription)
 {
+    writeFile("qvse.ini", "[Author]\r\nName=Ann\r\n");
     TQVEditorForm &f = start();
+    ASSERT_EQ(f.AuthorName(), QStringLiteral("Ann"));
     const QString script = writeFile("moon.qvs", "//*   Moon rise \r\nPrintLn(1);\r\n");
     ASSERT_TRUE(f.OpenFile(script));
-    active()->Memo->setCaret(0, 1);
+    active()->Memo()->setCaret(0, 1);
     modify(active(), "x := 2;\r\n");
-    f.RefreshTimer->stop();
-    f.AuthorName = QStringLiteral("Ann");
+    f.RefreshTimer()->stop();
 
     QString shownDescription;
     QByteArray onDiskWhenShown;
@@ -172,13 +174,13 @@ TEST_F(WorkbenchMailTest, SavedScriptIsSavedAndTheDialogGetsItsDescription)
         shownDescription = dlg.DescriptionEdit->text();
         onDiskWhenShown = readFile(script);
         // The mail's save is a Save. The hand-over that follows may outlast the wait.
-        EXPECT_TRUE(f.RefreshTimer->isActive());
+        EXPECT_TRUE(f.RefreshTimer()->isActive());
         EXPECT_EQ(dlg.AuthorEdit->text(), QStringLiteral("Ann"));
         EXPECT_EQ(dlg.AttachmentFile, script);
         dlg.OKBtn->click();
         return dlg.result();
     });
-    f.ActSendMailExecute();
+    f.ActionList().ActSendMail->trigger();
     EXPECT_TRUE(dialogs.dialogHandlers.empty());
     EXPECT_EQ(shownDescription, QStringLiteral("Moon rise"));
     EXPECT_TRUE(onDiskWhenShown.startsWith("//*   Moon rise \r\nx := 2;\r\nPrintLn(1);\r\n"))
@@ -197,7 +199,7 @@ TEST_F(WorkbenchMailTest, SaveThatFailsShowsItsErrorAndNoMailDialog)
     modify(active());
     ASSERT_TRUE(QDir(app + "gone").removeRecursively());
     // No dialog handler is queued: a mail dialog shown would fail the test.
-    f.ActSendMailExecute();
+    f.ActionList().ActSendMail->trigger();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(script)) << dialogs.errors[0].toStdString();
     EXPECT_TRUE(mails().isEmpty());
@@ -216,8 +218,8 @@ TEST_F(WorkbenchStandInTest, RunnersEditRequestOpensThePathInTheFrame)
     EXPECT_EQ(runner.exitCode(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowPaths() == QStringList{script}; }, kPeerWaitMs))
         << windowPaths().join('|').toStdString();
-    EXPECT_EQ(f.LastUsedFiles.value(0), script);
-    EXPECT_EQ(f.InitialDir, app + "my scripts/");
+    EXPECT_EQ(f.LastUsedFiles().value(0), script);
+    EXPECT_EQ(f.InitialDir(), app + "my scripts/");
 }
 
 TEST_F(WorkbenchStandInTest, MainProgramsBurstOfReportsLeavesEveryLineInThePaneAndNoAtom)
@@ -230,11 +232,11 @@ TEST_F(WorkbenchStandInTest, MainProgramsBurstOfReportsLeavesEveryLineInThePaneA
         text += "s := \"open\r\n";
     ASSERT_TRUE(f.OpenFile(writeFile("many.qvs", text)));
 
-    f.ActRunScript2Execute();
+    f.ActionList().ActRunScript2->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return paneLines().size() == kLines; }, 120000)) << paneLines().size();
     EXPECT_EQ(paneLines().constFirst(), "[many.qvs] Line 1: Unterminated string");
     EXPECT_EQ(paneLines().constLast(), "[many.qvs] Line 1000: Unterminated string");
-    EXPECT_EQ(active()->Memo->caretY(), kLines - 1);
+    EXPECT_EQ(active()->Memo()->caretY(), kLines - 1);
     // Every atom the main program added was deleted by the editor.
     EXPECT_TRUE(QTest::qWaitFor([] { return atomTableEmpty(); }, kPeerWaitMs));
 }
@@ -248,7 +250,8 @@ TEST_F(WorkbenchStandInTest, EditorAndExplorerBothAskTheMainProgramToTerminate)
     FakePeerWindow main(qv::kMainFormClass);
     ASSERT_TRUE(main.registered);
 
-    f.ActTerminateScriptExecute();
+    f.ActionList().ActFileNew->trigger(); // Terminate is a command of the editor windows
+    f.ActionList().ActTerminateScript->trigger();
     explorer.ActTerminateExecute();
     ASSERT_TRUE(main.waitForMessages(2));
     QTest::qWait(200);

@@ -94,34 +94,35 @@ TEST_F(AboutAndWebCommands, CaptionsToolTipsAndWhatTheyOpen)
         const char *caption;
         QKeySequence shortcut;
     } cases[] = {
-        {f.ActScriptReference, "Scripting Language &Reference", QKeySequence(Qt::Key_F1)},
-        {f.ActScriptReferenceIndex, "Scripting Language Reference &Index", QKeySequence()},
-        {f.ActKeyWordHelp, "&Keyword Help", QKeySequence(Qt::CTRL | Qt::Key_F1)},
-        {f.ActAbout, "&About", QKeySequence()},
-        {f.ActRizoviVedivev, "Rizovi Vedivev", QKeySequence(Qt::Key_F6)},
+        {f.ActionList().ActScriptReference, "Scripting Language &Reference", QKeySequence(Qt::Key_F1)},
+        {f.ActionList().ActScriptReferenceIndex, "Scripting Language Reference &Index", QKeySequence()},
+        {f.ActionList().ActKeyWordHelp, "&Keyword Help", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        {f.ActionList().ActAbout, "&About", QKeySequence()},
+        {f.ActionList().ActRizoviVedivev, "Rizovi Vedivev", QKeySequence(Qt::Key_F6)},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.action->text(), QString::fromLatin1(c.caption));
         EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.caption;
     }
-    EXPECT_EQ(f.ToolBar->widgetForAction(f.ActInternet)->toolTip(),
+    EXPECT_EQ(f.ToolBar()->widgetForAction(f.ActionList().ActInternet)->toolTip(),
               QStringLiteral("Connect to www.torvane-orbitarum.org/scripting"));
-    EXPECT_EQ(f.ToolBar->widgetForAction(f.ActScriptReference)->toolTip(),
+    EXPECT_EQ(f.ToolBar()->widgetForAction(f.ActionList().ActScriptReference)->toolTip(),
               QStringLiteral("Scripting Language Reference"));
-    EXPECT_EQ(f.ToolBar->widgetForAction(f.ActRizoviVedivev)->toolTip(), QStringLiteral("Rizovi Vedivev"));
+    EXPECT_EQ(f.ToolBar()->widgetForAction(f.ActionList().ActRizoviVedivev)->toolTip(),
+              QStringLiteral("Rizovi Vedivev"));
 
-    f.ActInternet->trigger();
+    f.ActionList().ActInternet->trigger();
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened.first(), QUrl(addresses::kScriptingPage));
 
     int shown = 0;
     for (int i = 0; i < 2; ++i) {
         dialogs.dialogHandlers.push_back([&](QDialog &d) {
-            EXPECT_EQ(&d, f.AboutBox);
+            EXPECT_EQ(&d, f.findChild<TAboutBox *>());
             ++shown;
             return int(QDialog::Accepted);
         });
-        f.ActAbout->trigger();
+        f.ActionList().ActAbout->trigger();
     }
     EXPECT_EQ(shown, 2); // one box, shown again on each use
 }

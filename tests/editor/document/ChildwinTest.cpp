@@ -46,7 +46,7 @@ protected:
     {
         start();
         frame->OpenFile(writeFile("t.qvs", text));
-        widgets::MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo();
         memo->setFocus();
         return memo;
     }
@@ -81,28 +81,28 @@ TEST_F(ChildwinTest, FilesRoundTripThroughAWindow)
         frame->OpenFile(path);
         TMDIChild *child = active();
         ASSERT_EQ(child->filePath(), path);
-        EXPECT_FALSE(child->Memo->isModifiedEx());
-        EXPECT_FALSE(child->Memo->canUndo());
+        EXPECT_FALSE(child->Memo()->isModifiedEx());
+        EXPECT_FALSE(child->Memo()->canUndo());
         EXPECT_TRUE(child->Save());
         EXPECT_TRUE(readFile(path) == c.written) << readFile(path).size() << " bytes";
     }
     frame->OpenFile(app + "rt/lf only.qvs");
-    EXPECT_EQ(active()->Memo->lineCountEx(), 2);
-    EXPECT_EQ(active()->Memo->lineBytes(1), QByteArray("two"));
+    EXPECT_EQ(active()->Memo()->lineCountEx(), 2);
+    EXPECT_EQ(active()->Memo()->lineBytes(1), QByteArray("two"));
 }
 
 TEST_F(ChildwinTest, UnreadableFileShowsTheErrorAndLeavesNoWindow)
 {
     start();
     dialogs.fileResults.push_back(ScriptedDialogs::accept(QStringLiteral("/proc/self/mem")));
-    frame->ActFileOpenExecute();
+    frame->ActionList().ActFileOpen->trigger();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot open file \"/proc/self/mem\"")) << dialogs.errors[0].toStdString();
     EXPECT_TRUE(windows().isEmpty());
-    EXPECT_TRUE(frame->LastUsedFiles.isEmpty());
-    EXPECT_EQ(frame->InitialDir, app);
-    EXPECT_EQ(frame->NextEditorID, 0);
+    EXPECT_TRUE(frame->LastUsedFiles().isEmpty());
+    EXPECT_EQ(frame->InitialDir(), app);
+    EXPECT_EQ(frame->NextEditorID(), 0);
     for (QAction *a : frame->documentActions())
         EXPECT_FALSE(a->isEnabled());
 }
@@ -112,8 +112,8 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     widgets::MemoEx *memo = openText("old\r\n");
     const QString path = active()->filePath();
     memo->insertBytes(QByteArray(100000, 'x'));
-    frame->UpdateStatusBar();
-    frame->RefreshTimer->stop();
+    QApplication::processEvents(); // the edit control reports the change as it repaints
+    frame->RefreshTimer()->stop();
 
     bool saved = true;
     {
@@ -128,8 +128,8 @@ TEST_F(ChildwinTest, FailedSaveKeepsTheOldFileAndTheModifiedText)
     EXPECT_EQ(readFile(path), QByteArray("old\r\n"));
     EXPECT_TRUE(memo->isModifiedEx());
     EXPECT_EQ(memo->textBytes().size(), 100000 + 3);
-    EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
-    EXPECT_FALSE(frame->RefreshTimer->isActive());
+    EXPECT_EQ(frame->StatusPanels()[1]->text(), QStringLiteral("*"));
+    EXPECT_FALSE(frame->RefreshTimer()->isActive());
 }
 
 // An emptied text is an empty file and hands over no line, whatever the file held; only a
@@ -168,12 +168,13 @@ TEST_F(ChildwinTest, EmptiedTextSavesAndRunsAsNoLines)
         SCOPED_TRACE(c.name);
         const QString path = writeFile(QStringLiteral("e/%1.qvs").arg(QString::fromLatin1(c.name)), c.file);
         frame->OpenFile(path);
-        widgets::MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo();
         memo->setFocus();
         c.edit(memo);
         ASSERT_TRUE(memo->textBytes().isEmpty());
 
-        const QString handOver = app + "temp/" + runprotocol::tempFileName(frame->NextTempFileNumber());
+        const QString handOver = app + "temp/"
+                               + runprotocol::tempFileName(runprotocol::nextTempFileNumber(app + "temp/"));
         QTest::keyClick(memo, Qt::Key_F9);
         const QList<QByteArray> lines = platform::splitLines(readFile(handOver));
         ASSERT_GE(lines.size(), 4);
@@ -194,7 +195,7 @@ TEST_F(ChildwinTest, CtrlSOnAFullDiskKeepsTheOldScript)
     widgets::MemoEx *memo = openText(old);
     const QString path = active()->filePath();
     type(memo, QStringLiteral("x"));
-    frame->RefreshTimer->stop();
+    frame->RefreshTimer()->stop();
     {
         const FileSizeLimit full(0);
         ASSERT_TRUE(full.active());
@@ -205,8 +206,8 @@ TEST_F(ChildwinTest, CtrlSOnAFullDiskKeepsTheOldScript)
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(QDir(app).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("t.")), QStringList{"t.qvs"});
     EXPECT_TRUE(memo->isModifiedEx());
-    EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
-    EXPECT_FALSE(frame->RefreshTimer->isActive());
+    EXPECT_EQ(frame->StatusPanels()[1]->text(), QStringLiteral("*"));
+    EXPECT_FALSE(frame->RefreshTimer()->isActive());
 }
 
 // A failed Save As names the window after the new file already: the next Ctrl+S tries that
@@ -217,15 +218,15 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
     const QString original = writeFile("templates/t.tpl", "template\r\n");
     frame->OpenFile(original);
     TMDIChild *child = active();
-    widgets::MemoEx *memo = child->Memo;
+    widgets::MemoEx *memo = child->Memo();
     memo->setFocus();
     modify(child, "edit ");
-    const QStringList recent = frame->LastUsedFiles;
+    const QStringList recent = frame->LastUsedFiles();
     const QString target = app + "out/x.qvs";
     writeFile("out", "a file where the folder should be");
 
     dialogs.fileResults.push_back(ScriptedDialogs::accept(target));
-    frame->ActFileSaveAsExecute();
+    frame->ActionList().ActFileSaveAs->trigger();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].startsWith("Cannot create file \"" + target + "\""))
         << dialogs.errors[0].toStdString();
@@ -233,16 +234,16 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
     EXPECT_EQ(child->FileDir(), app + "out/");
     EXPECT_EQ(child->windowTitle(), QStringLiteral("t.tpl"));
     EXPECT_TRUE(memo->isModifiedEx());
-    EXPECT_EQ(frame->LastUsedFiles, recent);
+    EXPECT_EQ(frame->LastUsedFiles(), recent);
 
-    frame->RefreshTimer->stop();
+    frame->RefreshTimer()->stop();
     QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.errors.size(), 2);
     EXPECT_TRUE(dialogs.errors[1].startsWith("Cannot create file \"" + target + "\""))
         << dialogs.errors[1].toStdString();
     EXPECT_EQ(readFile(original), QByteArray("template\r\n"));
     EXPECT_TRUE(memo->isModifiedEx());
-    EXPECT_FALSE(frame->RefreshTimer->isActive());
+    EXPECT_FALSE(frame->RefreshTimer()->isActive());
     EXPECT_EQ(dialogs.fileResults.size(), 0u);
 
     // Once the folder can be made, Ctrl+S writes the new file; the caption is Save As's own.
@@ -254,7 +255,7 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
     EXPECT_EQ(readFile(original), QByteArray("template\r\n"));
     EXPECT_FALSE(memo->isModifiedEx());
     EXPECT_EQ(child->windowTitle(), QStringLiteral("t.tpl"));
-    EXPECT_TRUE(frame->RefreshTimer->isActive());
+    EXPECT_TRUE(frame->RefreshTimer()->isActive());
 
     // A save error in the close prompt keeps the window open.
     modify(child, "more ");
@@ -269,7 +270,7 @@ TEST_F(ChildwinTest, FailedSaveAsAimsTheNextSaveAtTheNewFile)
 TEST_F(ChildwinTest, ClosePromptAnswers)
 {
     start();
-    frame->ActFileNewExecute();
+    frame->ActionList().ActFileNew->trigger();
     TMDIChild *child = active();
     modify(child, "text");
     // Yes, then a cancelled name dialog: the window stays with its text.
@@ -277,14 +278,14 @@ TEST_F(ChildwinTest, ClosePromptAnswers)
     dialogs.fileResults.push_back(ScriptedDialogs::cancel());
     EXPECT_FALSE(child->close());
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("Script file 'unnamed.qvs' was changed.\n\rSave it now?"));
-    EXPECT_EQ(child->Memo->textBytes(), QByteArray("text"));
+    EXPECT_EQ(child->Memo()->textBytes(), QByteArray("text"));
     // Yes with a name saves and closes.
     dialogs.answers = {Answer::Yes};
     dialogs.fileResults.push_back(ScriptedDialogs::accept(app + "kept.qvs"));
     EXPECT_TRUE(child->close());
     EXPECT_EQ(readFile(app + "kept.qvs"), QByteArray("text\r\n"));
     // An unmodified window closes without a question.
-    frame->ActFileNewExecute();
+    frame->ActionList().ActFileNew->trigger();
     const qsizetype asked = dialogs.questions.size();
     EXPECT_TRUE(active()->close());
     EXPECT_EQ(dialogs.questions.size(), asked);
@@ -327,9 +328,9 @@ TEST_F(ChildwinTest, ApplySettingsReachesTheControl)
     EXPECT_FALSE(memo->autoIndentEx());
     EXPECT_FALSE(memo->backspaceUnindentsEx());
     EXPECT_TRUE(memo->simpleBeginLine());
-    EXPECT_FALSE(active()->Styles.Highlight);
-    EXPECT_EQ(active()->Styles.KeywordColor, 255);
-    EXPECT_EQ(active()->Styles.NumbersStyle, 0);
+    EXPECT_FALSE(active()->Styles().Highlight);
+    EXPECT_EQ(active()->Styles().KeywordColor, 255);
+    EXPECT_EQ(active()->Styles().NumbersStyle, 0);
 }
 
 TEST_F(ChildwinTest, BlockIndentAndUnindent)
@@ -360,14 +361,14 @@ TEST_F(ChildwinTest, BookmarkSetClearAndGoTo)
 {
     widgets::MemoEx *memo = openText("one\r\ntwo\r\nthree");
     memo->setCaret(2, 1);
-    active()->ActSetBookmark->trigger();
+    active()->ActionList().ActSetBookmark->trigger();
     memo->setCaret(0, 2);
-    active()->ActGotoBookmatk->trigger();
+    active()->ActionList().ActGotoBookmatk->trigger();
     EXPECT_EQ(memo->caretY(), 1);
     EXPECT_EQ(memo->caretX(), 2);
-    active()->ActSetBookmark->trigger(); // same line: cleared
+    active()->ActionList().ActSetBookmark->trigger(); // same line: cleared
     memo->setCaret(0, 2);
-    active()->ActGotoBookmatk->trigger();
+    active()->ActionList().ActGotoBookmatk->trigger();
     EXPECT_EQ(memo->caretY(), 2);
     EXPECT_FALSE(memo->hasBookmark());
 }
@@ -376,7 +377,7 @@ TEST_F(ChildwinTest, TabsBecomeFourBlanksWhereverTextEnters)
 {
     widgets::MemoEx *memo = openText("");
     QApplication::clipboard()->setText(QStringLiteral("p\tq"));
-    active()->ActEditPaste->trigger();
+    active()->ActionList().ActEditPaste->trigger();
     EXPECT_EQ(memo->textBytes(), QByteArray("p    q"));
     memo->insertBytes("\tr");
     EXPECT_EQ(memo->textBytes(), QByteArray("p    q    r"));
@@ -394,7 +395,7 @@ TEST_F(ChildwinTest, UndoWithoutRedo)
 {
     widgets::MemoEx *memo = openText("");
     type(memo, "ab");
-    EXPECT_TRUE(active()->ActEditUndo->isEnabled());
+    EXPECT_TRUE(active()->ActionList().ActEditUndo->isEnabled());
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     const QByteArray undone = memo->textBytes();
     EXPECT_NE(undone, QByteArray("ab"));
@@ -513,20 +514,20 @@ TEST_F(ChildwinTest, DescriptionHeaderIsInsertedOrReplaced)
             dlg.EditDescription->setText(QString::fromLatin1(c.typed));
             return int(QDialog::Accepted);
         });
-        frame->ActScriptDescriptionExecute();
+        frame->ActionList().ActScriptDescription->trigger();
         EXPECT_EQ(shown, QString::fromLatin1(c.shown));
-        EXPECT_EQ(child->Memo->textBytes(), c.result);
-        EXPECT_TRUE(child->Memo->isModifiedEx());
-        EXPECT_EQ(frame->StatusPanels[1]->text(), QStringLiteral("*"));
-        child->Memo->setModifiedEx(false);
+        EXPECT_EQ(child->Memo()->textBytes(), c.result);
+        EXPECT_TRUE(child->Memo()->isModifiedEx());
+        EXPECT_EQ(frame->StatusPanels()[1]->text(), QStringLiteral("*"));
+        child->Memo()->setModifiedEx(false);
         child->close();
     }
     // Cancel changes nothing.
     frame->OpenFile(writeFile("e.qvs", "body"));
     dialogs.dialogHandlers.push_back([](QDialog &) { return int(QDialog::Rejected); });
-    frame->ActScriptDescriptionExecute();
-    EXPECT_EQ(active()->Memo->textBytes(), QByteArray("body"));
-    EXPECT_FALSE(active()->Memo->isModifiedEx());
+    frame->ActionList().ActScriptDescription->trigger();
+    EXPECT_EQ(active()->Memo()->textBytes(), QByteArray("body"));
+    EXPECT_FALSE(active()->Memo()->isModifiedEx());
 }
 
 TEST_F(ChildwinTest, InsertFileExpandsTabsAndReportsErrors)
@@ -566,7 +567,7 @@ TEST_F(ChildwinTest, ClipboardKeysReachTheWindow)
     widgets::MemoEx *memo = openText("abc");
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(memo->selLength(), 3);
-    EXPECT_TRUE(active()->ActEditCopy->isEnabled());
+    EXPECT_TRUE(active()->ActionList().ActEditCopy->isEnabled());
     QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc"));
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
@@ -575,7 +576,7 @@ TEST_F(ChildwinTest, ClipboardKeysReachTheWindow)
     QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(memo->textBytes(), QByteArray(""));
-    EXPECT_FALSE(active()->ActEditCut->isEnabled());
+    EXPECT_FALSE(active()->ActionList().ActEditCut->isEnabled());
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(memo->textBytes(), QByteArray("abcabc"));
 }
@@ -588,7 +589,7 @@ TEST_F(ChildwinTest, CtrlSSavesTheActiveWindow)
     QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readFile(active()->filePath()), QByteArray("ab\r\n"));
     EXPECT_FALSE(memo->isModifiedEx());
-    EXPECT_EQ(frame->StatusPanels[1]->text(), QString());
+    EXPECT_EQ(frame->StatusPanels()[1]->text(), QString());
 }
 
 TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
@@ -817,11 +818,11 @@ TEST_F(ChildwinTest, ReplaceAllOnTheControlAgreesWithTheTextInMemory)
         dialogs.messages.clear();
 
         frame->OpenFile(writeFile(QStringLiteral("r/%1.qvs").arg(QString::fromLatin1(c.name)), c.text));
-        widgets::MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo();
         memo->setSelStart(c.caret - 1);
         dialogs.answers = c.answers;
         dialogs.dialogHandlers.push_back(fillAndPressOk);
-        active()->ActEditReplace->trigger();
+        active()->ActionList().ActEditReplace->trigger();
 
         EXPECT_EQ(scriptfile::fileBytesFromEditorText(memo->textBytes()), memory.text());
         EXPECT_EQ(memo->selStart() + 1, memory.selStart());
@@ -848,7 +849,7 @@ TEST_F(ChildwinTest, ReplaceAllWithoutPromptEndsInViewAndIsUndoneOneReplacementA
         dialog.OKBtn->click();
         return dialog.result();
     });
-    active()->ActEditReplace->trigger();
+    active()->ActionList().ActEditReplace->trigger();
     QApplication::processEvents();
     const QByteArray replaced = memo->textBytes();
     EXPECT_EQ(replaced.count("    y marks"), 100); // the TAB entered as four blanks
@@ -880,7 +881,7 @@ TEST_F(ChildwinTest, PromptedReplaceAllIsUndoneOneReplacementAtATime)
         dialog.OKBtn->click();
         return dialog.result();
     });
-    active()->ActEditReplace->trigger();
+    active()->ActionList().ActEditReplace->trigger();
     EXPECT_EQ(memo->textBytes(), QByteArray("y y"));
     memo->undoEx();
     EXPECT_EQ(memo->textBytes(), QByteArray("y x"));

@@ -36,7 +36,7 @@ protected:
     widgets::MemoEx *openText(const QString &name, const QByteArray &text)
     {
         frame->OpenFile(writeFile(name, text));
-        widgets::MemoEx *memo = active()->Memo;
+        widgets::MemoEx *memo = active()->Memo();
         memo->setFocus();
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         return memo;
@@ -67,7 +67,7 @@ TEST_F(CodePageTextTest, TypedAndPastedCharactersAreSavedAsTheirTableBytes)
             EXPECT_EQ(memo->textBytes(), expected);
             EXPECT_EQ(memo->isModifiedEx(), !c.byte.isEmpty());
             EXPECT_EQ(memo->caretX(), expected.size());
-            EXPECT_EQ(frame->StatusPanels[0]->text(), QStringLiteral("%1: 1").arg(expected.size() + 1));
+            EXPECT_EQ(frame->StatusPanels()[0]->text(), QStringLiteral("%1: 1").arg(expected.size() + 1));
             ASSERT_TRUE(active()->Save());
             EXPECT_EQ(readFile(app + QStringLiteral("t.qvs")), expected + "\r\n");
             active()->close();
@@ -116,7 +116,7 @@ TEST_F(CodePageTextTest, DescriptionTypedIntoTheDialogIsWrittenAsTableBytes)
         typeKeys(dlg.EditDescription, u("€ ✓– š"));
         return int(QDialog::Accepted);
     });
-    frame->ActScriptDescriptionExecute();
+    frame->ActionList().ActScriptDescription->trigger();
     EXPECT_EQ(shown, u("€ old"));
     EXPECT_EQ(memo->textBytes(), QByteArray("//* \x80 \x96 \x9a\r\nbody"));
     ASSERT_TRUE(active()->Save());

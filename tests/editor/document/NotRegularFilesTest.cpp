@@ -91,13 +91,13 @@ TEST_F(NotRegularFilesTest, InsertingAPipeOrADeviceShowsTheFileErrorAndLeavesThe
         }
         Watchdog watchdog(10s, [this] { releasePipes(); });
         if (c.command == Command::Template)
-            f.ActInsertTemplateExecute();
+            f.ActionList().ActInsertTemplate->trigger();
         else
-            f.ActInsertFromFileExecute();
+            f.ActionList().ActInsertFromFile->trigger();
         EXPECT_TRUE(watchdog.finish()) << c.what << " was waited for";
         EXPECT_EQ(dialogs.errors, QStringList{notRegular(c.path)}) << c.what;
-        EXPECT_EQ(active()->Memo->textBytes(), QByteArray("ab")) << c.what;
-        EXPECT_FALSE(active()->Memo->isModifiedEx()) << c.what;
+        EXPECT_EQ(active()->Memo()->textBytes(), QByteArray("ab")) << c.what;
+        EXPECT_FALSE(active()->Memo()->isModifiedEx()) << c.what;
     }
 }
 
@@ -117,12 +117,12 @@ TEST_F(NotRegularFilesTest, OpeningAPipeOrADeviceShowsTheFileErrorAndOpensNoWind
             dialogs.errors.clear();
             dialogs.fileResults.push_back(ScriptedDialogs::accept(path));
             Watchdog watchdog(10s, [this] { releasePipes(); });
-            frame->ActFileOpenExecute();
-            frame->WMDropFiles({path});
+            frame->ActionList().ActFileOpen->trigger();
+            drop({path});
             EXPECT_TRUE(watchdog.finish()) << name << " opened or dropped was waited for";
             EXPECT_EQ(dialogs.errors, (QStringList{notRegular(path), notRegular(path)})) << name;
             EXPECT_TRUE(windows().isEmpty()) << name;
-            EXPECT_TRUE(frame->LastUsedFiles.isEmpty()) << name;
+            EXPECT_TRUE(frame->LastUsedFiles().isEmpty()) << name;
         }
         frame.reset();
     }
@@ -133,7 +133,7 @@ TEST_F(NotRegularFilesTest, OpeningAPipeOrADeviceShowsTheFileErrorAndOpensNoWind
 TEST_F(NotRegularFilesTest, APipeSwappedInAfterTheNameWasLookedAtIsNeverWaitedFor)
 {
     TQVEditorForm &f = start();
-    f.ActFileNewExecute();
+    f.ActionList().ActFileNew->trigger();
     TMDIChild *child = active();
     const QString path = app + QStringLiteral("shared.qvs");
     SwappingPipe swapping(path, "x\r\n");
@@ -144,7 +144,7 @@ TEST_F(NotRegularFilesTest, APipeSwappedInAfterTheNameWasLookedAtIsNeverWaitedFo
         dialogs.errors.clear();
         if (child->LoadFile(path)) {
             ++loaded;
-            EXPECT_EQ(child->Memo->textBytes(), QByteArray("x"));
+            EXPECT_EQ(child->Memo()->textBytes(), QByteArray("x"));
             EXPECT_TRUE(dialogs.errors.isEmpty());
         } else {
             EXPECT_EQ(dialogs.errors, QStringList{notRegular(path)});
@@ -159,9 +159,9 @@ TEST_F(NotRegularFilesTest, AReportForARunWhoseHandOverFileIsAPipeIsDropped)
     TQVEditorForm &f = start();
     ASSERT_TRUE(makePipe(app + QStringLiteral("temp/tmp~~00007.qvs")));
     Watchdog watchdog(10s, [&] { releasePipe(app + QStringLiteral("temp/tmp~~00007.qvs")); });
-    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "7", "3", "Unknown identifier"});
+    postErrorReport({"Torvane Orbitarum Error Message", "7", "3", "Unknown identifier"});
     EXPECT_TRUE(watchdog.finish()) << "the hand-over file was waited for";
-    EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());
+    EXPECT_TRUE(f.MsgListBox()->toPlainText().isEmpty());
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
@@ -182,16 +182,16 @@ TEST_F(NotRegularFilesTest, AnotherUsersLinkInAStickyFolderIsNotFollowed)
 
     TQVEditorForm &f = start();
     dialogs.fileResults.push_back(ScriptedDialogs::accept(link));
-    f.ActFileOpenExecute();
+    f.ActionList().ActFileOpen->trigger();
     EXPECT_EQ(dialogs.errors, QStringList{refused});
     EXPECT_TRUE(windows().isEmpty());
 
     f.OpenFile(writeFile("a.qvs", "ab"));
     dialogs.errors.clear();
     dialogs.fileResults.push_back(ScriptedDialogs::accept(link));
-    f.ActInsertFromFileExecute();
+    f.ActionList().ActInsertFromFile->trigger();
     EXPECT_EQ(dialogs.errors, QStringList{refused});
-    EXPECT_EQ(active()->Memo->textBytes(), QByteArray("ab"));
+    EXPECT_EQ(active()->Memo()->textBytes(), QByteArray("ab"));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ protected:
         platform::RegularFile file(at);
         QByteArray text;
         QString why;
-        const bool loaded = document.load(file, at, [&text](QByteArrayView piece) { text.append(piece); }, why);
+        const bool loaded = document.load(
+            file, at, [&text](QByteArrayView piece) { text.append(piece); }, why);
         if (ok)
             *ok = loaded;
         if (error)
@@ -123,8 +124,12 @@ TEST_F(ScriptDocumentTest, TheOneEmptyLineLastsUntilAnEdit)
         QByteArray text;
         bool emptyLine;
     } cases[] = {
-        {"crlf", "\r\n", "", true},  {"lf", "\n", "", true},     {"cr", "\r", "", true},
-        {"empty", "", "", false},    {"two", "\r\n\r\n", "\r\n", false}, {"a line", "a\r\n", "a", false},
+        {"crlf", "\r\n", "", true},
+        {"lf", "\n", "", true},
+        {"cr", "\r", "", true},
+        {"empty", "", "", false},
+        {"two", "\r\n\r\n", "\r\n", false},
+        {"a line", "a\r\n", "a", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

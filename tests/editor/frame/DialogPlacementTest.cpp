@@ -26,11 +26,11 @@ TEST_F(DialogPlacementTest, DialogsStandOnTheMiddleOfTheScreenNotOverTheFrame)
         QDialog *dialog;
         QSize size; // client area
     } cases[] = {
-        {"Search / Replace", frame->SearchReplaceDlg, {313, 214}},
-        {"Editor Settings", frame->EditorSettingsDlg, {281, 232}},
-        {"Style", frame->StyleDlg, {203, 71}},
-        {"Insert Template", frame->InsertTemplateDlg, {295, 367}},
-        {"send script", frame->SendScriptDlg, {425, 289}},
+        {"Search / Replace", frame->findChild<TSearchReplaceDlg *>(), {313, 214}},
+        {"Editor Settings", frame->findChild<TEditorSettingsDlg *>(), {281, 232}},
+        {"Style", frame->findChild<TStyleDlg *>(), {203, 71}},
+        {"Insert Template", frame->findChild<TInsertTemplateDlg *>(), {295, 367}},
+        {"send script", frame->findChild<TSendScriptDlg *>(), {425, 289}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -185,29 +185,37 @@ protected:
         const QString reader = QString::fromLatin1(help::kChmReaderProgram);
         ASSERT_TRUE(QFile::link(binDir() + reader, app + reader));
     }
-    help::HelpViewer *viewer() const { return frame->Help ? frame->Help->viewer() : nullptr; }
+    // The frame's help viewer, once it has made one.
+    static help::HelpViewer *viewer()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<help::HelpViewer *>(w))
+                return found;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
 {
     TQVEditorForm &f = start();
-    EXPECT_FALSE(f.ActKeyWordHelp->isEnabled());
-    f.ActKeyWordHelpExecute(); // no editor window: nothing
+    EXPECT_FALSE(f.ActionList().ActKeyWordHelp->isEnabled());
+    f.ActionList().ActKeyWordHelp->trigger(); // no editor window: nothing
     EXPECT_EQ(viewer(), nullptr);
 
-    f.ActScriptReference->trigger();
+    f.ActionList().ActScriptReference->trigger();
     ASSERT_TRUE(helpFileRead(*viewer()));
     ASSERT_NE(viewer(), nullptr);
     EXPECT_TRUE(viewer()->isVisible());
     EXPECT_TRUE(viewer()->contentsTabShown());
     EXPECT_EQ(viewer()->currentPage(), QStringLiteral("/index.html"));
-    f.ActScriptReferenceIndex->trigger();
+    f.ActionList().ActScriptReferenceIndex->trigger();
     ASSERT_TRUE(helpFileRead(*viewer()));
     EXPECT_TRUE(viewer()->indexTabShown());
 
     ASSERT_TRUE(f.OpenFile(writeFile(
         QStringLiteral("k.qvs"), "x := Body.JDRise(jd, 1);\r\n\r\ny := 12;\r\nbegin\r\n  x := 1; if x > 0 then\r\n")));
-    EXPECT_TRUE(f.ActKeyWordHelp->isEnabled());
+    EXPECT_TRUE(f.ActionList().ActKeyWordHelp->isEnabled());
     struct Case {
         int column, line;
         const char *page;
@@ -221,12 +229,12 @@ TEST_F(ScriptHelpCommands, ContentsIndexAndKeywordOfTheWordAtTheCaret)
         {10, 4, "/reserved-if.html"},
     };
     for (const Case &c : cases) {
-        active()->Memo->setCaret(c.column, c.line);
-        f.ActKeyWordHelp->trigger();
+        active()->Memo()->setCaret(c.column, c.line);
+        f.ActionList().ActKeyWordHelp->trigger();
         ASSERT_TRUE(helpFileRead(*viewer()));
         EXPECT_EQ(viewer()->currentPage(), QString::fromLatin1(c.page)) << c.column << "," << c.line;
     }
-    EXPECT_TRUE(active()->EditPopupMenu->actions().contains(f.ActKeyWordHelp));
+    EXPECT_TRUE(active()->EditPopupMenu()->actions().contains(f.ActionList().ActKeyWordHelp));
 }
 
 TEST_F(ScriptHelpCommands, DamagedHelpFileShowsTheViewersMessageAndTheTextStays)
@@ -246,35 +254,35 @@ TEST_F(ScriptHelpCommands, DamagedHelpFileShowsTheViewersMessageAndTheTextStays)
     };
     TQVEditorForm &f = start();
     ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("k.qvs"), "x := Body.JDRise(jd, 1);\r\n")));
-    active()->Memo->setCaret(0, 0);
-    active()->Memo->setFocus();
-    QTest::keyClicks(active()->Memo, QStringLiteral("unsaved "));
-    ASSERT_TRUE(active()->Memo->isModifiedEx());
-    const QByteArray text = active()->Memo->textBytes();
+    active()->Memo()->setCaret(0, 0);
+    active()->Memo()->setFocus();
+    QTest::keyClicks(active()->Memo(), QStringLiteral("unsaved "));
+    ASSERT_TRUE(active()->Memo()->isModifiedEx());
+    const QByteArray text = active()->Memo()->textBytes();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.damaged.isEmpty());
         writeFile(QStringLiteral("reference.chm"), c.damaged);
-        f.ActScriptReference->trigger();
+        f.ActionList().ActScriptReference->trigger();
         ASSERT_TRUE(helpFileRead(*viewer()));
         ASSERT_NE(viewer(), nullptr);
         EXPECT_TRUE(viewer()->showsMessage());
         EXPECT_TRUE(viewer()->pageText().contains(QStringLiteral("is no help file or is damaged")));
-        f.ActScriptReferenceIndex->trigger();
+        f.ActionList().ActScriptReferenceIndex->trigger();
         ASSERT_TRUE(helpFileRead(*viewer()));
-        active()->Memo->setCaret(20, 0); // on JDRise
-        f.ActKeyWordHelp->trigger();
+        active()->Memo()->setCaret(20, 0); // on JDRise
+        f.ActionList().ActKeyWordHelp->trigger();
         ASSERT_TRUE(helpFileRead(*viewer()));
         EXPECT_TRUE(viewer()->showsMessage());
         EXPECT_TRUE(viewer()->pageText().contains(QStringLiteral("is no help file or is damaged")));
     }
     // The editor goes on, its text unsaved as it was, and reads the help file once it is sound.
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(active()->Memo->textBytes(), text);
-    EXPECT_TRUE(active()->Memo->isModifiedEx());
+    EXPECT_EQ(active()->Memo()->textBytes(), text);
+    EXPECT_TRUE(active()->Memo()->isModifiedEx());
     writeFile(QStringLiteral("reference.chm"), bytes);
-    active()->Memo->setCaret(20, 0);
-    f.ActKeyWordHelp->trigger();
+    active()->Memo()->setCaret(20, 0);
+    f.ActionList().ActKeyWordHelp->trigger();
     ASSERT_TRUE(helpFileRead(*viewer()));
     EXPECT_EQ(viewer()->currentPage(), QStringLiteral("/JDRise.html"));
 }

@@ -464,14 +464,14 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
     TQVEditorForm &f = start();
     const QString path = writeFile(QStringLiteral("abc.qvs"), "PrintLn(1);\r\n");
     ASSERT_TRUE(f.OpenFile(path));
-    active()->Memo->setCaret(0, 0);
+    active()->Memo()->setCaret(0, 0);
     modify(active(), "//* Moon rise\r\n");
-    f.RefreshTimer->stop();
+    f.RefreshTimer()->stop();
     dialogs.dialogHandlers.push_back([&](QDialog &d) {
         auto &s = static_cast<TSendScriptDlg &>(d);
         EXPECT_EQ(readFile(path), QByteArray("//* Moon rise\r\nPrintLn(1);\r\n"));
-        EXPECT_FALSE(active()->Memo->isModifiedEx());
-        EXPECT_TRUE(f.RefreshTimer->isActive()); // the save re-arms the explorer's refresh
+        EXPECT_FALSE(active()->Memo()->isModifiedEx());
+        EXPECT_TRUE(f.RefreshTimer()->isActive()); // the save re-arms the explorer's refresh
         EXPECT_EQ(s.Description, QStringLiteral("Moon rise"));
         EXPECT_EQ(s.AttachmentFile, path);
         EXPECT_EQ(s.Message, scriptmail::defaultMessage());
@@ -480,10 +480,10 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
         s.OKBtn->click();
         return s.result();
     });
-    f.ActSendMail->trigger();
+    f.ActionList().ActSendMail->trigger();
     EXPECT_TRUE(dialogs.dialogHandlers.empty());
-    EXPECT_EQ(f.AuthorName, QStringLiteral("Ann Lee"));
-    EXPECT_EQ(f.AuthorEMail, QStringLiteral("ann@example.org"));
+    EXPECT_EQ(f.AuthorName(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(f.AuthorEMail(), QStringLiteral("ann@example.org"));
     const auto sent = mails();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].attach, path.toUtf8());
@@ -501,7 +501,7 @@ TEST_F(SendScriptCommand, SavesTheShownTextFirstAndMailsItAsTheAttachment)
         EXPECT_EQ(s.Memo->toPlainText(), scriptmail::defaultMessage());
         return int(QDialog::Rejected);
     });
-    f.ActSendMail->trigger();
+    f.ActionList().ActSendMail->trigger();
     EXPECT_TRUE(dialogs.dialogHandlers.empty());
 }
 
@@ -519,8 +519,8 @@ TEST_F(SendScriptCommand, TwoHandOversInARowGiveBackEveryMenuAndTheDialog)
             s.hide();
             return s.result();
         });
-        f.ActSendMail->trigger();
-        f.RefreshTimer->stop();
+        f.ActionList().ActSendMail->trigger();
+        f.RefreshTimer()->stop();
         EXPECT_TRUE(dialogs.dialogHandlers.empty());
     };
     sendShown();
@@ -545,7 +545,7 @@ TEST_F(SendScriptCommand, TwoHandOversInARowGiveBackEveryMenuAndTheDialog)
         EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
         menu->hide();
     }
-    EXPECT_TRUE(active()->EditPopupMenu->isEnabled());
+    EXPECT_TRUE(active()->EditPopupMenu()->isEnabled());
 
     dialogs.dialogHandlers.push_back([](QDialog &d) {
         auto &s = static_cast<TSendScriptDlg &>(d);
@@ -560,8 +560,8 @@ TEST_F(SendScriptCommand, TwoHandOversInARowGiveBackEveryMenuAndTheDialog)
         s.hide();
         return int(QDialog::Rejected);
     });
-    f.ActSendMail->trigger();
-    f.RefreshTimer->stop();
+    f.ActionList().ActSendMail->trigger();
+    f.RefreshTimer()->stop();
     EXPECT_TRUE(dialogs.dialogHandlers.empty());
 }
 
@@ -577,8 +577,8 @@ TEST_F(SendScriptCommand, ANonAsciiHeaderReachesTheMailProgramWhole)
         s.OKBtn->click();
         return s.result();
     });
-    f.ActSendMail->trigger();
-    f.RefreshTimer->stop();
+    f.ActionList().ActSendMail->trigger();
+    f.RefreshTimer()->stop();
     const auto sent = plainC.mails();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].body, scriptmail::composeBody(scriptmail::defaultMessage(), QString(), QString(),
@@ -591,26 +591,26 @@ TEST_F(SendScriptCommand, ANonAsciiHeaderReachesTheMailProgramWhole)
 TEST_F(SendScriptCommand, NoSaveNoMailDialog)
 {
     TQVEditorForm &f = start();
-    // No editor window: the command is disabled and, run anyway, does nothing.
-    EXPECT_FALSE(f.ActSendMail->isEnabled());
-    f.ActSendMailExecute();
+    // No editor window: the command is disabled and, triggered anyway, does nothing.
+    EXPECT_FALSE(f.ActionList().ActSendMail->isEnabled());
+    f.ActionList().ActSendMail->trigger();
 
     // An unnamed script whose Save As dialog is cancelled.
-    f.ActFileNewExecute();
+    f.ActionList().ActFileNew->trigger();
     modify(active());
     dialogs.fileResults.push_back(ScriptedDialogs::cancel());
-    f.ActSendMail->trigger();
+    f.ActionList().ActSendMail->trigger();
     EXPECT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_TRUE(active()->isUnnamed());
 
     // A save that fails with a file error: its error box, and no mail dialog.
     // The script is saved as "blocker", which then becomes a folder.
     dialogs.fileResults.push_back(ScriptedDialogs::accept(app + QStringLiteral("blocker")));
-    f.ActFileSaveAs->trigger();
+    f.ActionList().ActFileSaveAs->trigger();
     ASSERT_EQ(active()->filePath(), app + QStringLiteral("blocker"));
     ASSERT_TRUE(QFile::remove(app + QStringLiteral("blocker")));
     QDir().mkpath(app + QStringLiteral("blocker"));
-    f.ActSendMail->trigger();
+    f.ActionList().ActSendMail->trigger();
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(mails().isEmpty());
 }
@@ -632,9 +632,9 @@ TEST_F(SendScriptCommand, TableCharactersReachTheMailAndTheSettingsFile)
         s.OKBtn->click();
         return s.result();
     });
-    f.ActSendMail->trigger();
+    f.ActionList().ActSendMail->trigger();
     ASSERT_TRUE(dialogs.dialogHandlers.empty());
-    EXPECT_EQ(f.AuthorName, QString::fromUtf8("Zoë – Š"));
+    EXPECT_EQ(f.AuthorName(), QString::fromUtf8("Zoë – Š"));
     const auto sent = mails();
     ASSERT_EQ(sent.size(), 1);
     const QString body = QString::fromUtf8(sent[0].body);

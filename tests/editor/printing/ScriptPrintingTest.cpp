@@ -480,27 +480,27 @@ protected:
 TEST_F(ScriptPrintingCommands, PrintsTheTextAsShownUnderTheFileName)
 {
     TQVEditorForm &f = start();
-    EXPECT_FALSE(f.ActFilePrint->isEnabled());
+    EXPECT_FALSE(f.ActionList().ActFilePrint->isEnabled());
     ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("orbit.qvs"), "a := 1;\r\nb := 2;")));
-    active()->Memo->setCaret(0, 1);
+    active()->Memo()->setCaret(0, 1);
     modify(active(), "new "); // printed as shown, not as saved
-    f.ActFilePrint->trigger();
+    f.ActionList().ActFilePrint->trigger();
     ASSERT_EQ(printer.documentNames, QStringList{QStringLiteral("orbit.qvs")});
     EXPECT_EQ(printer.textsOn(1, 1), (QStringList{QStringLiteral("a := 1;"), QStringLiteral("new b := 2;"),
                                                   QStringLiteral("orbit.qvs (1/1)")}));
 
     copies = 2;
-    active()->ActFilePrint->trigger();
+    active()->ActionList().ActFilePrint->trigger();
     EXPECT_EQ(printer.documentNames.size(), 3);
     EXPECT_EQ(printer.jobsEnded, 3);
 
     // A new window that was never saved, and an empty one prints nothing.
-    f.ActFileNewExecute();
-    f.ActFilePrint->trigger();
+    f.ActionList().ActFileNew->trigger();
+    f.ActionList().ActFilePrint->trigger();
     EXPECT_EQ(printer.documentNames.size(), 3);
     modify(active(), "x");
     copies = 1;
-    f.ActFilePrint->trigger();
+    f.ActionList().ActFilePrint->trigger();
     EXPECT_EQ(printer.documentNames.constLast(), QStringLiteral("unnamed.qvs"));
     EXPECT_EQ(printer.textsOn(4, 1), (QStringList{QStringLiteral("x"), QStringLiteral("unnamed.qvs (1/1)")}));
 }
@@ -511,13 +511,13 @@ TEST_F(ScriptPrintingCommands, OneEmptyLinePrintsItsPageAndNoLinePrintsNothing)
 {
     TQVEditorForm &f = start();
     ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("blank.qvs"), "\r\n")));
-    f.ActFilePrint->trigger();
+    f.ActionList().ActFilePrint->trigger();
     ASSERT_EQ(printer.documentNames, QStringList{QStringLiteral("blank.qvs")});
     EXPECT_EQ(printer.pagesOf(1), 1);
     EXPECT_EQ(printer.textsOn(1, 1), (QStringList{QString(), QStringLiteral("blank.qvs (1/1)")}));
 
     ASSERT_TRUE(f.OpenFile(writeFile(QStringLiteral("empty.qvs"), "")));
-    f.ActFilePrint->trigger();
+    f.ActionList().ActFilePrint->trigger();
     EXPECT_EQ(printer.documentNames.size(), 1);
     EXPECT_EQ(printer.jobsEnded, 1);
 }

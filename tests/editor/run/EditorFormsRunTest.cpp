@@ -21,32 +21,32 @@ TEST_F(EditorFormsRunTest, RunWritesTheHandOverFileAndAnErrorReportPutsTheCaretO
     TQVEditorForm &f = start();
     const QString script = writeFile("lib/s.qvs", "a\r\nb\r\nc\r\n");
     f.OpenFile(script);
-    f.MsgListBox->setPlainText("old");
-    f.ActRunScript2Execute();
+    f.MsgListBox()->setPlainText("old");
+    f.ActionList().ActRunScript2->trigger();
     runprotocol::setRunWaitForTesting({});
-    EXPECT_TRUE(f.MsgListBox->toPlainText().isEmpty());
+    EXPECT_TRUE(f.MsgListBox()->toPlainText().isEmpty());
     // No main program in the folder: the starter's own error box.
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(app + "qv"));
     EXPECT_EQ(readFile(app + "temp/tmp~~00001.qvs"), QByteArray("Torvane Orbitarum Script File\r\n0\r\ns.qvs\r\n")
                                                          + (app + "lib/").toLatin1() + "\r\na\r\nb\r\nc\r\n");
 
-    f.ActFileNewExecute();
-    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "3", "Unknown identifier"});
-    EXPECT_EQ(f.MsgListBox->toPlainText(), QStringLiteral("[s.qvs] Line 3: Unknown identifier"));
+    f.ActionList().ActFileNew->trigger();
+    postErrorReport({"Torvane Orbitarum Error Message", "1", "3", "Unknown identifier"});
+    EXPECT_EQ(f.MsgListBox()->toPlainText(), QStringLiteral("[s.qvs] Line 3: Unknown identifier"));
     EXPECT_EQ(active()->filePath(), script);
-    EXPECT_EQ(active()->Memo->caretY(), 2);
+    EXPECT_EQ(active()->Memo()->caretY(), 2);
     // The same report again adds no second line; a malformed one is dropped.
-    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "3", "Unknown identifier"});
-    f.HandleErrorMessage({"torvane orbitarum error message", "1", "2", "x"});
-    EXPECT_EQ(f.MsgListBox->toPlainText(), QStringLiteral("[s.qvs] Line 3: Unknown identifier"));
+    postErrorReport({"Torvane Orbitarum Error Message", "1", "3", "Unknown identifier"});
+    postErrorReport({"torvane orbitarum error message", "1", "2", "x"});
+    EXPECT_EQ(f.MsgListBox()->toPlainText(), QStringLiteral("[s.qvs] Line 3: Unknown identifier"));
 
     // A closed window's file is opened again from disk.
     active()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "2", "Other"});
+    postErrorReport({"Torvane Orbitarum Error Message", "1", "2", "Other"});
     EXPECT_EQ(active()->filePath(), script);
-    EXPECT_EQ(active()->Memo->caretY(), 1);
+    EXPECT_EQ(active()->Memo()->caretY(), 1);
 }
 
 // The script goes over byte for byte, as a save would write it.
@@ -69,10 +69,11 @@ TEST_F(EditorFormsRunTest, HandOverCarriesTheScriptAsItsFileHoldsIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         f.OpenFile(writeFile(QStringLiteral("h/%1.qvs").arg(QString::fromLatin1(c.name)), c.file));
-        const QString handOver = app + "temp/" + runprotocol::tempFileName(f.NextTempFileNumber());
-        f.ActRunScript2Execute();
-        const QByteArray heading = "Torvane Orbitarum Script File\r\n" + QByteArray::number(active()->EditorID) + "\r\n"
-                                 + QByteArray(c.name) + ".qvs\r\n" + (app + "h/").toLatin1() + "\r\n";
+        const QString handOver = app + "temp/"
+                               + runprotocol::tempFileName(runprotocol::nextTempFileNumber(app + "temp/"));
+        f.ActionList().ActRunScript2->trigger();
+        const QByteArray heading = "Torvane Orbitarum Script File\r\n" + QByteArray::number(active()->EditorID())
+                                 + "\r\n" + QByteArray(c.name) + ".qvs\r\n" + (app + "h/").toLatin1() + "\r\n";
         EXPECT_EQ(readFile(handOver), heading + c.handedOver);
     }
     runprotocol::setRunWaitForTesting({});
@@ -88,13 +89,13 @@ TEST_F(EditorFormsRunTest, RunOnAFullDiskPostsNothing)
     {
         const FileSizeLimit full(0);
         ASSERT_TRUE(full.active());
-        QTest::keyClick(active()->Memo, Qt::Key_F9);
+        QTest::keyClick(active()->Memo(), Qt::Key_F9);
     }
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(dialogs.errors[0], "Cannot create file \"" + app + "temp/tmp~~00001.qvs\". " + qt_error_string(EFBIG));
     EXPECT_TRUE(QDir(app + "temp").entryList(QDir::Files | QDir::Hidden).isEmpty());
     // Terminate goes the same way: once it has arrived, a run would have arrived before it.
-    f.ActTerminateScriptExecute();
+    f.ActionList().ActTerminateScript->trigger();
     ASSERT_TRUE(main.waitFor(1));
     EXPECT_EQ(main.received, (std::vector<Record>{{qv::WM_QVTERMINATE, 0, 0}}));
 }
@@ -103,15 +104,15 @@ TEST_F(EditorFormsRunTest, SaveStartsTheRefreshCountdownOnlyWhenItIsNotRunning)
 {
     TQVEditorForm &f = start();
     f.OpenFile(writeFile("a.qvs", "a"));
-    EXPECT_TRUE(f.RefreshTimer->isActive());
+    EXPECT_TRUE(f.RefreshTimer()->isActive());
     QTest::qWait(300);
-    const int left = f.RefreshTimer->remainingTime();
+    const int left = f.RefreshTimer()->remainingTime();
     active()->Save();
-    EXPECT_LE(f.RefreshTimer->remainingTime(), left);
-    f.RefreshTimer->stop();
+    EXPECT_LE(f.RefreshTimer()->remainingTime(), left);
+    f.RefreshTimer()->stop();
     active()->Save();
-    EXPECT_TRUE(f.RefreshTimer->isActive());
-    EXPECT_GT(f.RefreshTimer->remainingTime(), 2500);
+    EXPECT_TRUE(f.RefreshTimer()->isActive());
+    EXPECT_GT(f.RefreshTimer()->remainingTime(), 2500);
 }
 
 TEST_F(EditorFormsRunTest, TableCharactersOfNamesAndMessagesReachThePaneAndTheWindow)
@@ -121,7 +122,7 @@ TEST_F(EditorFormsRunTest, TableCharactersOfNamesAndMessagesReachThePaneAndTheWi
     const QString name = QString::fromUtf8("Café–€.qvs");
     const QString script = writeFile(name, "a\r\n\x80 b\r\n");
     f.OpenFile(script);
-    f.ActRunScript2Execute();
+    f.ActionList().ActRunScript2->trigger();
     runprotocol::setRunWaitForTesting({});
     EXPECT_EQ(readFile(app + "temp/tmp~~00001.qvs"),
               QByteArray("Torvane Orbitarum Script File\r\n0\r\nCaf\xe9\x96\x80.qvs\r\n") + app.toLatin1()
@@ -132,11 +133,11 @@ TEST_F(EditorFormsRunTest, TableCharactersOfNamesAndMessagesReachThePaneAndTheWi
     // again by the name read back from the hand-over file.
     active()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "2", "\x93\x80\x94 unknown"});
-    EXPECT_EQ(f.MsgListBox->toPlainText(), QString::fromUtf8("[Café–€.qvs] Line 2: “€” unknown"));
+    postErrorReport({"Torvane Orbitarum Error Message", "1", "2", "\x93\x80\x94 unknown"});
+    EXPECT_EQ(f.MsgListBox()->toPlainText(), QString::fromUtf8("[Café–€.qvs] Line 2: “€” unknown"));
     ASSERT_NE(active(), nullptr);
     EXPECT_EQ(active()->filePath(), script);
-    EXPECT_EQ(active()->Memo->caretY(), 1);
+    EXPECT_EQ(active()->Memo()->caretY(), 1);
 }
 
 // The duplicate check compares the reports as they came: a no-break space is no blank, and
@@ -146,10 +147,10 @@ TEST_F(EditorFormsRunTest, ThePaneKeepsReportsThatDifferOnlyByANoBreakSpace)
     runprotocol::setRunWaitForTesting([](int) {});
     TQVEditorForm &f = start();
     f.OpenFile(writeFile("s.qvs", "a\r\n"));
-    f.ActRunScript2Execute();
+    f.ActionList().ActRunScript2->trigger();
     runprotocol::setRunWaitForTesting({});
     const auto report = [&](const QByteArray &message) {
-        f.HandleErrorMessage({"Torvane Orbitarum Error Message", "1", "0", message});
+        postErrorReport({"Torvane Orbitarum Error Message", "1", "0", message});
     };
     report("x\xa0y");
     report("x y");
@@ -157,7 +158,7 @@ TEST_F(EditorFormsRunTest, ThePaneKeepsReportsThatDifferOnlyByANoBreakSpace)
     report("x");
     const QString nbsp = QString::fromUtf8("[s.qvs] x\xc2\xa0y");
     const QString blank = QStringLiteral("[s.qvs] x y");
-    ASSERT_EQ(f.MsgListBox->document()->blockCount(), 2);
-    EXPECT_EQ(f.MsgListBox->document()->findBlockByNumber(0).text(), nbsp);
-    EXPECT_EQ(f.MsgListBox->document()->findBlockByNumber(1).text(), blank);
+    ASSERT_EQ(f.MsgListBox()->document()->blockCount(), 2);
+    EXPECT_EQ(f.MsgListBox()->document()->findBlockByNumber(0).text(), nbsp);
+    EXPECT_EQ(f.MsgListBox()->document()->findBlockByNumber(1).text(), blank);
 }
