@@ -53,11 +53,7 @@ TMDIChild::TMDIChild(TChildFrameParts frame, QWidget *parent)
     connect(m_memo, &widgets::MemoEx::changeStatus, this, &TMDIChild::MemoChangeStatus);
     connect(m_memo, &widgets::MemoEx::selectionChangedEx, this, &TMDIChild::MemoSelectionChange);
     // An edit ends what the loaded file said about an empty text.
-    connect(m_memo, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int type, const char *, int, int, int, int, int, int, int) {
-                if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE))
-                    m_document.textEdited();
-            });
+    connect(m_memo, &widgets::MemoEx::textAboutToChange, this, [this] { m_document.textEdited(); });
     m_memo->installEventFilter(this);
     FormCreate();
 }

@@ -239,7 +239,7 @@ void TQVEditorForm::createEditActions()
     // Undo has no handler of its own: the editor window's Edit menu carries the working one.
     m_act.ActEditUndo = editOnly(
         addFrameAction(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QString(), false, nullptr));
-    auto focusedMemo = [] { return qobject_cast<widgets::MemoEx *>(QApplication::focusWidget()); };
+    auto focusedMemo = [] { return widgets::MemoEx::focused(); };
     m_act.ActEditCut = editOnly(addFrameAction(QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
                                                QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"),
                                                false, [focusedMemo] {
@@ -383,7 +383,7 @@ void TQVEditorForm::createMenus()
     m_shownEditMenu = m_menus.MIEdit;
     // The clipboard actions follow the focused control, as the platform's standard ones do.
     connect(m_menus.MIEdit, &QMenu::aboutToShow, this, [this] {
-        auto *memo = qobject_cast<widgets::MemoEx *>(QApplication::focusWidget());
+        widgets::MemoEx *memo = widgets::MemoEx::focused();
         const bool selected = memo && memo->selLength() > 0;
         m_act.ActEditCut->setEnabled(selected);
         m_act.ActEditCopy->setEnabled(selected);

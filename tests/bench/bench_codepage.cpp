@@ -104,11 +104,11 @@ void BM_PaintScreenOfTableCharacters(benchmark::State &state)
 {
     widgets::MemoEx *memo = workbench().memo;
     memo->setCaret(0, 500);
-    memo->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 480UL);
+    memo->setFirstVisibleLine(480);
     QApplication::processEvents();
     for (auto _ : state)
         memo->viewport()->repaint();
-    state.counters["lines shown"] = double(memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    state.counters["lines shown"] = double(memo->linesOnScreen());
 }
 BENCHMARK(BM_PaintScreenOfTableCharacters)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

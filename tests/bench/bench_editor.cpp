@@ -6,7 +6,6 @@
 #include "tests/bench/BenchMain.h"
 #include "tests/bench/BenchScript.h"
 #include "widgets/memo/MemoEx.h"
-#include "widgets/memo/MemoExLexer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,8 +59,7 @@ bool endColoured(widgets::MemoEx *memo)
 {
     const int line = memo->lineCountEx() - 1;
     const int pos = memo->lineStart(line) + 4;
-    const long style = memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
-    return memo->lineLexer()->styleAttr(static_cast<int>(style)).Style != memo->lineLexer()->plainAttr().Style;
+    return memo->attrAt(pos).Style != memo->plainAttr().Style;
 }
 
 struct Workbench {

@@ -1,6 +1,7 @@
 // Text that the table cannot hold is refused wherever it comes in, and each refusal beeps
 // once: in the edit control (typed, composed, pasted, dropped, the X selection's paste on a
 // middle click) and in the single-line fields.
+#include "support/MemoExProbe.h"
 #include "widgets/Beep.h"
 #include "widgets/Cp1252Validator.h"
 #include "widgets/memo/MemoEx.h"
@@ -96,7 +97,7 @@ TEST_F(RefusedTextBeep, EachRefusalInTheEditControlBeepsOnce)
         {"Scintilla's paste command",
          [&] {
              QApplication::clipboard()->setText(u("a😀"));
-             memo.SendScintilla(QsciScintillaBase::SCI_PASTE);
+             MemoExProbe::scintilla(memo).SendScintilla(MemoExProbe::Sci::SCI_PASTE);
          }},
         {"dropped", [&] { drop(u("a✓")); }},
     };
@@ -118,7 +119,7 @@ TEST_F(RefusedTextBeep, EachRefusalInTheEditControlBeepsOnce)
     commit(u("–"));
     QApplication::clipboard()->setText(u("Ÿ"));
     memo.pasteEx();
-    memo.SendScintilla(QsciScintillaBase::SCI_PASTE);
+    MemoExProbe::scintilla(memo).SendScintilla(MemoExProbe::Sci::SCI_PASTE);
     drop(u("™"));
     EXPECT_EQ(memo.textBytes(), QByteArray("\xe9\x80\x96\x9f\x9f\x99"));
     EXPECT_EQ(beeps, 0);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
+
 #include <cstdint>
+#include <functional>
 
 namespace widgets {
 
@@ -22,5 +25,10 @@ struct TLineAttr {
 
     bool operator==(const TLineAttr &) const = default;
 };
+
+// The per-line attribute event: the bytes of one line without its line end (never an empty
+// line), the line's 0-based number, and one record per byte plus one, each preset to the
+// plain attributes. The handler writes the records of the characters it colours.
+using GetLineAttrFn = std::function<void(QByteArrayView line, int index, TLineAttr *attrs)>;
 
 } // namespace widgets

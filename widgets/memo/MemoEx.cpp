@@ -4,6 +4,8 @@
 #include "platform/WinColor.h"
 #include "widgets/Beep.h"
 #include "widgets/memo/EditingRules.h"
+#include "widgets/memo/MemoExLexer.h"
+#include "widgets/memo/MemoExView.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -14,8 +16,11 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 namespace widgets {
+
+using Sci = QsciScintillaBase;
 
 namespace {
 
@@ -45,10 +50,14 @@ QByteArray crLfLineEnds(const QByteArray &bytes)
 }
 
 // QScintilla's own accessible counts the characters from the start of the text on every
-// caret move, which makes a long script slow to edit; the control offers a plain one.
+// caret move, which makes a long script slow to edit; the control and its view offer a
+// plain one. Qt asks for an object's class names most derived first, so the view is
+// answered by its own name before QScintilla's factory is asked about QsciScintillaBase.
 QAccessibleInterface *memoAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(MemoEx::staticMetaObject.className()) && object && object->isWidgetType())
+    if ((className == QLatin1String(MemoEx::staticMetaObject.className())
+         || className == QLatin1String(MemoExView::staticMetaObject.className()))
+        && object && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::EditableText);
     return nullptr;
 }
@@ -56,68 +65,146 @@ QAccessibleInterface *memoAccessible(const QString &className, QObject *object)
 } // namespace
 
 MemoEx::MemoEx(QWidget *parent)
-    : QsciScintilla(parent)
+    : QWidget(parent)
 {
-    // Installed after QScintilla's factory, so it is asked first.
+    m_view = new MemoExView(*this);
     static const bool accessibleInstalled = (QAccessible::installFactory(memoAccessible), true);
     Q_UNUSED(accessibleInstalled);
-    setUtf8(false);
-    SendScintilla(SCI_SETCODEPAGE, 0UL, 0L);
-    setEolMode(EolWindows);
-    setEolVisibility(false);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1UL, 0L);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+    setSizePolicy(m_view->sizePolicy());
+
+    setUpView();
+    // A child of the view, so that the view lets go of it before it goes.
+    m_lexer = new widgets::MemoExLexer(m_view);
+    m_view->setLexer(m_lexer);
+    setTextAppearance(9, Qt::black, Qt::white);
+
+    connect(m_view, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
+                onModified(position, type, text, length);
+            });
+    connect(m_view, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
+            &MemoEx::onCompletionSelected);
+    connect(m_view, &QsciScintillaBase::SCN_UPDATEUI, this, &MemoEx::onUpdateUi);
+    connect(m_view, &QsciScintillaBase::SCN_ZOOM, this, &MemoEx::updateLineRoom);
+}
+
+void MemoEx::setUpView()
+{
+    MemoExView &v = *m_view;
+    v.setUtf8(false);
+    v.SendScintilla(Sci::SCI_SETCODEPAGE, 0UL, 0L);
+    v.setEolMode(QsciScintilla::EolWindows);
+    v.setEolVisibility(false);
+    v.SendScintilla(Sci::SCI_SETPASTECONVERTENDINGS, 1UL, 0L);
     // Only the notices before a change: QScintilla answers every insertion notice with an
     // accessibility event whose offset it counts from the start of the text, which makes
     // typing in a long script slow.
-    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE), 0L);
+    v.SendScintilla(Sci::SCI_SETMODEVENTMASK,
+                    static_cast<unsigned long>(Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE), 0L);
 
-    setTabWidth(kIndent);
-    setIndentationWidth(kIndent);
-    setIndentationsUseTabs(false);
-    setTabIndents(true);
-    QsciScintilla::setBackspaceUnindents(false);
-    QsciScintilla::setAutoIndent(false);
-    setWrapMode(WrapNone);
-    setAutoCompletionSource(AcsNone);
-    setAutoCompletionThreshold(-1);
-    setCallTipsStyle(CallTipsNone);
-    setBraceMatching(NoBraceMatch);
+    v.setTabWidth(kIndent);
+    v.setIndentationWidth(kIndent);
+    v.setIndentationsUseTabs(false);
+    v.setTabIndents(true);
+    v.setBackspaceUnindents(false);
+    v.setAutoIndent(false);
+    v.setWrapMode(QsciScintilla::WrapNone);
+    v.setAutoCompletionSource(QsciScintilla::AcsNone);
+    v.setAutoCompletionThreshold(-1);
+    v.setCallTipsStyle(QsciScintilla::CallTipsNone);
+    v.setBraceMatching(QsciScintilla::NoBraceMatch);
 
     // No gutter: bookmarks and line numbers are not drawn.
     for (int margin = 0; margin < 5; ++margin)
-        setMarginWidth(margin, 0);
+        v.setMarginWidth(margin, 0);
 
-    setEdgeMode(EdgeLine);
-    setEdgeColumn(96);
-    setEdgeColor(QColor(192, 192, 192));
+    v.setEdgeMode(QsciScintilla::EdgeLine);
+    v.setEdgeColumn(96);
+    v.setEdgeColor(QColor(192, 192, 192));
 
     const QPalette pal = QApplication::palette();
     m_selBack = pal.color(QPalette::Highlight);
     m_selFore = pal.color(QPalette::HighlightedText);
-    setSelectionBackgroundColor(m_selBack);
-    setSelectionForegroundColor(m_selFore);
+    v.setSelectionBackgroundColor(m_selBack);
+    v.setSelectionForegroundColor(m_selFore);
 
     // There is no redo.
-    for (QsciCommand *cmd : standardCommands()->commands()) {
+    for (QsciCommand *cmd : v.standardCommands()->commands()) {
         if (cmd->command() == QsciCommand::Redo) {
             cmd->setKey(0);
             cmd->setAlternateKey(0);
         }
     }
     setSimpleBeginLine(false);
+}
 
-    m_lexer = new widgets::MemoExLexer(this);
-    setLexer(m_lexer);
-    setTextAppearance(9, Qt::black, Qt::white);
+MemoEx *MemoEx::focused()
+{
+    auto *view = qobject_cast<MemoExView *>(QApplication::focusWidget());
+    return view ? &view->memo() : nullptr;
+}
 
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length, int, int, int, int, int, int) {
-                onModified(position, type, text, length);
-            });
-    connect(this, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this,
-            &MemoEx::onCompletionSelected);
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &MemoEx::onUpdateUi);
-    connect(this, &QsciScintillaBase::SCN_ZOOM, this, &MemoEx::updateLineRoom);
+QsciScintilla &MemoEx::scintilla() const
+{
+    return *m_view;
+}
+
+bool MemoEx::event(QEvent *event)
+{
+    // Keys sent to the control, and those the view hands over (MemoExView::event), are the
+    // view's to handle.
+    if (event->type() == QEvent::KeyPress)
+        return m_view->keyFromControl(static_cast<QKeyEvent *>(event));
+    return QWidget::event(event);
+}
+
+int MemoEx::firstVisibleLine() const
+{
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE));
+}
+
+void MemoEx::setFirstVisibleLine(int line)
+{
+    m_view->SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(qMax(0, line)));
+}
+
+int MemoEx::linesOnScreen() const
+{
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_LINESONSCREEN));
+}
+
+void MemoEx::ensureCursorVisible()
+{
+    m_view->SendScintilla(Sci::SCI_SCROLLCARET);
+}
+
+QWidget *MemoEx::viewport() const
+{
+    return m_view->viewport();
+}
+
+QPoint MemoEx::pointFromPosition(int position) const
+{
+    const auto pos = static_cast<long>(position);
+    return QPoint(static_cast<int>(m_view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, pos)),
+                  static_cast<int>(m_view->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, pos)));
+}
+
+int MemoEx::lineHeight() const
+{
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL));
+}
+
+int MemoEx::textWidth(const QByteArray &bytes) const
+{
+    return static_cast<int>(
+        m_view->SendScintilla(Sci::SCI_TEXTWIDTH, static_cast<unsigned long>(Sci::STYLE_DEFAULT), bytes.constData()));
 }
 
 QByteArray MemoEx::textBytes() const
@@ -127,8 +214,8 @@ QByteArray MemoEx::textBytes() const
 
 QByteArrayView MemoEx::textView() const
 {
-    const long length = SendScintilla(SCI_GETLENGTH);
-    const char *chars = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    const long length = m_view->SendScintilla(Sci::SCI_GETLENGTH);
+    const char *chars = static_cast<const char *>(m_view->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
     return QByteArrayView(chars, length);
 }
 
@@ -143,49 +230,49 @@ void MemoEx::setTextBytes(const QByteArray &bytes)
 void MemoEx::beginTextLoad(qsizetype expectedSize)
 {
     // Not recorded for undo: the history would hold a second copy of the whole text.
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_CLEARALL);
+    m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0UL);
+    m_view->SendScintilla(Sci::SCI_CLEARALL);
     // Room for the whole text at once, so the pieces are not copied again as it grows.
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(expectedSize));
+    m_view->SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(expectedSize));
 }
 
 void MemoEx::appendLoadedText(QByteArrayView bytes)
 {
     // APPENDTEXT takes a length, so NUL bytes survive.
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    m_view->SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
 }
 
 void MemoEx::endTextLoad()
 {
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_GOTOPOS, 0UL, 0L);
+    m_view->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1UL);
+    m_view->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, 0UL, 0L);
     m_tabStart = m_tabEnd = -1;
 }
 
 void MemoEx::clearText()
 {
-    SendScintilla(SCI_CLEARALL);
+    m_view->SendScintilla(Sci::SCI_CLEARALL);
 }
 
 int MemoEx::lineCountEx() const
 {
-    return static_cast<int>(SendScintilla(SCI_GETLINECOUNT));
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_GETLINECOUNT));
 }
 
 int MemoEx::lineStart(int line) const
 {
-    return static_cast<int>(SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
 }
 
 int MemoEx::lineEndPos(int line) const
 {
-    return static_cast<int>(SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line)));
 }
 
 int MemoEx::lineOf(int position) const
 {
-    return static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position)));
 }
 
 QByteArray MemoEx::lineBytes(int line) const
@@ -203,7 +290,7 @@ QByteArray MemoEx::rangeBytes(int start, int length) const
     // The range pointer moves Scintilla's gap only when it lies inside the range; the
     // character pointer would move it to the end of the text every time.
     const char *chars = reinterpret_cast<const char *>(
-        SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(length)));
+        m_view->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), static_cast<long>(length)));
     return chars ? QByteArray(chars, length) : QByteArray();
 }
 
@@ -214,7 +301,7 @@ QString MemoEx::lineString(int line) const
 
 int MemoEx::caretPosition() const
 {
-    return static_cast<int>(SendScintilla(SCI_GETCURRENTPOS));
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_GETCURRENTPOS));
 }
 
 int MemoEx::caretY() const
@@ -234,32 +321,32 @@ void MemoEx::setCaret(int column, int line)
     const int start = lineStart(line);
     const int end = lineEndPos(line);
     const int pos = qBound(start, start + qMax(0, column), end);
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(pos));
 }
 
 int MemoEx::selStart() const
 {
-    return static_cast<int>(SendScintilla(SCI_GETSELECTIONSTART));
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_GETSELECTIONSTART));
 }
 
 int MemoEx::selLength() const
 {
-    return static_cast<int>(SendScintilla(SCI_GETSELECTIONEND)) - selStart();
+    return static_cast<int>(m_view->SendScintilla(Sci::SCI_GETSELECTIONEND)) - selStart();
 }
 
 void MemoEx::setSelStart(int position)
 {
-    const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+    const int length = static_cast<int>(m_view->SendScintilla(Sci::SCI_GETLENGTH));
     const int pos = qBound(0, position, length);
     if (m_viewHeld > 0)
         select(pos, pos);
     else
-        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
+        m_view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(pos));
 }
 
 void MemoEx::setSelLength(int length)
 {
-    const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+    const int total = static_cast<int>(m_view->SendScintilla(Sci::SCI_GETLENGTH));
     const int start = selStart();
     const int end = qBound(start, start + length, total);
     select(start, end);
@@ -270,9 +357,9 @@ void MemoEx::select(int anchor, int caret)
     // Scintilla's SETSEL scrolls the caret into view, which lays out its line; SETSELECTION
     // leaves the view alone.
     if (m_viewHeld > 0)
-        SendScintilla(SCI_SETSELECTION, static_cast<unsigned long>(caret), static_cast<long>(anchor));
+        m_view->SendScintilla(Sci::SCI_SETSELECTION, static_cast<unsigned long>(caret), static_cast<long>(anchor));
     else
-        SendScintilla(SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
+        m_view->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(anchor), static_cast<long>(caret));
 }
 
 void MemoEx::holdView()
@@ -284,7 +371,7 @@ void MemoEx::releaseView()
 {
     if (m_viewHeld == 0 || --m_viewHeld > 0)
         return;
-    select(static_cast<int>(SendScintilla(SCI_GETANCHOR)), caretPosition());
+    select(static_cast<int>(m_view->SendScintilla(Sci::SCI_GETANCHOR)), caretPosition());
 }
 
 QByteArray MemoEx::selectedBytes() const
@@ -301,24 +388,24 @@ void MemoEx::replaceSelection(const QByteArray &bytes)
 {
     const QByteArray text = expandTabs(crLfLineEnds(bytes));
     const int start = selStart();
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_TARGETFROMSELECTION);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
+    beginUndoAction();
+    m_view->SendScintilla(Sci::SCI_TARGETFROMSELECTION);
+    m_view->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(text.size()), text.constData());
+    endUndoAction();
     select(start, start + static_cast<int>(text.size()));
 }
 
 void MemoEx::replaceRange(int start, int end, const QByteArray &bytes)
 {
-    SendScintilla(SCI_BEGINUNDOACTION);
+    beginUndoAction();
     replaceTarget(start, end, bytes);
-    SendScintilla(SCI_ENDUNDOACTION);
+    endUndoAction();
 }
 
 void MemoEx::replaceTarget(int start, int end, const QByteArray &bytes)
 {
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    m_view->SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
+    m_view->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
 }
 
 void MemoEx::insertBytes(const QByteArray &bytes)
@@ -326,29 +413,37 @@ void MemoEx::insertBytes(const QByteArray &bytes)
     const QByteArray text = expandTabs(crLfLineEnds(bytes));
     // The selection goes first, as an undo step of its own; an empty text only removes it.
     if (selLength() > 0)
-        SendScintilla(SCI_REPLACESEL, static_cast<unsigned long>(0), "");
+        m_view->SendScintilla(Sci::SCI_REPLACESEL, static_cast<unsigned long>(0), "");
     const int pos = caretPosition();
     if (!text.isEmpty())
-        SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), text.constData());
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos + text.size()));
+        m_view->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(pos), text.constData());
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(pos + text.size()));
 }
 
 void MemoEx::setModifiedEx(bool modified)
 {
     m_modified = modified;
-    if (!modified)
-        SendScintilla(SCI_SETSAVEPOINT);
     emit changeStatus();
+}
+
+void MemoEx::beginUndoAction()
+{
+    m_view->SendScintilla(Sci::SCI_BEGINUNDOACTION);
+}
+
+void MemoEx::endUndoAction()
+{
+    m_view->SendScintilla(Sci::SCI_ENDUNDOACTION);
 }
 
 void MemoEx::clearUndoHistory()
 {
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    m_view->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
 }
 
 bool MemoEx::canUndo() const
 {
-    return SendScintilla(SCI_CANUNDO) != 0;
+    return m_view->SendScintilla(Sci::SCI_CANUNDO) != 0;
 }
 
 // Scintilla reports caret and selection moves only when it next paints; the owner wants
@@ -361,7 +456,7 @@ void MemoEx::reportStatus()
 
 void MemoEx::undoEx()
 {
-    SendScintilla(SCI_UNDO);
+    m_view->SendScintilla(Sci::SCI_UNDO);
     reportStatus();
 }
 
@@ -392,38 +487,39 @@ void MemoEx::pasteEx()
     }
     const QByteArray bytes = expandTabs(crLfLineEnds(platform::cp1252::fromUnicode(text)));
     const int start = selStart();
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_TARGETFROMSELECTION);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + bytes.size()));
+    beginUndoAction();
+    m_view->SendScintilla(Sci::SCI_TARGETFROMSELECTION);
+    m_view->SendScintilla(Sci::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    endUndoAction();
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(start + bytes.size()));
     reportStatus();
 }
 
 void MemoEx::selectAllEx()
 {
-    SendScintilla(SCI_SELECTALL);
+    m_view->SendScintilla(Sci::SCI_SELECTALL);
     reportStatus();
 }
 
 bool MemoEx::insertMode() const
 {
-    return SendScintilla(SCI_GETOVERTYPE) == 0;
+    return m_view->SendScintilla(Sci::SCI_GETOVERTYPE) == 0;
 }
 
 void MemoEx::setInsertMode(bool insert)
 {
-    SendScintilla(SCI_SETOVERTYPE, insert ? 0UL : 1UL);
+    m_view->SendScintilla(Sci::SCI_SETOVERTYPE, insert ? 0UL : 1UL);
     emit changeStatus();
 }
 
 void MemoEx::setSimpleBeginLine(bool on)
 {
     m_simpleBeginLine = on;
-    const unsigned long home = SCK_HOME;
-    const unsigned long shiftHome = SCK_HOME | (static_cast<unsigned long>(SCMOD_SHIFT) << 16);
-    SendScintilla(SCI_ASSIGNCMDKEY, home, static_cast<long>(on ? SCI_HOME : SCI_VCHOME));
-    SendScintilla(SCI_ASSIGNCMDKEY, shiftHome, static_cast<long>(on ? SCI_HOMEEXTEND : SCI_VCHOMEEXTEND));
+    const unsigned long home = Sci::SCK_HOME;
+    const unsigned long shiftHome = Sci::SCK_HOME | (static_cast<unsigned long>(Sci::SCMOD_SHIFT) << 16);
+    m_view->SendScintilla(Sci::SCI_ASSIGNCMDKEY, home, static_cast<long>(on ? Sci::SCI_HOME : Sci::SCI_VCHOME));
+    m_view->SendScintilla(Sci::SCI_ASSIGNCMDKEY, shiftHome,
+                          static_cast<long>(on ? Sci::SCI_HOMEEXTEND : Sci::SCI_VCHOMEEXTEND));
 }
 
 void MemoEx::setTextAppearance(int pointSize, const QColor &fore, const QColor &back)
@@ -437,13 +533,13 @@ void MemoEx::setTextAppearance(int pointSize, const QColor &fore, const QColor &
     // Any size goes, as the settings file holds it; a size Qt refuses falls back to 1 point.
     font.setPointSize(pointSize > 0 ? pointSize : 1);
     m_lexer->setPlain(font, platform::toWinColor(fore), platform::toWinColor(back));
-    setCaretForegroundColor(fore);
+    m_view->setCaretForegroundColor(fore);
     updateLineRoom();
 }
 
 void MemoEx::releaseKeys(const QList<QKeySequence> &keys)
 {
-    for (QsciCommand *cmd : standardCommands()->commands()) {
+    for (QsciCommand *cmd : m_view->standardCommands()->commands()) {
         for (const QKeySequence &sequence : keys) {
             if (sequence.isEmpty())
                 continue;
@@ -466,6 +562,22 @@ void MemoEx::recolourAll()
     m_lexer->recolourAll();
 }
 
+TLineAttr MemoEx::attrAt(int position) const
+{
+    const long style = m_view->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+    return m_lexer->styleAttr(static_cast<int>(style));
+}
+
+TLineAttr MemoEx::plainAttr() const
+{
+    return m_lexer->plainAttr();
+}
+
+QFont MemoEx::textFont() const
+{
+    return m_lexer->plainFont();
+}
+
 void MemoEx::indentLines(bool indent)
 {
     if (selLength() == 0)
@@ -478,25 +590,25 @@ void MemoEx::indentLines(bool indent)
     if (endsAtLineStart)
         --last;
 
-    SendScintilla(SCI_BEGINUNDOACTION);
+    beginUndoAction();
     for (int line = first; line <= last; ++line) {
         const int pos = lineStart(line);
         if (indent) {
-            SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), "    ");
+            m_view->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(pos), "    ");
         } else {
             const QByteArray text = lineBytes(line);
             int blanks = 0;
             while (blanks < kIndent && blanks < text.size() && text[blanks] == ' ')
                 ++blanks;
             if (blanks > 0)
-                SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(pos), static_cast<long>(blanks));
+                m_view->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(pos), static_cast<long>(blanks));
         }
     }
-    SendScintilla(SCI_ENDUNDOACTION);
+    endUndoAction();
 
     const int newStart = lineStart(first);
     const int newEnd = endsAtLineStart ? lineStart(last + 1) : lineEndPos(last);
-    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(newStart), static_cast<long>(newEnd));
+    m_view->SendScintilla(Sci::SCI_SETSEL, static_cast<unsigned long>(newStart), static_cast<long>(newEnd));
     reportStatus();
 }
 
@@ -525,18 +637,18 @@ void MemoEx::gotoBookmark()
     if (m_bookmarkLine < 0)
         return;
     setCaret(m_bookmarkColumn, m_bookmarkLine);
-    SendScintilla(SCI_SCROLLCARET);
+    m_view->SendScintilla(Sci::SCI_SCROLLCARET);
     reportStatus();
 }
 
 void MemoEx::onModified(int position, int modificationType, const char *, int length)
 {
-    if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+    if (!(modificationType & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
         return;
     m_modified = true;
     // The document cannot change inside its own notification, so a TAB that came in is
     // turned into blanks right after the command that brought it.
-    if (modificationType & SC_MOD_BEFOREINSERT) {
+    if (modificationType & Sci::SC_MOD_BEFOREINSERT) {
         m_tabStart = m_tabStart < 0 ? position : qMin(m_tabStart, position);
         m_tabEnd = qMax(m_tabEnd, position) + length;
         if (!m_tabFixQueued) {
@@ -552,13 +664,14 @@ void MemoEx::onModified(int position, int modificationType, const char *, int le
     } else if (m_tabStart >= 0) {
         m_tabEnd = qMax(m_tabStart, m_tabEnd - length);
     }
+    emit textAboutToChange();
 }
 
 void MemoEx::expandEnteredTabs()
 {
     if (m_tabStart < 0)
         return;
-    const int total = static_cast<int>(SendScintilla(SCI_GETLENGTH));
+    const int total = static_cast<int>(m_view->SendScintilla(Sci::SCI_GETLENGTH));
     const int start = qBound(0, m_tabStart, total);
     const int end = qBound(start, m_tabEnd, total);
     m_tabStart = m_tabEnd = -1;
@@ -571,27 +684,27 @@ void MemoEx::expandEnteredTabs()
     replaceRange(start, end, expanded);
     const int newCaret = caret >= end ? caret + static_cast<int>(expanded.size() - range.size())
                                       : caret + 3 * tabsBeforeCaret;
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(newCaret));
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(newCaret));
 }
 
 void MemoEx::onUpdateUi(int updated)
 {
-    if (updated & SC_UPDATE_SELECTION)
+    if (updated & Sci::SC_UPDATE_SELECTION)
         emit selectionChangedEx();
     emit changeStatus();
 }
 
-void MemoEx::mouseReleaseEvent(QMouseEvent *event)
+void MemoEx::viewMouseRelease(QMouseEvent *event)
 {
-    QsciScintilla::mouseReleaseEvent(event);
+    m_view->baseMouseRelease(event);
     emit selectionChangedEx();
     emit changeStatus();
 }
 
-void MemoEx::contextMenuEvent(QContextMenuEvent *event)
+void MemoEx::viewContextMenu(QContextMenuEvent *event)
 {
     if (!m_popup) {
-        QsciScintilla::contextMenuEvent(event);
+        m_view->baseContextMenu(event);
         return;
     }
     m_popup->exec(event->globalPos());

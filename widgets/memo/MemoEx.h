@@ -1,23 +1,33 @@
 #pragma once
 
-#include "widgets/memo/MemoExLexer.h"
-
-#include <Qsci/qsciscintilla.h>
+#include "widgets/memo/LineAttrs.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QColor>
+#include <QFont>
 #include <QKeySequence>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
+class MemoExProbe;
 class QListWidget;
 class QMenu;
+class QMimeData;
+class QsciScintilla;
 
 namespace widgets {
 
-// The multi-line edit control of the editor windows, over QsciScintilla. Scintilla runs in
+class MemoExLexer;
+class MemoExView;
+
+// The multi-line edit control of the editor windows. It holds a QsciScintilla view, its
+// focus proxy, which shows the text and gets the focus, the mouse and the drops; owners
+// use the control's own API only. Every key press comes to the control, whether it was sent
+// there or to the view, so that event filters on the control see it. Scintilla runs in
 // 8-bit mode with CR LF line ends; the text is handed over as bytes, so that a position
 // counts CR LF as two. Positions, lines and columns are counted from 0.
 //
@@ -29,15 +39,16 @@ namespace widgets {
 //
 // Behaviours that differ from Scintilla's own: no redo; every TAB that enters the text
 // (typing, paste, drop, insertion) becomes four blanks; Home follows SimpleBeginLine;
-// Backspace unindents to a word start of a line above; the control's modified flag
-// (isModifiedEx) is set by every change and cleared only by setModifiedEx(false), which
-// also marks Scintilla's save point; QsciScintilla's own isModified() follows that save
-// point and undo, and the programs do not look at it; the completion list inserts the name
-// of an entry, never its shown text.
-class MemoEx : public QsciScintilla {
+// Backspace unindents to a word start of a line above; one modified flag (isModifiedEx),
+// set by every change of the text and cleared only by setModifiedEx(false); the
+// completion list inserts the name of an entry, never its shown text.
+class MemoEx : public QWidget {
     Q_OBJECT
 public:
     explicit MemoEx(QWidget *parent = nullptr);
+
+    // The control whose view has the keyboard focus, or none.
+    static MemoEx *focused();
 
     // Text as bytes (Windows-1252), lines separated by CR LF. Setting it replaces the whole
     // text and leaves nothing to undo.
@@ -61,6 +72,20 @@ public:
     int lineEndPos(int line) const;
     int lineOf(int position) const;
     QByteArray rangeBytes(int start, int length) const;
+
+    // Lines in view: the first one shown, and how many whole lines the view holds.
+    int firstVisibleLine() const;
+    void setFirstVisibleLine(int line);
+    int linesOnScreen() const;
+    // Scrolls the caret into view.
+    void ensureCursorVisible();
+    // Where the text is drawn; it gets the mouse and the drops.
+    QWidget *viewport() const;
+    // The top left of the cell of the character at a position, in viewport coordinates.
+    QPoint pointFromPosition(int position) const;
+    // Height of a line and width of plain text, in pixels.
+    int lineHeight() const;
+    int textWidth(const QByteArray &bytes) const;
 
     // Caret: column and line.
     int caretX() const;
@@ -89,6 +114,10 @@ public:
     // One undo step: the bytes from start to end replaced by bytes as they are (no TAB or
     // line end conversion); the selection moves with the text around it.
     void replaceRange(int start, int end, const QByteArray &bytes);
+
+    // The changes between the two are undone as one step; pairs nest.
+    void beginUndoAction();
+    void endUndoAction();
 
     bool isModifiedEx() const { return m_modified; }
     void setModifiedEx(bool modified);
@@ -122,10 +151,16 @@ public:
     void setGetLineAttr(widgets::GetLineAttrFn handler);
     // Every line's colouring is marked stale and asked for again when shown.
     void recolourAll();
-    widgets::MemoExLexer *lineLexer() const { return m_lexer; }
+    // The attributes the character at a position is drawn with: plain on a line not
+    // coloured yet.
+    TLineAttr attrAt(int position) const;
+    // The attributes of text that nothing colours.
+    TLineAttr plainAttr() const;
 
     // Font size in points, text and background colours of plain text.
     void setTextAppearance(int pointSize, const QColor &fore, const QColor &back);
+    // The font of plain text, at the size set (zoom left out).
+    QFont textFont() const;
     QColor textColor() const { return m_fore; }
     QColor backgroundColor() const { return m_back; }
     int fontPointSize() const { return m_pointSize; }
@@ -143,30 +178,47 @@ public:
     // The pop-up menu of the control, shown on a right click.
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
 
+    // The view's answers, the text around the caret in characters.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 signals:
     // Caret moved, text changed or insert mode toggled.
     void changeStatus();
     void selectionChangedEx();
+    // Text is about to be inserted or removed. The text must not be changed from here.
+    void textAboutToChange();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
+    // Key presses and composed text sent to the control are the view's.
+    bool event(QEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-    void paintEvent(QPaintEvent *event) override;
-    bool canInsertFromMimeData(const QMimeData *source) const override;
-    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
-    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
+    friend class MemoExView;
+    // Tests only: Scintilla's own commands and the lexer's record, which no owner needs.
+    friend class ::MemoExProbe;
+    QsciScintilla &scintilla() const;
+    MemoExLexer &lexer() const { return *m_lexer; }
+
+    // The view's events that the control has rules for.
+    void viewKeyPress(QKeyEvent *event);
+    void viewMouseRelease(QMouseEvent *event);
+    void viewContextMenu(QContextMenuEvent *event);
+    void viewDragEnter(QDragEnterEvent *event);
+    void viewDragMove(QDragMoveEvent *event);
+    void viewDrop(QDropEvent *event);
+    void viewInputMethod(QInputMethodEvent *event);
+    QVariant viewInputMethodQuery(Qt::InputMethodQuery query) const;
+    void viewPaint(QPaintEvent *event);
+    bool canInsertFromMimeData(const QMimeData *source) const;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const;
+
+    void setUpView();
     bool typeText(const QString &text);
     void paintTableCharacters(const QRect &area);
-    void updateLineRoom();
     bool isSelected(int position) const;
+    void updateLineRoom();
     void onModified(int position, int modificationType, const char *text, int length);
     void onCompletionSelected(const char *text, int position);
     // Scintilla's target set to start..end and replaced by bytes.
@@ -201,7 +253,8 @@ private:
     QStringList m_completionNames;
     QList<QByteArray> m_completionShown;
     QMenu *m_popup = nullptr;
-    widgets::MemoExLexer *m_lexer = nullptr;
+    MemoExView *m_view = nullptr;
+    MemoExLexer *m_lexer = nullptr;
     bool m_dragging = false; // inside Scintilla's handling of a drag's enter or move
     bool m_tabFixQueued = false;
     int m_tabStart = -1; // range of inserted text that held a TAB

@@ -3,10 +3,13 @@
 
 #include "platform/Cp1252.h"
 #include "widgets/memo/EditingRules.h"
+#include "widgets/memo/MemoExView.h"
 
 #include <QListWidget>
 
 namespace widgets {
+
+using Sci = QsciScintillaBase;
 
 namespace {
 
@@ -50,7 +53,7 @@ void MemoEx::setCompletionEntries(const QStringList &entries)
 
 bool MemoEx::completionActive() const
 {
-    return SendScintilla(SCI_AUTOCACTIVE) != 0;
+    return m_view->SendScintilla(Sci::SCI_AUTOCACTIVE) != 0;
 }
 
 int MemoEx::wordStartAtCaret() const
@@ -72,23 +75,25 @@ void MemoEx::showCompletion()
     const int wordStart = wordStartAtCaret();
     // Set on every showing: QsciScintilla resets some of these when its lexer changes.
     static const QByteArray fillUps = completionFillUps();
-    SendScintilla(SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'), 0L);
-    SendScintilla(SCI_AUTOCSETIGNORECASE, 1UL, 0L);
-    SendScintilla(SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
-                  static_cast<unsigned long>(SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE), 0L);
-    SendScintilla(SCI_AUTOCSETORDER, static_cast<unsigned long>(SC_ORDER_CUSTOM), 0L);
-    SendScintilla(SCI_AUTOCSETAUTOHIDE, 0UL, 0L);
-    SendScintilla(SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
-    SendScintilla(SCI_AUTOCSETDROPRESTOFWORD, 0UL, 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETSEPARATOR, static_cast<unsigned long>('\n'), 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETIGNORECASE, 1UL, 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETCASEINSENSITIVEBEHAVIOUR,
+                          static_cast<unsigned long>(Sci::SC_CASEINSENSITIVEBEHAVIOUR_IGNORECASE), 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETORDER, static_cast<unsigned long>(Sci::SC_ORDER_CUSTOM), 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETAUTOHIDE, 0UL, 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETCHOOSESINGLE, 0UL, 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETDROPRESTOFWORD, 0UL, 0L);
     // Backspace inside the word selects anew with the shorter word instead of closing.
-    SendScintilla(SCI_AUTOCSETCANCELATSTART, 0UL, 0L);
-    SendScintilla(SCI_AUTOCSETMAXHEIGHT, 6UL, 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETCANCELATSTART, 0UL, 0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSETMAXHEIGHT, 6UL, 0L);
     // 300 pixels wide; Scintilla takes the limit in average characters of the text's font.
-    const long charWidth = qMax(1L, SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(STYLE_DEFAULT), "n"));
-    SendScintilla(SCI_AUTOCSETMAXWIDTH, static_cast<unsigned long>(qMax(1L, kCompletionWidth / charWidth)), 0L);
-    SendScintilla(SCI_AUTOCSTOPS, 0UL, "");
-    SendScintilla(SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
-    SendScintilla(SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart), m_completionList.constData());
+    const long charWidth = qMax(1, textWidth("n"));
+    m_view->SendScintilla(Sci::SCI_AUTOCSETMAXWIDTH, static_cast<unsigned long>(qMax(1L, kCompletionWidth / charWidth)),
+                          0L);
+    m_view->SendScintilla(Sci::SCI_AUTOCSTOPS, 0UL, "");
+    m_view->SendScintilla(Sci::SCI_AUTOCSETFILLUPS, 0UL, fillUps.constData());
+    m_view->SendScintilla(Sci::SCI_AUTOCSHOW, static_cast<unsigned long>(pos - wordStart),
+                          m_completionList.constData());
     // Long shown texts end at the list's edge; a scroll bar would cover one of the six rows.
     if (QListWidget *list = completionListWidget())
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -98,7 +103,7 @@ void MemoEx::showCompletion()
 QListWidget *MemoEx::completionListWidget() const
 {
     // Each showing makes a new list; the lists of earlier showings may not be gone yet.
-    for (QListWidget *list : findChildren<QListWidget *>()) {
+    for (QListWidget *list : m_view->findChildren<QListWidget *>()) {
         if (list->isVisible())
             return list;
     }
@@ -120,24 +125,24 @@ void MemoEx::selectCompletionEntry(const QByteArray &wordBytes)
     QListWidget *list = completionListWidget();
     if (index < 0 || !list) {
         // A text that no entry begins with: Scintilla selects none.
-        SendScintilla(SCI_AUTOCSELECT, 0UL, "\x01");
+        m_view->SendScintilla(Sci::SCI_AUTOCSELECT, 0UL, "\x01");
         return;
     }
-    // The rows are the entries in list order (SC_ORDER_CUSTOM).
+    // The rows are the entries in list order (Sci::SC_ORDER_CUSTOM).
     list->setCurrentRow(static_cast<int>(index));
 }
 
 void MemoEx::onCompletionSelected(const char *text, int position)
 {
     // Scintilla would insert the shown text; the name alone goes in instead.
-    SendScintilla(SCI_AUTOCCANCEL);
+    m_view->SendScintilla(Sci::SCI_AUTOCCANCEL);
     const QByteArray shown(text);
     const qsizetype index = m_completionShown.indexOf(shown);
     if (index < 0)
         return;
     const QByteArray name = platform::cp1252::fromUnicode(m_completionNames[index]);
     replaceTarget(position, caretPosition(), name);
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(position + name.size()));
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(position + name.size()));
 }
 
 } // namespace widgets

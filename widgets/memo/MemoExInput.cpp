@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "widgets/Beep.h"
 #include "widgets/memo/EditingRules.h"
+#include "widgets/memo/MemoExView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,6 +13,8 @@
 #include <QMimeData>
 
 namespace widgets {
+
+using Sci = QsciScintillaBase;
 
 namespace {
 
@@ -37,7 +40,8 @@ bool MemoEx::backspaceUnindent()
         return false;
     const int target = *unindented;
     const int start = lineStart(line);
-    SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(start + target), static_cast<long>(column - target));
+    m_view->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(start + target),
+                          static_cast<long>(column - target));
     return true;
 }
 
@@ -52,14 +56,15 @@ void MemoEx::autoIndentNewLine()
     // The text moved down with the caret keeps its own leading blanks out of the count.
     const int restBlanks = editrules::leadingBlanks(lineBytes(line));
     if (restBlanks > 0 && caretX() == 0)
-        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(lineStart(line)), static_cast<long>(restBlanks));
+        m_view->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(lineStart(line)),
+                              static_cast<long>(restBlanks));
     const QByteArray indent(blanks, ' ');
     const int pos = caretPosition();
-    SendScintilla(SCI_INSERTTEXT, static_cast<unsigned long>(pos), indent.constData());
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos + blanks));
+    m_view->SendScintilla(Sci::SCI_INSERTTEXT, static_cast<unsigned long>(pos), indent.constData());
+    m_view->SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(pos + blanks));
 }
 
-void MemoEx::keyPressEvent(QKeyEvent *event)
+void MemoEx::viewKeyPress(QKeyEvent *event)
 {
     handleKey(event);
     expandEnteredTabs();
@@ -85,9 +90,9 @@ void MemoEx::handleKey(QKeyEvent *event)
     if (completionActive()) {
         // Tab is a typed character like any other: it accepts the entry, then goes in.
         if (key == Qt::Key_Tab && mods == Qt::NoModifier)
-            SendScintilla(SCI_AUTOCCOMPLETE);
+            m_view->SendScintilla(Sci::SCI_AUTOCCOMPLETE);
         const QByteArray word = wordBeforeCaret();
-        QsciScintilla::keyPressEvent(event);
+        m_view->baseKeyPress(event);
         // A longer or shorter word selects anew; an emptied one selects nothing.
         if (completionActive()) {
             if (const QByteArray now = wordBeforeCaret(); now != word)
@@ -96,22 +101,22 @@ void MemoEx::handleKey(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Backspace && mods == Qt::NoModifier && m_backspaceUnindents && selLength() == 0
-        && !isReadOnly()) {
-        SendScintilla(SCI_BEGINUNDOACTION);
+        && !m_view->isReadOnly()) {
+        beginUndoAction();
         const bool done = backspaceUnindent();
-        SendScintilla(SCI_ENDUNDOACTION);
+        endUndoAction();
         if (done) {
             event->accept();
             return;
         }
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & ~Qt::ShiftModifier) == Qt::NoModifier
-        && !isReadOnly()) {
-        SendScintilla(SCI_BEGINUNDOACTION);
-        QsciScintilla::keyPressEvent(event);
+        && !m_view->isReadOnly()) {
+        beginUndoAction();
+        m_view->baseKeyPress(event);
         if (m_autoIndent)
             autoIndentNewLine();
-        SendScintilla(SCI_ENDUNDOACTION);
+        endUndoAction();
         return;
     }
     if ((key == Qt::Key_V && mods == Qt::ControlModifier) || (key == Qt::Key_Insert && mods == Qt::ShiftModifier)) {
@@ -119,7 +124,7 @@ void MemoEx::handleKey(QKeyEvent *event)
         event->accept();
         return;
     }
-    QsciScintilla::keyPressEvent(event);
+    m_view->baseKeyPress(event);
 }
 
 // Typed text goes in as Scintilla's input-method commit does (overtype, completion list and
@@ -132,16 +137,26 @@ bool MemoEx::typeText(const QString &text)
     }
     QInputMethodEvent commit;
     commit.setCommitString(platform::cp1252::toLatin1Form(text));
-    QsciScintilla::inputMethodEvent(&commit);
+    m_view->baseInputMethod(&commit);
     return true;
 }
 
 void MemoEx::inputMethodEvent(QInputMethodEvent *event)
 {
+    viewInputMethod(event);
+}
+
+QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    return viewInputMethodQuery(query);
+}
+
+void MemoEx::viewInputMethod(QInputMethodEvent *event)
+{
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
     if (platform::cp1252::sameInLatin1(commit) && platform::cp1252::sameInLatin1(preedit)) {
-        QsciScintilla::inputMethodEvent(event);
+        m_view->baseInputMethod(event);
     } else {
         // A composition the table cannot hold is shown as nothing and committed as nothing.
         const bool preeditOk = platform::cp1252::encodable(preedit);
@@ -153,16 +168,16 @@ void MemoEx::inputMethodEvent(QInputMethodEvent *event)
         if (commitOk)
             mapped.setCommitString(platform::cp1252::toLatin1Form(commit), event->replacementStart(),
                                    event->replacementLength());
-        QsciScintilla::inputMethodEvent(&mapped);
+        m_view->baseInputMethod(&mapped);
         event->accept();
     }
     expandEnteredTabs();
     reportStatus();
 }
 
-QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
+QVariant MemoEx::viewInputMethodQuery(Qt::InputMethodQuery query) const
 {
-    const QVariant value = QsciScintilla::inputMethodQuery(query);
+    const QVariant value = m_view->baseInputMethodQuery(query);
     if (query == Qt::ImSurroundingText || query == Qt::ImCurrentSelection)
         return platform::cp1252::fromLatin1Form(value.toString());
     return value;
@@ -173,7 +188,7 @@ QVariant MemoEx::inputMethodQuery(Qt::InputMethodQuery query) const
 // on, and its drop is refused with the beep (dropEvent).
 bool MemoEx::canInsertFromMimeData(const QMimeData *source) const
 {
-    if (!QsciScintilla::canInsertFromMimeData(source))
+    if (!m_view->baseCanInsertFromMimeData(source))
         return false;
     if (m_dragging || platform::cp1252::encodable(source->text()))
         return true;
@@ -183,42 +198,42 @@ bool MemoEx::canInsertFromMimeData(const QMimeData *source) const
 
 QByteArray MemoEx::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
-    QsciScintilla::fromMimeData(source, rectangular);
+    m_view->baseFromMimeData(source, rectangular);
     const QString text = source->text();
     return platform::cp1252::encodable(text) ? platform::cp1252::fromUnicode(text) : QByteArray();
 }
 
 QMimeData *MemoEx::toMimeData(const QByteArray &text, bool rectangular) const
 {
-    QMimeData *mime = QsciScintilla::toMimeData(text, rectangular);
+    QMimeData *mime = m_view->baseToMimeData(text, rectangular);
     mime->setText(platform::cp1252::toUnicode(text));
     return mime;
 }
 
 // Dropped files belong to the frame; the control takes dropped text only.
-void MemoEx::dragEnterEvent(QDragEnterEvent *event)
+void MemoEx::viewDragEnter(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls()) {
         event->ignore();
         return;
     }
     m_dragging = true;
-    QsciScintilla::dragEnterEvent(event);
+    m_view->baseDragEnter(event);
     m_dragging = false;
 }
 
-void MemoEx::dragMoveEvent(QDragMoveEvent *event)
+void MemoEx::viewDragMove(QDragMoveEvent *event)
 {
     if (event->mimeData()->hasUrls()) {
         event->ignore();
         return;
     }
     m_dragging = true;
-    QsciScintilla::dragMoveEvent(event);
+    m_view->baseDragMove(event);
     m_dragging = false;
 }
 
-void MemoEx::dropEvent(QDropEvent *event)
+void MemoEx::viewDrop(QDropEvent *event)
 {
     if (event->mimeData()->hasUrls()) {
         event->ignore();
@@ -229,7 +244,7 @@ void MemoEx::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    QsciScintilla::dropEvent(event);
+    m_view->baseDrop(event);
     expandEnteredTabs();
 }
 

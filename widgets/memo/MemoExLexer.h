@@ -15,11 +15,6 @@
 
 namespace widgets {
 
-// The per-line attribute event: the bytes of one line without its line end (never an empty
-// line), the line's 0-based number, and one record per byte plus one, each preset to the
-// plain attributes. The handler writes the records of the characters it colours.
-using GetLineAttrFn = std::function<void(QByteArrayView line, int index, TLineAttr *attrs)>;
-
 // Colours a QsciScintilla line by line through a GetLineAttrFn, and only the lines that are
 // shown: a line's colours depend on that line alone, so a line off screen is coloured when it
 // comes on screen, and an edit recolours only the lines that it touched. The lexer keeps a

@@ -3,6 +3,8 @@
 
 #include "platform/Cp1252.h"
 #include "platform/WinColor.h"
+#include "widgets/memo/MemoExLexer.h"
+#include "widgets/memo/MemoExView.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -16,6 +18,8 @@
 #include <vector>
 
 namespace widgets {
+
+using Sci = QsciScintillaBase;
 
 // Scintilla makes a line as high as its fonts' ascent and descent, cut to whole pixels,
 // and clips whatever a glyph draws beyond: in some faces and sizes the accents above the
@@ -33,12 +37,12 @@ void MemoEx::updateLineRoom()
         return chars;
     }();
     QFont font = m_lexer->plainFont();
-    font.setPointSizeF(qMax(2.0, font.pointSizeF() + SendScintilla(SCI_GETZOOM)));
+    font.setPointSizeF(qMax(2.0, font.pointSizeF() + m_view->SendScintilla(Sci::SCI_GETZOOM)));
     int ascent = 0, descent = 0, above = 0, below = 0;
     for (const int variant : {0, 1, 2, 3}) {
         font.setBold(variant & 1);
         font.setItalic(variant & 2);
-        const QFontMetricsF metrics(font, viewport());
+        const QFontMetricsF metrics(font, m_view->viewport());
         ascent = qMax(ascent, static_cast<int>(std::floor(metrics.ascent())));
         descent = qMax(descent, static_cast<int>(std::floor(metrics.descent())));
         for (const QChar ch : table) {
@@ -47,22 +51,22 @@ void MemoEx::updateLineRoom()
             below = qMax(below, static_cast<int>(std::ceil(ink.bottom())));
         }
     }
-    SendScintilla(SCI_SETEXTRAASCENT, static_cast<unsigned long>(qMax(0, above - ascent)));
-    SendScintilla(SCI_SETEXTRADESCENT, static_cast<unsigned long>(qMax(0, below - descent)));
+    m_view->SendScintilla(Sci::SCI_SETEXTRAASCENT, static_cast<unsigned long>(qMax(0, above - ascent)));
+    m_view->SendScintilla(Sci::SCI_SETEXTRADESCENT, static_cast<unsigned long>(qMax(0, below - descent)));
 }
 
-void MemoEx::paintEvent(QPaintEvent *event)
+void MemoEx::viewPaint(QPaintEvent *event)
 {
-    QsciScintilla::paintEvent(event);
+    m_view->basePaint(event);
     paintTableCharacters(event->rect());
 }
 
 bool MemoEx::isSelected(int position) const
 {
-    const long count = SendScintilla(SCI_GETSELECTIONS);
+    const long count = m_view->SendScintilla(Sci::SCI_GETSELECTIONS);
     for (long i = 0; i < count; ++i) {
-        const long start = SendScintilla(SCI_GETSELECTIONNSTART, static_cast<unsigned long>(i));
-        const long end = SendScintilla(SCI_GETSELECTIONNEND, static_cast<unsigned long>(i));
+        const long start = m_view->SendScintilla(Sci::SCI_GETSELECTIONNSTART, static_cast<unsigned long>(i));
+        const long end = m_view->SendScintilla(Sci::SCI_GETSELECTIONNEND, static_cast<unsigned long>(i));
         if (position >= start && position < end)
             return true;
     }
@@ -75,10 +79,10 @@ bool MemoEx::isSelected(int position) const
 // The cell's left pixel column, where the caret and the margin line stand, is left alone.
 void MemoEx::paintTableCharacters(const QRect &area)
 {
-    const int lineHeight = static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+    const int lineHeight = static_cast<int>(m_view->SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL));
     if (lineHeight <= 0)
         return;
-    const int first = static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+    const int first = static_cast<int>(m_view->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE));
     const int top = first + qMax(0, area.top()) / lineHeight;
     const int bottom = qMin(lineCountEx() - 1, first + area.bottom() / lineHeight);
 
@@ -98,20 +102,22 @@ void MemoEx::paintTableCharacters(const QRect &area)
                 return look;
         const auto s = static_cast<unsigned long>(style);
         char face[128] = {};
-        SendScintilla(SCI_STYLEGETFONT, s, face);
+        m_view->SendScintilla(Sci::SCI_STYLEGETFONT, s, face);
         QFont font;
         font.setFamily(QString::fromLatin1(face));
-        const double points = SendScintilla(SCI_STYLEGETSIZEFRACTIONAL, s) / 100.0 + SendScintilla(SCI_GETZOOM);
+        const double points = m_view->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, s) / 100.0
+                            + m_view->SendScintilla(Sci::SCI_GETZOOM);
         font.setPointSizeF(qMax(2.0, points));
-        font.setItalic(SendScintilla(SCI_STYLEGETITALIC, s) != 0);
+        font.setItalic(m_view->SendScintilla(Sci::SCI_STYLEGETITALIC, s) != 0);
         // QScintilla hands Qt's own weight over as a negative number.
-        font.setWeight(static_cast<QFont::Weight>(qBound(1L, std::abs(SendScintilla(SCI_STYLEGETWEIGHT, s)), 1000L)));
+        font.setWeight(
+            static_cast<QFont::Weight>(qBound(1L, std::abs(m_view->SendScintilla(Sci::SCI_STYLEGETWEIGHT, s)), 1000L)));
         Look look;
         look.style = style;
         look.font = QRawFont::fromFont(font);
-        look.fore = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETFORE, s)));
-        look.back = platform::fromWinColor(static_cast<int32_t>(SendScintilla(SCI_STYLEGETBACK, s)));
-        look.underline = SendScintilla(SCI_STYLEGETUNDERLINE, s) != 0;
+        look.fore = platform::fromWinColor(static_cast<int32_t>(m_view->SendScintilla(Sci::SCI_STYLEGETFORE, s)));
+        look.back = platform::fromWinColor(static_cast<int32_t>(m_view->SendScintilla(Sci::SCI_STYLEGETBACK, s)));
+        look.underline = m_view->SendScintilla(Sci::SCI_STYLEGETUNDERLINE, s) != 0;
         looks.push_back(look);
         return looks.back();
     };
@@ -120,24 +126,25 @@ void MemoEx::paintTableCharacters(const QRect &area)
     qreal ascent = 0;
     const bool overtype = !insertMode();
     const int caret = caretPosition();
-    const int textLeft = static_cast<int>(SendScintilla(SCI_GETMARGINLEFT));
+    const int textLeft = static_cast<int>(m_view->SendScintilla(Sci::SCI_GETMARGINLEFT));
 
     for (int line = top; line <= bottom; ++line) {
         const int start = lineStart(line);
         const int end = lineEndPos(line);
         if (end <= start)
             continue;
-        const int y = static_cast<int>(SendScintilla(SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start)));
+        const int y = static_cast<int>(
+            m_view->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, static_cast<long>(start)));
         const auto positionAt = [&](int x) {
-            return static_cast<int>(
-                SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, x)), static_cast<long>(y)));
+            return static_cast<int>(m_view->SendScintilla(
+                Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(qMax(0, x)), static_cast<long>(y)));
         };
         const int from = qBound(start, positionAt(area.left()) - 1, end);
         const int to = qBound(from, positionAt(area.right() + 1) + 1, end);
         if (to <= from)
             continue;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(
-            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+        const auto *bytes = reinterpret_cast<const unsigned char *>(m_view->SendScintilla(
+            Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
         if (!bytes)
             continue;
         for (int i = 0; i < to - from; ++i) {
@@ -148,15 +155,15 @@ void MemoEx::paintTableCharacters(const QRect &area)
             if (ch.unicode() < 0xA0)
                 continue; // undefined in the table: stays the control character
             const int pos = from + i;
-            const long style = SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
+            const long style = m_view->SendScintilla(Sci::SCI_GETSTYLEAT, static_cast<unsigned long>(pos));
             Look &look = lookOf(static_cast<int>(style & 0xFF));
             if (!look.font.isValid())
                 continue;
             if (!painter.isActive()) {
-                painter.begin(viewport());
+                painter.begin(m_view->viewport());
                 painter.setClipRect(QRect(textLeft, area.top(), qMax(0, area.right() + 1 - textLeft), area.height()));
                 // As Scintilla truncates it, below the room it leaves above the text.
-                ascent = std::floor(look.font.ascent()) + SendScintilla(SCI_GETEXTRAASCENT);
+                ascent = std::floor(look.font.ascent()) + m_view->SendScintilla(Sci::SCI_GETEXTRAASCENT);
             }
             const size_t slot = byte - 0x80;
             if (!look.glyphKnown[slot]) {
@@ -166,8 +173,8 @@ void MemoEx::paintTableCharacters(const QRect &area)
             }
             const bool selected = isSelected(pos);
             const QColor &fore = selected ? m_selFore : look.fore;
-            const qreal x0 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos));
-            const qreal x1 = SendScintilla(SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos + 1));
+            const qreal x0 = m_view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos));
+            const qreal x1 = m_view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, static_cast<long>(pos + 1));
             const int cellHeight = overtype && pos == caret ? lineHeight - 2 : lineHeight;
             painter.fillRect(QRectF(x0 + 1, y, x1 - x0 - 1, cellHeight), selected ? m_selBack : look.back);
             QGlyphRun run;

@@ -1,6 +1,7 @@
 // The highlighter's line function serving the edit control's lexer, as the editor window
 // wires them.
 #include "editor/colouring/SyntaxHighlighter.h"
+#include "support/MemoExProbe.h"
 #include "widgets/memo/MemoEx.h"
 #include "widgets/memo/MemoExLexer.h"
 
@@ -118,28 +119,25 @@ TEST(HighlightedMemo, JumpToTheEndColoursOnlyWhatIsShown)
     memo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
     memo.grab();
-    const int screen = int(memo.SendScintilla(Sci::SCI_LINESONSCREEN)) + 1;
+    const int screen = memo.linesOnScreen() + 1;
 
     QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
     memo.grab();
     ASSERT_EQ(memo.caretY(), kLines);
-    const auto attrAt = [&memo](int line, int column) {
-        const long style = memo.SendScintilla(Sci::SCI_GETSTYLEAT, (unsigned long)(memo.lineStart(line) + column));
-        return memo.lineLexer()->styleAttr(int(style));
-    };
+    const auto attrAt = [&memo](int line, int column) { return memo.attrAt(memo.lineStart(line) + column); };
     EXPECT_EQ(attrAt(kLines - 1, 5).FC, styles.NumbersColor);  // "199999"
     EXPECT_EQ(attrAt(kLines - 1, 13).FC, styles.CommentColor); // "// note"
     EXPECT_EQ(asked.size(), calls) << "a line coloured twice";
     for (const int line : asked)
         EXPECT_TRUE(line < screen || line >= kLines - screen) << line;
-    EXPECT_FALSE(memo.lineLexer()->isColoured(kLines / 2));
+    EXPECT_FALSE(MemoExProbe::lexer(memo).isColoured(kLines / 2));
 
     // Scrolled into view afterwards, a line between has its colours.
     memo.setCaret(0, kLines / 2);
     memo.ensureCursorVisible();
     memo.grab();
     EXPECT_TRUE(asked.count(kLines / 2));
-    EXPECT_EQ(attrAt(kLines / 2, 0).FC, memo.lineLexer()->plainAttr().FC);
+    EXPECT_EQ(attrAt(kLines / 2, 0).FC, memo.plainAttr().FC);
     EXPECT_EQ(attrAt(kLines / 2, 5).FC, styles.NumbersColor);
     EXPECT_TRUE(attrAt(kLines / 2, 13).Style & widgets::fsItalic);
 }

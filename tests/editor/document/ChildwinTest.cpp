@@ -9,6 +9,7 @@
 #include "editor/search/SearchReplaceDlgs.h"
 #include "platform/TextLines.h"
 #include "support/FileSizeLimit.h"
+#include "support/MemoExProbe.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -382,7 +383,7 @@ TEST_F(ChildwinTest, TabsBecomeFourBlanksWhereverTextEnters)
     memo->insertBytes("\tr");
     EXPECT_EQ(memo->textBytes(), QByteArray("p    q    r"));
     // Text put in by any other way is mended right after.
-    memo->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "\t");
+    MemoExProbe::scintilla(*memo).SendScintilla(MemoExProbe::Sci::SCI_INSERTTEXT, 0UL, "\t");
     QApplication::processEvents();
     EXPECT_EQ(memo->textBytes(), QByteArray("    p    q    r"));
     EXPECT_FALSE(memo->textBytes().contains('\t'));
@@ -596,10 +597,8 @@ TEST_F(ChildwinTest, HighlighterColoursThroughTheWindowsStyles)
 {
     widgets::MemoEx *memo = openText("x // note");
     auto attrAt = [memo](int pos) {
-        memo->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
-        const int style = static_cast<int>(
-            memo->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(pos)));
-        return memo->lineLexer()->styleAttr(style);
+        MemoExProbe::scintilla(*memo).SendScintilla(MemoExProbe::Sci::SCI_COLOURISE, 0UL, -1L);
+        return memo->attrAt(pos);
     };
     EXPECT_EQ(attrAt(4).FC, 8421504);
     EXPECT_TRUE(attrAt(4).Style & widgets::fsItalic);
@@ -628,8 +627,7 @@ TEST_F(ChildwinTest, CompletionListIsThreeHundredPixelsWide)
             list = w;
     }
     ASSERT_NE(list, nullptr);
-    const int charWidth = static_cast<int>(memo->SendScintilla(
-        QsciScintillaBase::SCI_TEXTWIDTH, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT), "n"));
+    const int charWidth = memo->textWidth("n");
     EXPECT_LE(list->width(), 300);
     EXPECT_GT(list->width(), 300 - charWidth);
     // Six rows in view, none hidden behind a scroll bar.
@@ -856,8 +854,8 @@ TEST_F(ChildwinTest, ReplaceAllWithoutPromptEndsInViewAndIsUndoneOneReplacementA
     EXPECT_FALSE(replaced.contains('\t'));
     EXPECT_EQ(memo->caretY(), 297); // behind the last replacement, which is selected
     EXPECT_EQ(memo->selectedBytes(), QByteArray("    y"));
-    const int first = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
-    const int shown = static_cast<int>(memo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    const int first = memo->firstVisibleLine();
+    const int shown = memo->linesOnScreen();
     EXPECT_LE(first, 297);
     EXPECT_GT(first + shown, 297);
 

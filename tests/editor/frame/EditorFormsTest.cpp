@@ -798,7 +798,7 @@ TEST_F(EditorFormsTest, MessagePaneIsStaticTextThatLeavesTheFocusInTheEditor)
     memo->setFocus();
     f.MsgListBox()->appendPlainText("Error in line 2");
     QTest::mouseClick(f.MsgListBox()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(QApplication::focusWidget(), memo->focusProxy());
     EXPECT_EQ(f.MsgListBox()->height(), 53);
     EXPECT_EQ(f.MsgListBox()->font().pointSize(), 8);
     EXPECT_EQ(f.MsgListBox()->palette().color(QPalette::Text), QColor(128, 0, 0));

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 // The control answers accessibility with a plain editable widget: QScintilla's own text
-// interface counts characters from the start of the text on every caret move.
+// interface counts characters from the start of the text on every caret move. The view
+// inside, which has the focus and whose changes are reported, answers the same way.
 TEST(MemoExAccessible, IsAPlainEditableWidgetWithoutScintillasTextInterface)
 {
     widgets::MemoEx memo;
@@ -13,4 +14,10 @@ TEST(MemoExAccessible, IsAPlainEditableWidgetWithoutScintillasTextInterface)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
     EXPECT_EQ(accessible->textInterface(), nullptr);
+
+    ASSERT_NE(memo.focusProxy(), nullptr);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(memo.focusProxy());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::EditableText);
+    EXPECT_EQ(view->textInterface(), nullptr);
 }

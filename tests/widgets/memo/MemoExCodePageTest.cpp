@@ -1,4 +1,5 @@
 #include "platform/Cp1252.h"
+#include "support/MemoExProbe.h"
 #include "widgets/memo/MemoEx.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@
 #include <algorithm>
 #include <numeric>
 
-using Sci = QsciScintillaBase;
+using Sci = MemoExProbe::Sci;
 
 namespace {
 
@@ -96,10 +97,10 @@ protected:
 
     QRect cell(int position) const
     {
-        const int x0 = int(memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(position)));
-        const int x1 = int(memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(position + 1)));
-        const int y = int(memo.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, long(position)));
-        const int h = int(memo.SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL));
+        const int x0 = memo.pointFromPosition(position).x();
+        const int x1 = memo.pointFromPosition(position + 1).x();
+        const int y = memo.pointFromPosition(position).y();
+        const int h = memo.lineHeight();
         return QRect(x0 + 1, y, x1 - x0 - 1, h);
     }
 
@@ -109,7 +110,7 @@ protected:
     // control's background; the best of the placements one pixel around is taken.
     double likeness(const QImage &shown, const QRect &where, QChar ch)
     {
-        const QFont font = memo.lineLexer()->plainFont();
+        const QFont font = memo.textFont();
         QImage reference(shown.size(), QImage::Format_RGB32);
         double best = 0;
         for (int dx = -1; dx <= 1; ++dx) {
@@ -119,7 +120,7 @@ protected:
                 p.setFont(font);
                 p.setPen(Qt::black);
                 // The line's room above the font's ascent, where accents go, comes first.
-                const long room = memo.SendScintilla(Sci::SCI_GETEXTRAASCENT);
+                const long room = MemoExProbe::scintilla(memo).SendScintilla(Sci::SCI_GETEXTRAASCENT);
                 p.drawText(QPointF(where.left() - 1 + dx, where.top() + room + QFontMetrics(font).ascent() + dy),
                            QString(ch));
                 p.end();
@@ -174,13 +175,9 @@ TEST_F(MemoExCodePageTest, SelectedTableCharactersShowInTheSelectionColours)
 TEST_F(MemoExCodePageTest, CaretAndColumnsCountOneBytePerCharacter)
 {
     setText("\x80\x96\x9a\x9fx");
-    const long width = memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 5L)
-                     - memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 4L);
-    for (long pos = 0; pos < 4; ++pos)
-        EXPECT_EQ(memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, pos + 1)
-                      - memo.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, pos),
-                  width)
-            << pos;
+    const long width = memo.pointFromPosition(5).x() - memo.pointFromPosition(4).x();
+    for (int pos = 0; pos < 4; ++pos)
+        EXPECT_EQ(memo.pointFromPosition(pos + 1).x() - memo.pointFromPosition(pos).x(), width) << pos;
     memo.setCaret(0, 0);
     QTest::keyClick(&memo, Qt::Key_Right);
     QTest::keyClick(&memo, Qt::Key_Right);
@@ -249,7 +246,7 @@ TEST_F(MemoExCodePageTest, ClipboardCarriesTheTableCharacters)
     EXPECT_EQ(QApplication::clipboard()->text(), u("€–š"));
     // Scintilla's own copy command takes the same road.
     QApplication::clipboard()->clear();
-    memo.SendScintilla(Sci::SCI_COPY);
+    MemoExProbe::scintilla(memo).SendScintilla(Sci::SCI_COPY);
     EXPECT_EQ(QApplication::clipboard()->text(), u("€–š"));
 
     QApplication::clipboard()->setText(u("Ÿ™"));
@@ -258,10 +255,10 @@ TEST_F(MemoExCodePageTest, ClipboardCarriesTheTableCharacters)
     EXPECT_EQ(memo.textBytes(), QByteArray("a\x80\x96\x9a\x9f\x99"));
     // Scintilla's paste command as well.
     QApplication::clipboard()->setText(u("€"));
-    memo.SendScintilla(Sci::SCI_PASTE);
+    MemoExProbe::scintilla(memo).SendScintilla(Sci::SCI_PASTE);
     EXPECT_EQ(memo.textBytes(), QByteArray("a\x80\x96\x9a\x9f\x99\x80"));
     QApplication::clipboard()->setText(u("✓"));
-    memo.SendScintilla(Sci::SCI_PASTE);
+    MemoExProbe::scintilla(memo).SendScintilla(Sci::SCI_PASTE);
     EXPECT_EQ(memo.textBytes(), QByteArray("a\x80\x96\x9a\x9f\x99\x80"));
 }
 
@@ -326,7 +323,7 @@ TEST_F(MemoExCodePageTest, AccentsAboveCapitalsAreDrawnWithinTheLine)
     };
     for (const int size : {9, 16}) {
         memo.setTextAppearance(size, Qt::black, Qt::white);
-        const QFont font = memo.lineLexer()->plainFont();
+        const QFont font = memo.textFont();
         for (const auto &pair : pairs) {
             SCOPED_TRACE(testing::Message() << size << " pt, byte " << std::hex << int(pair.accented));
             // The two letters as the font alone draws them, with room all around.
