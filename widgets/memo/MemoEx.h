@@ -217,7 +217,6 @@ private:
     void setUpView();
     bool typeText(const QString &text);
     void paintTableCharacters(const QRect &area);
-    bool isSelected(int position) const;
     void updateLineRoom();
     void onModified(int position, int modificationType, const char *text, int length);
     void onCompletionSelected(const char *text, int position);
