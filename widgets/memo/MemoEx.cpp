@@ -94,6 +94,12 @@ MemoEx::MemoEx(QWidget *parent)
     connect(m_view, &QsciScintillaBase::SCN_ZOOM, this, &MemoEx::updateLineRoom);
 }
 
+MemoEx::~MemoEx()
+{
+    // The view goes first, while the control it hands its events and signals to is whole.
+    delete m_view;
+}
+
 void MemoEx::setUpView()
 {
     MemoExView &v = *m_view;

@@ -46,6 +46,7 @@ class MemoEx : public QWidget {
     Q_OBJECT
 public:
     explicit MemoEx(QWidget *parent = nullptr);
+    ~MemoEx() override;
 
     // The control whose view has the keyboard focus, or none.
     static MemoEx *focused();
