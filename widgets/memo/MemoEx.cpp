@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -168,6 +169,13 @@ bool MemoEx::event(QEvent *event)
     if (event->type() == QEvent::KeyPress)
         return m_view->keyFromControl(static_cast<QKeyEvent *>(event));
     return QWidget::event(event);
+}
+
+void MemoEx::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&MemoEx::textAboutToChange))
+        m_changeWatched = true;
+    QWidget::connectNotify(signal);
 }
 
 int MemoEx::firstVisibleLine() const
@@ -670,7 +678,8 @@ void MemoEx::onModified(int position, int modificationType, const char *, int le
     } else if (m_tabStart >= 0) {
         m_tabEnd = qMax(m_tabStart, m_tabEnd - length);
     }
-    emit textAboutToChange();
+    if (m_changeWatched)
+        emit textAboutToChange();
 }
 
 void MemoEx::expandEnteredTabs()
