@@ -69,8 +69,8 @@ void PrintScript(QWidget *parent, TZDLinePrinter &linePrinter, const QString &fi
     linePrinter.WritePrintTitle(fileName);
     linePrinter.WriteLines(lines);
     for (int copy = 0; copy < choice->copies; ++copy) {
-        if (!linePrinter.Print(*choice->printer)) {
-            widgets::dialogs().error(parent, choice->printer->errorText());
+        if (const platform::Result<> printed = linePrinter.Print(*choice->printer); !printed) {
+            widgets::dialogs().error(parent, printed.error());
             return;
         }
     }

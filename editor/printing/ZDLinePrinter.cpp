@@ -290,14 +290,14 @@ void TZDLinePrinter::DrawText(widgets::Printer &printer, const TPageRect &rect, 
     printer.textRect(clip, toInt32(x), top, text);
 }
 
-bool TZDLinePrinter::Print(widgets::Printer &printer)
+platform::Result<> TZDLinePrinter::Print(widgets::Printer &printer)
 {
     if (Lines.isEmpty())
-        return true;
+        return {};
     int32_t pageNo = 1;
     printer.setDocumentName(FPrintTitle);
-    if (!printer.beginDoc())
-        return false;
+    if (platform::Result<> begun = printer.beginDoc(); !begun)
+        return begun;
     printer.setFont(Font);
     const int32_t lineHeight = LineHeight(printer);
     const TPageRect rect = PageRect(printer);
@@ -336,9 +336,9 @@ bool TZDLinePrinter::Print(widgets::Printer &printer)
         ++pageNo;
         if (OnNextPage)
             OnNextPage(this, pageNo, totalPages);
-        if (!printer.newPage()) {
+        if (platform::Result<> paged = printer.newPage(); !paged) {
             printer.abortDoc();
-            return false;
+            return paged;
         }
         onPage = 0;
         y = rect.Top;
@@ -349,11 +349,11 @@ bool TZDLinePrinter::Print(widgets::Printer &printer)
     }
     if (bottom)
         drawTitle(int64_t(rect.Bottom) - lineHeight);
-    if (!printer.endDoc()) {
+    if (platform::Result<> ended = printer.endDoc(); !ended) {
         printer.abortDoc();
-        return false;
+        return ended;
     }
     if (OnEndPrint)
         OnEndPrint(this);
-    return true;
+    return {};
 }

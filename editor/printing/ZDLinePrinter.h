@@ -85,8 +85,8 @@ public:
     void WritePrintTitle(const QString &title) { FPrintTitle = title; }
 
     // Prints Lines as one job on printer. Without lines nothing happens. A printer failure
-    // abandons the job, skips OnEndPrint and returns false; printer.errorText() says why.
-    bool Print(widgets::Printer &printer);
+    // abandons the job, skips OnEndPrint and gives the printer's reason.
+    platform::Result<> Print(widgets::Printer &printer);
 
     // Layout steps, public for the callers that want the figures.
     TPageRect PageRect(const widgets::Printer &printer) const;

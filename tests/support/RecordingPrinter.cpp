@@ -48,47 +48,45 @@ bool RecordingPrinter::failsNow(const QString &operation)
 {
     if (operation != failOperation || ++m_counts[operation] != failAtCall)
         return false;
-    m_error = failText;
     calls << operation + QStringLiteral(" failed");
     return true;
 }
 
-bool RecordingPrinter::beginDoc()
+platform::Result<> RecordingPrinter::beginDoc()
 {
     if (m_printing) {
-        m_error = QStringLiteral("Printing in progress");
         calls << QStringLiteral("beginDoc refused");
-        return false;
+        return platform::fail(QStringLiteral("Printing in progress"));
     }
     if (failsNow(QStringLiteral("beginDoc")))
-        return false;
+        return platform::fail(failText);
     calls << QStringLiteral("beginDoc");
     m_printing = true;
     ++m_job;
     m_page = 1;
     m_pages << 1;
     documentNames << m_documentName;
-    return true;
+    return {};
 }
 
-bool RecordingPrinter::newPage()
+platform::Result<> RecordingPrinter::newPage()
 {
     if (failsNow(QStringLiteral("newPage")))
-        return false;
+        return platform::fail(failText);
     calls << QStringLiteral("newPage");
     ++m_page;
     m_pages.last() = m_page;
-    return true;
+    return {};
 }
 
-bool RecordingPrinter::endDoc()
+platform::Result<> RecordingPrinter::endDoc()
 {
     m_printing = false;
     if (failsNow(QStringLiteral("endDoc")))
-        return false;
+        return platform::fail(failText);
     calls << QStringLiteral("endDoc");
     ++jobsEnded;
-    return true;
+    return {};
 }
 
 void RecordingPrinter::abortDoc()

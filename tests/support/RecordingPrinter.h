@@ -61,18 +61,16 @@ public:
     void textRect(const QRect &clip, int x, int y, const QString &text) override;
 
     void setDocumentName(const QString &name) override;
-    bool beginDoc() override;
-    bool newPage() override;
-    bool endDoc() override;
+    platform::Result<> beginDoc() override;
+    platform::Result<> newPage() override;
+    platform::Result<> endDoc() override;
     void abortDoc() override;
     bool printing() const override { return m_printing; }
-    QString errorText() const override { return m_error; }
 
 private:
     bool failsNow(const QString &operation);
 
     QString m_documentName;
-    QString m_error;
     bool m_printing = false;
     int m_job = 0;
     int m_page = 0;

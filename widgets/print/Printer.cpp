@@ -199,19 +199,12 @@ void QtPrinter::setDocumentName(const QString &name)
     m_printer.setDocName(name);
 }
 
-bool QtPrinter::fail(const QString &text)
+platform::Result<> QtPrinter::beginDoc()
 {
-    m_error = text;
-    return false;
-}
-
-bool QtPrinter::beginDoc()
-{
-    m_error.clear();
     if (printing())
-        return fail(QStringLiteral("Printing in progress"));
-    if (!spoolForCups())
-        return false;
+        return platform::fail(QStringLiteral("Printing in progress"));
+    if (platform::Result<> spooling = spoolForCups(); !spooling)
+        return spooling;
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(&m_printer)) {
         endSpooling();
@@ -225,33 +218,35 @@ bool QtPrinter::beginDoc()
                 reason = probe.errorString();
             else if (!existed)
                 probe.remove();
-            return fail(platform::fileErrorText(QStringLiteral("write"), path, reason));
+            return platform::fail(platform::fileErrorText(QStringLiteral("write"), path, reason));
         }
         if (m_printer.printerName().isEmpty())
-            return fail(QStringLiteral("There is no default printer currently selected"));
-        return fail(QStringLiteral("Cannot start a print job on printer \"%1\".").arg(m_printer.printerName()));
+            return platform::fail(QStringLiteral("There is no default printer currently selected"));
+        return platform::fail(
+            QStringLiteral("Cannot start a print job on printer \"%1\".").arg(m_printer.printerName()));
     }
     m_painter = std::move(painter);
     m_painter->setFont(deviceFont());
     m_painter->setPen(m_font.color);
-    return true;
+    return {};
 }
 
 // Qt's CUPS engine draws a job into a file of its own and hands it over without looking
 // at the answer. Given a file to draw into, it only draws, and the job is handed over here.
-bool QtPrinter::spoolForCups()
+platform::Result<> QtPrinter::spoolForCups()
 {
     if (m_printer.outputFormat() != QPrinter::NativeFormat || !m_printer.outputFileName().isEmpty()
         || m_printer.printerName().isEmpty())
-        return true;
+        return {};
     // No ".pdf" at the end: QPrinter would take that name as a switch to its PDF engine.
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qv-print-XXXXXX"));
     file.setAutoRemove(false);
     if (!file.open())
-        return fail(platform::fileErrorText(QStringLiteral("create"), file.fileTemplate(), file.errorString()));
+        return platform::fail(
+            platform::fileErrorText(QStringLiteral("create"), file.fileTemplate(), file.errorString()));
     m_spoolFile = file.fileName();
     m_printer.setOutputFileName(m_spoolFile);
-    return true;
+    return {};
 }
 
 void QtPrinter::endSpooling()
@@ -264,7 +259,7 @@ void QtPrinter::endSpooling()
 }
 
 // Hands the spooled job to its queue with the options Qt's engine would give it.
-bool QtPrinter::handOverToCups()
+platform::Result<> QtPrinter::handOverToCups()
 {
     cups_option_t *options = nullptr;
     int count = 0;
@@ -298,36 +293,36 @@ bool QtPrinter::handOverToCups()
                                    count, options);
     cupsFreeOptions(count, options);
     if (job > 0)
-        return true;
+        return {};
     QString reason = QString::fromUtf8(cupsLastErrorString());
     if (reason.isEmpty())
         reason = QString::fromUtf8(ippErrorString(cupsLastError()));
-    return fail(QStringLiteral("Cannot print on printer \"%1\". %2").arg(queue, reason));
+    return platform::fail(QStringLiteral("Cannot print on printer \"%1\". %2").arg(queue, reason));
 }
 
-bool QtPrinter::newPage()
+platform::Result<> QtPrinter::newPage()
 {
-    m_error.clear();
     if (!printing())
-        return fail(QStringLiteral("Printer is not currently printing"));
+        return platform::fail(QStringLiteral("Printer is not currently printing"));
     if (!m_printer.newPage())
-        return fail(QStringLiteral("Cannot start a new page on printer \"%1\".").arg(m_printer.printerName()));
-    return true;
+        return platform::fail(
+            QStringLiteral("Cannot start a new page on printer \"%1\".").arg(m_printer.printerName()));
+    return {};
 }
 
-bool QtPrinter::endDoc()
+platform::Result<> QtPrinter::endDoc()
 {
-    m_error.clear();
     if (!printing())
-        return fail(QStringLiteral("Printer is not currently printing"));
+        return platform::fail(QStringLiteral("Printer is not currently printing"));
     const bool ended = m_painter->end();
     m_painter.reset();
-    bool handedOver = true;
+    platform::Result<> handedOver;
     if (ended && !m_spoolFile.isEmpty())
         handedOver = handOverToCups();
     endSpooling();
     if (!ended)
-        return fail(QStringLiteral("Cannot end the print job on printer \"%1\".").arg(m_printer.printerName()));
+        return platform::fail(
+            QStringLiteral("Cannot end the print job on printer \"%1\".").arg(m_printer.printerName()));
     return handedOver;
 }
 
@@ -344,11 +339,6 @@ void QtPrinter::abortDoc()
 bool QtPrinter::printing() const
 {
     return m_painter && m_painter->isActive();
-}
-
-QString QtPrinter::errorText() const
-{
-    return m_error;
 }
 
 namespace {

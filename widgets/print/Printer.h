@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -25,8 +27,7 @@ struct TextMetrics {
 
 // The operations a line printer needs of a printer, in the printer's device pixels.
 // Drawing coordinates start at the top-left corner of the printable area.
-// beginDoc, newPage and endDoc report a failure by returning false; errorText() then
-// gives the reason in words a user can act on.
+// beginDoc, newPage and endDoc report a failure with its reason in words a user can act on.
 class Printer {
 public:
     virtual ~Printer() = default;
@@ -53,12 +54,11 @@ public:
 
     // The job.
     virtual void setDocumentName(const QString &name) = 0;
-    virtual bool beginDoc() = 0; // starts a job with page 1 open
-    virtual bool newPage() = 0;  // ends the open page, opens the next
-    virtual bool endDoc() = 0;   // ends the open page and the job
-    virtual void abortDoc() = 0; // abandons an open job so that the next can start
+    virtual platform::Result<> beginDoc() = 0; // starts a job with page 1 open
+    virtual platform::Result<> newPage() = 0;  // ends the open page, opens the next
+    virtual platform::Result<> endDoc() = 0;   // ends the open page and the job
+    virtual void abortDoc() = 0;               // abandons an open job so that the next can start
     virtual bool printing() const = 0;
-    virtual QString errorText() const = 0;
 };
 
 // Printer over a QPrinter; the QPrinter's settings (printer, paper, output file, resolution)
@@ -85,27 +85,24 @@ public:
     void textRect(const QRect &clip, int x, int y, const QString &text) override;
 
     void setDocumentName(const QString &name) override;
-    bool beginDoc() override;
-    bool newPage() override;
-    bool endDoc() override;
+    platform::Result<> beginDoc() override;
+    platform::Result<> newPage() override;
+    platform::Result<> endDoc() override;
     void abortDoc() override;
     bool printing() const override;
-    QString errorText() const override;
 
     QPrinter &qprinter() { return m_printer; }
 
 private:
-    bool fail(const QString &text);
     QFont deviceFont() const;
-    bool spoolForCups();
+    platform::Result<> spoolForCups();
     void endSpooling();
-    bool handOverToCups();
+    platform::Result<> handOverToCups();
 
     QPrinter &m_printer;
     QString m_spoolFile; // the job's file while a system printer's job is drawn
     std::unique_ptr<QPainter> m_painter;
     PrintFont m_font;
-    QString m_error;
 };
 
 // The program's current printer: the one last chosen in a print dialog (the system's

@@ -281,10 +281,11 @@ TEST(QtPrinter, AnUnwritableFileIsAnErrorWithItsReason)
     const QString path = QStringLiteral("/nonexistent-folder/out.pdf");
     qprinter.setOutputFileName(path);
     widgets::QtPrinter printer(qprinter);
-    EXPECT_FALSE(printer.beginDoc());
+    const platform::Result<> begun = printer.beginDoc();
+    ASSERT_FALSE(begun);
     EXPECT_FALSE(printer.printing());
-    EXPECT_TRUE(printer.errorText().contains(path)) << printer.errorText().toStdString();
-    EXPECT_TRUE(printer.errorText().contains(QStringLiteral("No such file"))) << printer.errorText().toStdString();
+    EXPECT_TRUE(begun.error().contains(path)) << begun.error().toStdString();
+    EXPECT_TRUE(begun.error().contains(QStringLiteral("No such file"))) << begun.error().toStdString();
 }
 
 TEST(QtPrinter, RefusesASecondJobWhileOneIsOpen)
@@ -295,11 +296,13 @@ TEST(QtPrinter, RefusesASecondJobWhileOneIsOpen)
     qprinter.setOutputFileName(dir.filePath(QStringLiteral("a.pdf")));
     widgets::QtPrinter printer(qprinter);
     ASSERT_TRUE(printer.beginDoc());
-    EXPECT_FALSE(printer.beginDoc());
-    EXPECT_EQ(printer.errorText(), QStringLiteral("Printing in progress"));
+    const platform::Result<> second = printer.beginDoc();
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), QStringLiteral("Printing in progress"));
     EXPECT_TRUE(printer.endDoc());
-    EXPECT_FALSE(printer.newPage());
-    EXPECT_EQ(printer.errorText(), QStringLiteral("Printer is not currently printing"));
+    const platform::Result<> page = printer.newPage();
+    ASSERT_FALSE(page);
+    EXPECT_EQ(page.error(), QStringLiteral("Printer is not currently printing"));
 }
 
 TEST(QtPrinter, KeepsPointsAtThePrintersResolution)

@@ -279,8 +279,9 @@ TEST_F(ZDLinePrinterPages, AFailingPrinterAbandonsTheJobWithoutTheEndEvent)
         recordEvents();
         printer.failOperation = c.operation;
         lp.WriteLines(numberedLines(c.operation == QStringLiteral("newPage") ? 11 : 1));
-        EXPECT_FALSE(lp.Print(printer));
-        EXPECT_EQ(printer.errorText(), printer.failText);
+        const platform::Result<> printed = lp.Print(printer);
+        ASSERT_FALSE(printed);
+        EXPECT_EQ(printed.error(), printer.failText);
         EXPECT_EQ(eventsAndJob(), c.events);
         // The printer is free again: the next job runs through.
         printer.calls.clear();
