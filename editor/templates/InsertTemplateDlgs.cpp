@@ -36,28 +36,25 @@ QString folderError(const QString &dir)
 
 } // namespace
 
-TemplateListing listTemplates(const QString &dir)
+platform::Result<QStringList> listTemplates(const QString &dir)
 {
-    TemplateListing listing;
     const QFileInfo info(dir);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable() || !QDir::setCurrent(dir)) {
-        listing.error = folderError(dir);
-        return listing;
-    }
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable() || !QDir::setCurrent(dir))
+        return platform::fail(folderError(dir));
     // No QDir::Hidden and no QDir::System: dot files, sockets and devices stay out. A link
     // passes QDir's filter whatever it points at, so each entry must be a file behind its
     // links too. The name filter ignores case unless QDir::CaseSensitive is given.
     const QFileInfoList entries = QDir(dir).entryInfoList({QStringLiteral("*.tpl")}, QDir::Files, QDir::NoSort);
+    QStringList names;
     for (const QFileInfo &entry : entries) {
         if (entry.isFile())
-            listing.names << entry.fileName();
+            names << entry.fileName();
     }
-    std::sort(listing.names.begin(), listing.names.end(), [](const QString &a, const QString &b) {
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    listing.ok = true;
-    return listing;
+    return names;
 }
 
 TInsertTemplateDlg::TInsertTemplateDlg(QWidget *parent)
@@ -93,7 +90,7 @@ TInsertTemplateDlg::TInsertTemplateDlg(QWidget *parent)
     connect(FileListBox, &QListWidget::itemSelectionChanged, this, &TInsertTemplateDlg::FileListBoxChange);
 }
 
-bool TInsertTemplateDlg::SetTemplateDir(const QString &dir)
+platform::Result<> TInsertTemplateDlg::SetTemplateDir(const QString &dir)
 {
     TemplateDir = dir;
     // Reading the folder makes it the current directory, so a relative name would point
@@ -102,20 +99,22 @@ bool TInsertTemplateDlg::SetTemplateDir(const QString &dir)
     return readFolder();
 }
 
-bool TInsertTemplateDlg::readFolder()
+platform::Result<> TInsertTemplateDlg::readFolder()
 {
-    const TemplateListing listing = listTemplates(m_listDir);
-    LastError = listing.error;
+    const platform::Result<QStringList> names = listTemplates(m_listDir);
     {
         const QSignalBlocker blocker(FileListBox);
         FileListBox->clear();
-        FileListBox->addItems(listing.names);
+        if (names)
+            FileListBox->addItems(*names);
         if (FileListBox->count() > 0)
             FileListBox->setCurrentRow(0);
     }
     // A fresh reading counts as a change of the list.
     FileListBoxChange();
-    return listing.ok;
+    if (!names)
+        return platform::fail(names.error());
+    return {};
 }
 
 QString TInsertTemplateDlg::selectedPath() const
@@ -128,7 +127,8 @@ QString TInsertTemplateDlg::selectedPath() const
 
 void TInsertTemplateDlg::FormShow()
 {
-    readFolder();
+    // A folder gone unreadable since SetTemplateDir shows an empty list, without a box.
+    static_cast<void>(readFolder());
     if (OKBtn->isEnabled())
         OKBtn->setFocus();
     else
@@ -169,8 +169,8 @@ bool TInsertTemplateDlg::eventFilter(QObject *watched, QEvent *event)
 
 std::optional<QString> runInsertTemplate(TInsertTemplateDlg &dialog, const QString &templatesDir, QWidget *parent)
 {
-    if (!dialog.SetTemplateDir(templatesDir)) {
-        widgets::dialogs().error(parent, dialog.LastError);
+    if (const platform::Result<> listed = dialog.SetTemplateDir(templatesDir); !listed) {
+        widgets::dialogs().error(parent, listed.error());
         return std::nullopt;
     }
     if (widgets::dialogs().exec(dialog) != QDialog::Accepted || dialog.FileName.isEmpty())

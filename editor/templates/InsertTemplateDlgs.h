@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "widgets/ScreenCentre.h"
 
 #include <QDialog>
@@ -17,12 +18,7 @@ class QWidget;
 // makes it the process's current directory, as the file list box does; the programs the
 // editor starts later inherit it. Fails with the error box's text when the folder cannot
 // be read.
-struct TemplateListing {
-    bool ok = false;
-    QStringList names;
-    QString error;
-};
-TemplateListing listTemplates(const QString &dir);
+platform::Result<QStringList> listTemplates(const QString &dir);
 
 // "Insert Template": the templates of one folder, the first selected. The caller points it
 // at the folder with SetTemplateDir, shows it through widgets::dialogs().exec and reads
@@ -32,13 +28,12 @@ class TInsertTemplateDlg : public widgets::ScreenCentredDialog {
 public:
     explicit TInsertTemplateDlg(QWidget *parent = nullptr);
 
-    // False, with the error's text in LastError, when the folder cannot be read; the list
-    // is then empty and OK disabled.
-    bool SetTemplateDir(const QString &dir);
+    // Fails with the error box's text when the folder cannot be read; the list is then empty
+    // and OK disabled.
+    platform::Result<> SetTemplateDir(const QString &dir);
 
     QString FileName;
     QString TemplateDir;
-    QString LastError;
 
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
@@ -50,7 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool readFolder();
+    platform::Result<> readFolder();
     void FormShow();
     void FileListBoxChange();
     void FileListBoxDblClick();

@@ -53,9 +53,9 @@ TEST_F(NotRegularFilesTest, TheTemplateListHoldsOnlyRegularFiles)
     ASSERT_TRUE(makeLink(QStringLiteral("f.tpl"), dir + "y.tpl"));
     ASSERT_TRUE(makeLink(QStringLiteral("/dev/zero"), dir + "z.tpl"));
     ASSERT_TRUE(makeLink(QStringLiteral("a.tpl"), dir + "l.tpl"));
-    const TemplateListing listing = listTemplates(dir);
-    EXPECT_TRUE(listing.ok);
-    EXPECT_EQ(listing.names, (QStringList{"a.tpl", "l.tpl"}));
+    const platform::Result<QStringList> listing = listTemplates(dir);
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(*listing, (QStringList{"a.tpl", "l.tpl"}));
 }
 
 TEST_F(NotRegularFilesTest, InsertingAPipeOrADeviceShowsTheFileErrorAndLeavesTheText)
