@@ -433,21 +433,21 @@ void TQVExplorerForm::LoadSettings()
 void TQVExplorerForm::SaveSettings()
 {
     IniFileName = AppDir + QStringLiteral("qvsc.ini");
-    try {
-        platform::IniFile ini(IniFileName);
-        // Integers and booleans as writeInteger and writeBool store them; each section is
-        // written to the file once.
-        ini.writeStrings(kPosition, {{QStringLiteral("Left"), QString::number(x())},
-                                     {QStringLiteral("Top"), QString::number(y())},
-                                     {QStringLiteral("Width"), QString::number(width())},
-                                     {QStringLiteral("Height"), QString::number(height())},
-                                     {QStringLiteral("TreeWidth"), QString::number(m_treeWidth < 1 ? 1 : m_treeWidth)},
-                                     {QStringLiteral("ShowTree"), QString::number(int(!LeftPanel->isHidden()))}});
-        ini.writeStrings(kSettings, {{QStringLiteral("Path"), CurrentPath},
-                                     {QStringLiteral("MinimizeOnRun"), QString::number(int(MinimizeOnRun))}});
-    } catch (const platform::IniWriteError &e) {
-        widgets::dialogs().error(nullptr, e.message());
-    }
+    platform::IniFile ini(IniFileName);
+    // Integers and booleans as writeInteger and writeBool store them; each section is
+    // written to the file once.
+    platform::Result<> written = ini.writeStrings(
+        kPosition, {{QStringLiteral("Left"), QString::number(x())},
+                    {QStringLiteral("Top"), QString::number(y())},
+                    {QStringLiteral("Width"), QString::number(width())},
+                    {QStringLiteral("Height"), QString::number(height())},
+                    {QStringLiteral("TreeWidth"), QString::number(m_treeWidth < 1 ? 1 : m_treeWidth)},
+                    {QStringLiteral("ShowTree"), QString::number(int(!LeftPanel->isHidden()))}});
+    if (written)
+        written = ini.writeStrings(kSettings, {{QStringLiteral("Path"), CurrentPath},
+                                               {QStringLiteral("MinimizeOnRun"), QString::number(int(MinimizeOnRun))}});
+    if (!written)
+        widgets::dialogs().error(nullptr, ini.unableToWriteText());
 }
 
 // ---- tree panel
@@ -748,14 +748,15 @@ void TQVExplorerForm::ActDescriptionExecute()
 void TQVExplorerForm::EditFileDescription(QString path)
 {
     bool failed = true;
-    if (const auto lines = explorer::readScriptLines(path); lines && DescriptionDlg) {
+    if (const platform::Result<QList<QByteArray>> lines = explorer::readScriptLines(path); lines && DescriptionDlg) {
         DescriptionDlg->SetDescription(explorer::dialogDescription(*lines));
         const QRect outer = frameGeometry();
         const QSize dialogSize = DescriptionDlg->frameGeometry().size();
         DescriptionDlg->move(outer.left() + (outer.width() - dialogSize.width()) / 2,
                              outer.top() + (outer.height() - dialogSize.height()) / 2);
         if (widgets::dialogs().exec(*DescriptionDlg) == QDialog::Accepted)
-            failed = !explorer::writeScriptLines(path, explorer::linesWithHeader(*lines, DescriptionDlg->Description));
+            failed = !explorer::writeScriptLines(path, explorer::linesWithHeader(*lines, DescriptionDlg->Description))
+                          .has_value();
         else
             failed = false;
     }
@@ -826,9 +827,8 @@ void TQVExplorerForm::ActDeleteExecute()
     if (widgets::dialogs().confirm(this, question) != widgets::Answer::Yes)
         return;
     for (const QString &path : std::as_const(paths)) {
-        QString reason;
-        if (!platform::moveToTrash(path, &reason)) {
-            widgets::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path, reason));
+        if (const platform::Result<> trashed = platform::moveToTrash(path); !trashed) {
+            widgets::dialogs().error(this, platform::fileErrorText(QStringLiteral("delete"), path, trashed.error()));
             break;
         }
     }

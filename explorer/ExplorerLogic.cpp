@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace explorer {
 
@@ -115,8 +116,8 @@ bool isScriptName(const QString &fileName)
 QString readFileDescription(const QString &path)
 {
     // Only regular files: a pipe or device of that name would block or never end.
-    platform::RegularFile opened(path);
-    if (!opened.isOpen())
+    platform::RegularFile opened;
+    if (!opened.open(path))
         return {};
     QFile &file = opened.file();
     // Read in small pieces: the first line is short in nearly every script.
@@ -136,11 +137,11 @@ QString readFileDescription(const QString &path)
     return header::descriptionOf(platform::cp1252::toUnicode(line));
 }
 
-std::optional<QList<QByteArray>> readScriptLines(const QString &path)
+platform::Result<QList<QByteArray>> readScriptLines(const QString &path)
 {
-    const std::optional<QByteArray> text = platform::readRegularFile(path);
+    const platform::Result<QByteArray> text = platform::readRegularFile(path);
     if (!text)
-        return std::nullopt;
+        return platform::fail(text.error());
     return platform::splitLines(*text);
 }
 
@@ -162,10 +163,12 @@ QList<QByteArray> linesWithHeader(const QList<QByteArray> &lines, const QString 
     return out;
 }
 
-bool writeScriptLines(const QString &path, const QList<QByteArray> &lines)
+platform::Result<> writeScriptLines(const QString &path, const QList<QByteArray> &lines)
 {
-    if (!QFileInfo(path).isFile())
-        return false;
+    // Only an existing script is written: a missing one is not made anew.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return platform::fail(info.exists() ? QStringLiteral("Not a regular file") : qt_error_string(ENOENT));
     // The script stays the same file (owner, group, mode, links); read-only is refused there.
     return platform::writeWholeFile(path, platform::joinLinesCrLf(lines), platform::DirectWrite::Fallback);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -69,8 +71,8 @@ constexpr qint64 kDescriptionReadLimit = 1 << 20;
 // no header.
 QString readFileDescription(const QString &path);
 
-// A script read whole as 8-bit lines; none when the file cannot be read.
-std::optional<QList<QByteArray>> readScriptLines(const QString &path);
+// A script read whole as 8-bit lines, or the system's reason why it cannot be read.
+platform::Result<QList<QByteArray>> readScriptLines(const QString &path);
 
 // The text to offer in the description dialog: the header's description, else empty.
 QString dialogDescription(const QList<QByteArray> &lines);
@@ -81,7 +83,7 @@ QList<QByteArray> linesWithHeader(const QList<QByteArray> &lines, const QString 
 
 // Writes the lines back whole with CR LF into the existing file, keeping it the same file
 // (platform::writeWholeFile): a failed write leaves it as it was, and a file without a write
-// bit for its owner is refused even for root.
-bool writeScriptLines(const QString &path, const QList<QByteArray> &lines);
+// bit for its owner is refused even for root. A failure gives the system's reason.
+platform::Result<> writeScriptLines(const QString &path, const QList<QByteArray> &lines);
 
 } // namespace explorer

@@ -87,16 +87,16 @@ QByteArray singleLine(const QByteArray &bytes)
 
 } // namespace
 
-IniWriteError::IniWriteError(const QString &path)
-    : std::runtime_error(("Unable to write to " + path).toUtf8().toStdString())
-{
-}
-
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
-    if (const std::optional<QByteArray> content = readRegularFile(path))
+    if (const Result<QByteArray> content = readRegularFile(path))
         parse(*content);
+}
+
+QString IniFile::unableToWriteText() const
+{
+    return QStringLiteral("Unable to write to ") + m_path;
 }
 
 void IniFile::parse(const QByteArray &content)
@@ -199,9 +199,9 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+Result<> IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    writeStrings(section, {{key, value}});
+    return writeStrings(section, {{key, value}});
 }
 
 IniFile::Section IniFile::readSection(const QString &section) const
@@ -227,10 +227,10 @@ QString IniFile::Section::readString(const QString &key, const QString &def) con
     return it == m_values.cend() ? def : *it;
 }
 
-void IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+Result<> IniFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
 {
     if (values.isEmpty())
-        return;
+        return {};
     const QList<Line> before = m_lines;
     const QByteArray sectionName = cp1252::fromUnicode(section).trimmed();
     qsizetype s = findSection(cp1252::upper(sectionName));
@@ -280,34 +280,32 @@ void IniFile::writeStrings(const QString &section, const QList<std::pair<QString
         lines += m_lines.sliced(last + 1);
         m_lines = std::move(lines);
     }
-    try {
-        save();
-    } catch (...) {
+    Result<> saved = save();
+    if (!saved) {
         // The file on disk is as it was; so is the copy in memory.
         m_lines = before;
-        throw;
     }
+    return saved;
 }
 
-void IniFile::writeInteger(const QString &section, const QString &key, int value)
+Result<> IniFile::writeInteger(const QString &section, const QString &key, int value)
 {
-    writeString(section, key, QString::number(value));
+    return writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString &section, const QString &key, bool value)
+Result<> IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::save() const
+Result<> IniFile::save() const
 {
     QByteArray content;
     for (const Line &line : m_lines)
         content += line.raw + line.eol;
     // A folder the user cannot write to may still hold a file they can write: then the
     // file is written in place.
-    if (!writeWholeFile(m_path, content, DirectWrite::Fallback))
-        throw IniWriteError(m_path);
+    return writeWholeFile(m_path, content, DirectWrite::Fallback);
 }
 
 void removeWriteLeftovers(const QString &path)

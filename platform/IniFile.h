@@ -1,21 +1,15 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <stdexcept>
 #include <utility>
 
 namespace platform {
-
-// Raised when a settings file cannot be written; what() is "Unable to write to " + path.
-class IniWriteError : public std::runtime_error {
-public:
-    explicit IniWriteError(const QString &path);
-    QString message() const { return QString::fromUtf8(what()); }
-};
 
 // A settings file with the semantics of Windows profile files: sections and keys found
 // without case, the first of two equal names wins, a key written in place, a new key
@@ -27,6 +21,9 @@ public:
     explicit IniFile(const QString &path);
 
     const QString &path() const { return m_path; }
+    // The error box's text for a write that failed: "Unable to write to " + path, as the
+    // profile functions' error has it; the write's own error carries the system's reason.
+    QString unableToWriteText() const;
 
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Decimal, or hexadecimal after "0x"; a missing or non-numeric value gives def.
@@ -53,13 +50,13 @@ public:
     };
     Section readSection(const QString &section) const;
 
-    // Each throws IniWriteError when the file cannot be written.
-    void writeString(const QString &section, const QString &key, const QString &value);
-    void writeInteger(const QString &section, const QString &key, int value);
-    void writeBool(const QString &section, const QString &key, bool value);
+    // Each fails with the system's reason when the file cannot be written.
+    Result<> writeString(const QString &section, const QString &key, const QString &value);
+    Result<> writeInteger(const QString &section, const QString &key, int value);
+    Result<> writeBool(const QString &section, const QString &key, bool value);
     // Writes the keys of one section in order, and the file once at the end. When that
     // fails, neither the file nor this copy has changed.
-    void writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
+    Result<> writeStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
 private:
     struct Line {
@@ -79,7 +76,7 @@ private:
     // Index of the first key line of that name in the section starting at sectionIndex, or -1.
     qsizetype findKeyIn(qsizetype sectionIndex, const QByteArray &upperKey) const;
     const Line *findKey(const QString &section, const QString &key) const;
-    void save() const;
+    Result<> save() const;
 
     QString m_path;
     QList<Line> m_lines;

@@ -14,16 +14,14 @@ namespace {
 
 constexpr int kMaxLinks = 40; // the kernel's own limit before ELOOP
 
-bool refuse(int error, QString *reason)
+Failure refuse(int error)
 {
-    if (reason)
-        *reason = qt_error_string(error);
-    return false;
+    return fail(qt_error_string(error));
 }
 
 } // namespace
 
-bool linksMayBeFollowed(const QString &path, QString *reason)
+Result<> linksMayBeFollowed(const QString &path)
 {
     // Components still to walk, and the folder reached so far (always absolute, no links).
     QStringList left = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -40,29 +38,29 @@ bool linksMayBeFollowed(const QString &path, QString *reason)
         const QString next = folder == QLatin1String("/") ? folder + part : folder + QLatin1Char('/') + part;
         struct stat link {};
         if (::lstat(QFile::encodeName(next).constData(), &link) != 0)
-            return true; // nothing further exists to follow
+            return {}; // nothing further exists to follow
         if (!S_ISLNK(link.st_mode)) {
             folder = next;
             continue;
         }
         struct stat parent {};
         if (::stat(QFile::encodeName(folder).constData(), &parent) != 0)
-            return refuse(errno, reason);
+            return refuse(errno);
         const bool shared = (parent.st_mode & S_ISVTX) && (parent.st_mode & S_IWOTH);
         if (shared && link.st_uid != ::geteuid() && link.st_uid != parent.st_uid)
-            return refuse(EACCES, reason);
+            return refuse(EACCES);
         if (++links > kMaxLinks)
-            return refuse(ELOOP, reason);
+            return refuse(ELOOP);
         char target[PATH_MAX];
         const ssize_t size = ::readlink(QFile::encodeName(next).constData(), target, sizeof target);
         if (size < 0 || size == ssize_t(sizeof target))
-            return refuse(size < 0 ? errno : ENAMETOOLONG, reason);
+            return refuse(size < 0 ? errno : ENAMETOOLONG);
         const QString text = QFile::decodeName(QByteArray(target, int(size)));
         if (text.startsWith(QLatin1Char('/')))
             folder = QStringLiteral("/");
         left = text.split(QLatin1Char('/'), Qt::SkipEmptyParts) + left;
     }
-    return true;
+    return {};
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 namespace platform {
@@ -9,7 +11,7 @@ namespace platform {
 // the user or the folder's owner owns it. Programs that resolve links themselves (a save
 // that renames a new file over the link's target) call this first, so that another user's
 // link in /tmp cannot redirect them. A path that does not exist, in part or whole, passes as
-// far as it exists. On refusal reason (when given) holds the system's reason.
-bool linksMayBeFollowed(const QString &path, QString *reason = nullptr);
+// far as it exists. A refusal gives the system's reason.
+Result<> linksMayBeFollowed(const QString &path);
 
 } // namespace platform

@@ -62,18 +62,18 @@ QStringList mailArguments(const MailMessage &mail)
     return {mailtoAddress(mail)};
 }
 
-std::optional<QString> attachmentProblem(const MailMessage &mail)
+Result<> checkAttachment(const MailMessage &mail)
 {
-    if (!RegularFile(mail.attachment).isOpen())
-        return QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment);
-    return std::nullopt;
+    if (!RegularFile().open(mail.attachment))
+        return fail(QStringLiteral("The attachment \"%1\" does not exist.").arg(mail.attachment));
+    return {};
 }
 
-std::optional<QString> handOverMail(const MailMessage &message)
+Result<> handOverMail(const MailMessage &message)
 {
     const MailMessage mail = message; // the wait below handles posted events
-    if (const auto problem = attachmentProblem(mail))
-        return problem;
+    if (Result<> attachment = checkAttachment(mail); !attachment)
+        return attachment;
 
     auto process = std::make_unique<QProcess>();
     process->setProgram(kProgram);
@@ -95,16 +95,17 @@ std::optional<QString> handOverMail(const MailMessage &message)
         loop.exec();
     if (process->state() != QProcess::NotRunning) {
         runOn(process.release());
-        return std::nullopt;
+        return {};
     }
 
     if (process->error() == QProcess::FailedToStart)
-        return QStringLiteral("The mail program could not be started (%1): %2").arg(kProgram, process->errorString());
+        return fail(
+            QStringLiteral("The mail program could not be started (%1): %2").arg(kProgram, process->errorString()));
     if (process->exitStatus() == QProcess::CrashExit)
-        return QStringLiteral("The mail program ended abnormally.");
+        return fail(QStringLiteral("The mail program ended abnormally."));
     if (process->exitCode() != 0)
-        return exitCodeText(process->exitCode(), mail);
-    return std::nullopt;
+        return fail(exitCodeText(process->exitCode(), mail));
+    return {};
 }
 
 void setEarlyFailureWaitForTesting(int ms)

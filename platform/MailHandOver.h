@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace platform {
 
@@ -27,17 +27,16 @@ QString mailtoAddress(const MailMessage &mail);
 // ASCII without a backslash, and xdg-email hands it on unchanged.
 QStringList mailArguments(const MailMessage &mail);
 
-// Why the mail cannot be handed over before trying: its attachment is no regular file. The
-// text names the file; xdg-email does not look at it.
-std::optional<QString> attachmentProblem(const MailMessage &mail);
+// Whether the mail can be handed over, before trying: a failure when its attachment is no
+// regular file, with a text that names the file; xdg-email does not look at it.
+Result<> checkAttachment(const MailMessage &mail);
 
 // Hands the mail to the user's mail program through xdg-email, waiting (events handled)
 // until xdg-email ends or, at the latest, for a few seconds: long enough to see it fail
 // early. The caller keeps its windows from input meanwhile. A mail program still running
-// then has the mail; it runs on and is reaped when it ends, whatever its exit. Returns the
-// error text when the mail could not be handed over, nothing when it was (whether the user
-// then sends it or not).
-std::optional<QString> handOverMail(const MailMessage &mail);
+// then has the mail; it runs on and is reaped when it ends, whatever its exit. A success
+// when the mail was handed over (whether the user then sends it or not), else the error text.
+Result<> handOverMail(const MailMessage &mail);
 
 // Tests: how long the hand-over waits for an early failure, in ms; 0 restores the real figure.
 void setEarlyFailureWaitForTesting(int ms);

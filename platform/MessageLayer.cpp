@@ -509,8 +509,9 @@ void WindowEndpoint::setTitle(const QString &title)
 {
     if (!isRegistered())
         return;
-    // Written whole under a temporary name and renamed, so that a reader never sees half.
-    writeWholeFile(classFile(m_dir, m_class, ".title"), title.toUtf8(), DirectWrite::Off);
+    // Written whole under a temporary name and renamed, so that a reader never sees half. A
+    // title that cannot be written leaves the old one, as a failed post is ignored.
+    static_cast<void>(writeWholeFile(classFile(m_dir, m_class, ".title"), title.toUtf8(), DirectWrite::Off));
 }
 
 void WindowEndpoint::setIdleTimeout(std::chrono::milliseconds timeout)

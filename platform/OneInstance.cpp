@@ -56,9 +56,10 @@ bool activateRunningInstance(const QString &title)
     const QByteArray wanted = title.toUtf8();
     const QStringList titles = QDir(dir).entryList({QStringLiteral("*.title")}, QDir::Files, QDir::Name);
     for (const QString &entry : titles) {
-        RegularFile titleFile(dir + QLatin1Char('/') + entry, Links::NotFollowed);
+        RegularFile titleFile;
         // A title longer than any window's is not read whole.
-        if (!titleFile.isOpen() || titleFile.file().read(wanted.size() + 1) != wanted)
+        if (!titleFile.open(dir + QLatin1Char('/') + entry, Links::NotFollowed)
+            || titleFile.file().read(wanted.size() + 1) != wanted)
             continue;
         const QString windowClass = entry.chopped(int(sizeof(".title") - 1));
         if (findWindow(windowClass))

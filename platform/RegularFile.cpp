@@ -21,12 +21,19 @@ QString reasonFor(int error)
 
 } // namespace
 
-RegularFile::RegularFile(const QString &path, Links links)
+RegularFile::RegularFile() = default;
+
+Result<> RegularFile::open(const QString &path, Links links)
 {
+    close();
+    m_error = 0;
+    m_size = 0;
     const QByteArray name = QFile::encodeName(path);
-    if (links == Links::KernelRule && !linksMayBeFollowed(path, &m_reason)) {
-        m_error = EACCES;
-        return;
+    if (links == Links::KernelRule) {
+        if (Result<> followed = linksMayBeFollowed(path); !followed) {
+            m_error = EACCES;
+            return followed;
+        }
     }
     // A name that is no link now is opened as none: a link swapped in meanwhile is refused.
     struct stat st {};
@@ -56,11 +63,11 @@ RegularFile::RegularFile(const QString &path, Links links)
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             m_fd = fd;
             m_size = st.st_size;
-            return;
+            return {};
         }
     }
     m_error = error;
-    m_reason = reasonFor(error);
+    return fail(reasonFor(error));
 }
 
 RegularFile::~RegularFile()
@@ -72,7 +79,6 @@ RegularFile::RegularFile(RegularFile &&other) noexcept
     : m_fd(other.m_fd)
     , m_error(other.m_error)
     , m_size(other.m_size)
-    , m_reason(std::move(other.m_reason))
     , m_file(std::move(other.m_file))
 {
     other.m_fd = -1;
@@ -85,7 +91,6 @@ RegularFile &RegularFile::operator=(RegularFile &&other) noexcept
         m_fd = other.m_fd;
         m_error = other.m_error;
         m_size = other.m_size;
-        m_reason = std::move(other.m_reason);
         m_file = std::move(other.m_file);
         other.m_fd = -1;
     }
@@ -120,14 +125,12 @@ QFile &RegularFile::file()
     return *m_file;
 }
 
-std::optional<QByteArray> RegularFile::readAll()
+Result<QByteArray> RegularFile::readAll()
 {
     QFile &in = file();
     QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        m_reason = in.errorString();
-        return std::nullopt;
-    }
+    if (in.error() != QFileDevice::NoError)
+        return fail(in.errorString());
     return bytes;
 }
 
@@ -139,15 +142,12 @@ int RegularFile::takeDescriptor()
     return fd;
 }
 
-std::optional<QByteArray> readRegularFile(const QString &path, QString *reason, Links links)
+Result<QByteArray> readRegularFile(const QString &path, Links links)
 {
-    RegularFile file(path, links);
-    std::optional<QByteArray> bytes;
-    if (file.isOpen())
-        bytes = file.readAll();
-    if (!bytes && reason)
-        *reason = file.errorString();
-    return bytes;
+    RegularFile file;
+    if (Result<> opened = file.open(path, links); !opened)
+        return fail(opened.error());
+    return file.readAll();
 }
 
 } // namespace platform

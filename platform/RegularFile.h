@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 class QFile;
 
@@ -22,26 +23,28 @@ enum class Links {
 // pipe in between: callers open through this and do not look at the path first.
 class RegularFile {
 public:
-    explicit RegularFile(const QString &path, Links links = Links::KernelRule);
+    RegularFile();
     ~RegularFile();
     RegularFile(RegularFile &&other) noexcept;
     RegularFile &operator=(RegularFile &&other) noexcept;
     RegularFile(const RegularFile &) = delete;
     RegularFile &operator=(const RegularFile &) = delete;
 
+    // Opens the file at path, closing the one open before; a failure gives the system's reason
+    // ("Not a regular file" for a pipe or device).
+    Result<> open(const QString &path, Links links = Links::KernelRule);
     bool isOpen() const { return m_fd >= 0; }
-    // Nothing to read under the name: no such file, or a folder on the way is missing.
+    // What the last open found: nothing to read under the name (no such file, or a folder on
+    // the way is missing), or a folder.
     bool isMissing() const;
     bool isFolder() const;
-    // Why it was not opened, in the system's words ("Not a regular file" for a pipe or device).
-    QString errorString() const { return m_reason; }
     // The size the file had when it was opened.
     qint64 size() const { return m_size; }
 
     // The open file, read unbuffered from where it stands; only while isOpen().
     QFile &file();
-    // The rest of the file; nothing, with errorString() set, when reading fails.
-    std::optional<QByteArray> readAll();
+    // The rest of the file, or the system's reason why it cannot be read.
+    Result<QByteArray> readAll();
     // The descriptor, from now on the caller's to close.
     int takeDescriptor();
 
@@ -49,15 +52,12 @@ private:
     void close();
 
     int m_fd = -1;
-    int m_error = 0;
+    int m_error = 0; // of the last open
     qint64 m_size = 0;
-    QString m_reason;
     std::unique_ptr<QFile> m_file;
 };
 
-// The whole file at path, when it is a regular file that can be read; else nothing, with
-// reason (when given) holding the system's reason.
-std::optional<QByteArray> readRegularFile(const QString &path, QString *reason = nullptr,
-                                          Links links = Links::KernelRule);
+// The whole file at path, when it is a regular file that can be read; else the system's reason.
+Result<QByteArray> readRegularFile(const QString &path, Links links = Links::KernelRule);
 
 } // namespace platform

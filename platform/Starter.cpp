@@ -31,7 +31,7 @@ QString obstacle(const QString &command)
 
 } // namespace
 
-std::optional<QString> startProgram(const QString &command, const QString &parameters)
+Result<> startProgram(const QString &command, const QString &parameters)
 {
     QString reason = obstacle(command);
     if (reason.isEmpty()) {
@@ -40,10 +40,10 @@ std::optional<QString> startProgram(const QString &command, const QString &param
         process.setArguments(parameters.split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts));
         // No working directory of its own: the program inherits ours.
         if (process.startDetached())
-            return std::nullopt;
+            return {};
         reason = process.errorString();
     }
-    return fileErrorText(QStringLiteral("start"), command, reason);
+    return fail(fileErrorText(QStringLiteral("start"), command, reason));
 }
 
 } // namespace platform

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "platform/Result.h"
 
-#include <optional>
+#include <QString>
 
 namespace platform {
 
 // Starts a program without waiting for it. The parameter text is split at blanks into
-// arguments, as a command line would be; the current directory is inherited. Gives the
-// error text (the file and the system's reason) when the program cannot be started.
-std::optional<QString> startProgram(const QString &command, const QString &parameters);
+// arguments, as a command line would be; the current directory is inherited. A program that
+// cannot be started gives the error text: the file and the system's reason.
+Result<> startProgram(const QString &command, const QString &parameters);
 
 } // namespace platform

@@ -46,22 +46,20 @@ bool ownFolder(const QByteArray &path)
 
 // Makes the folder and its missing parents, each readable by the user alone, as desktops
 // make the folders under the user's data folder.
-bool makeFolders(const QString &path, QString *reason)
+Result<> makeFolders(const QString &path)
 {
     qsizetype slash = 0;
     while (slash >= 0) {
         slash = path.indexOf(QLatin1Char('/'), slash + 1);
         const QByteArray part = QFile::encodeName(slash < 0 ? path : path.left(slash));
         if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST) {
-            *reason = QStringLiteral("The trash folder %1 cannot be made: %2")
-                          .arg(QFile::decodeName(part), systemReason(errno));
-            return false;
+            return fail(QStringLiteral("The trash folder %1 cannot be made: %2")
+                            .arg(QFile::decodeName(part), systemReason(errno)));
         }
     }
     if (QFileInfo(path).isDir())
-        return true;
-    *reason = QStringLiteral("The trash folder %1 cannot be made.").arg(path);
-    return false;
+        return {};
+    return fail(QStringLiteral("The trash folder %1 cannot be made.").arg(path));
 }
 
 struct TrashFolder {
@@ -123,23 +121,20 @@ QString topFolderTrash(const QString &top)
 
 // The home trash for items on its own file system; for others the trash of their file system,
 // as desktops keep it, and the home trash only when that file system has none.
-bool chooseTrash(const QString &folder, dev_t device, TrashFolder &trash, QString *reason)
+Result<TrashFolder> chooseTrash(const QString &folder, dev_t device)
 {
     const QString home = homeTrashPath();
-    if (home.isEmpty()) {
-        *reason = QStringLiteral("There is no folder for the trash.");
-        return false;
-    }
+    if (home.isEmpty())
+        return fail(QStringLiteral("There is no folder for the trash."));
     if (deviceOf(home) != device) {
         const QString top = topFolderOf(folder, device);
         const QString own = topFolderTrash(top);
-        if (!own.isEmpty()) {
-            trash = {own, top};
-            return true;
-        }
+        if (!own.isEmpty())
+            return TrashFolder{own, top};
     }
-    trash = {home, QString()};
-    return makeFolders(home, reason);
+    if (Result<> made = makeFolders(home); !made)
+        return fail(made.error());
+    return TrashFolder{home, QString()};
 }
 
 // The trashed name for the n-th try: the name itself, then "a.2.qvs", "a.3.qvs", ...; cut
@@ -194,39 +189,32 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 } // namespace
 
-bool moveToTrash(const QString &path, QString *reason)
+Result<> moveToTrash(const QString &path)
 {
     const QString item = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const qsizetype slash = item.lastIndexOf(QLatin1Char('/'));
     const QString name = item.mid(slash + 1);
-    if (name.isEmpty() || name == QLatin1String("..")) {
-        *reason = systemReason(EBUSY);
-        return false;
-    }
+    if (name.isEmpty() || name == QLatin1String(".."))
+        return fail(systemReason(EBUSY));
     const QByteArray itemBytes = QFile::encodeName(item);
     struct stat itemStat;
-    if (::lstat(itemBytes.constData(), &itemStat) != 0) {
-        *reason = systemReason(errno);
-        return false;
-    }
+    if (::lstat(itemBytes.constData(), &itemStat) != 0)
+        return fail(systemReason(errno));
     // The item is renamed within its folder's file system; the folder's real path gives the
     // top folder and the path recorded for a trash there.
     const QString folder = slash == 0 ? QStringLiteral("/") : item.left(slash);
     struct stat folderStat;
-    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0) {
-        *reason = systemReason(errno);
-        return false;
-    }
+    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0)
+        return fail(systemReason(errno));
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
-    TrashFolder trash;
-    if (!chooseTrash(realFolder, folderStat.st_dev, trash, reason))
-        return false;
+    const Result<TrashFolder> chosen = chooseTrash(realFolder, folderStat.st_dev);
+    if (!chosen)
+        return fail(chosen.error());
+    const TrashFolder &trash = *chosen;
     const QByteArray files = QFile::encodeName(trash.path + QStringLiteral("/files"));
     const QByteArray info = QFile::encodeName(trash.path + QStringLiteral("/info"));
-    if (!ownFolder(files) || !ownFolder(info)) {
-        *reason = QStringLiteral("The trash folder %1 cannot be used.").arg(trash.path);
-        return false;
-    }
+    if (!ownFolder(files) || !ownFolder(info))
+        return fail(QStringLiteral("The trash folder %1 cannot be used.").arg(trash.path));
 
     QString recorded = item;
     if (!trash.topDir.isEmpty()) {
@@ -246,25 +234,21 @@ bool moveToTrash(const QString &path, QString *reason)
         const int fd = ::open(infoFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0) {
-            *reason = systemReason(errno);
-            return false;
-        }
+        if (fd < 0)
+            return fail(systemReason(errno));
         const bool written = writeAll(fd, text);
         const int writeError = errno;
         if (::close(fd) != 0 || !written) {
             ::unlink(infoFile.constData());
-            *reason = systemReason(written ? errno : writeError);
-            return false;
+            return fail(systemReason(written ? errno : writeError));
         }
         const int error = renameNoReplace(itemBytes, target);
         if (error == 0)
-            return true;
+            return {};
         ::unlink(infoFile.constData());
         if (error == EEXIST)
             continue;
-        *reason = systemReason(error);
-        return false;
+        return fail(systemReason(error));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 namespace platform {
@@ -8,8 +10,8 @@ namespace platform {
 // client finds it. An item on the file system of the home trash ($XDG_DATA_HOME/Trash, made
 // when missing) goes there; an item on another file system goes to that file system's trash
 // ($topdir/.Trash/$uid or $topdir/.Trash-$uid), or to the home trash when it has none.
-// False, with the reason, when the item cannot be trashed; it then stays where it is and no
-// record of it is left in the trash.
-bool moveToTrash(const QString &path, QString *reason);
+// An item that cannot be trashed gives the reason; it then stays where it is and no record
+// of it is left in the trash.
+Result<> moveToTrash(const QString &path);
 
 } // namespace platform

@@ -43,16 +43,9 @@ private:
     int m_fd;
 };
 
-bool fail(const QString &why, QString *reason)
+Failure failure(int error)
 {
-    if (reason)
-        *reason = why;
-    return false;
-}
-
-bool fail(int error, QString *reason)
-{
-    return fail(qt_error_string(error), reason);
+    return fail(qt_error_string(error));
 }
 
 // Returns 0 or the error. A short write (file size limit, disk just full) reports no error;
@@ -254,7 +247,7 @@ public:
             ::unlink(m_name.constData());
     }
 
-    bool make(int from, off_t size, const QByteArray &target, QString &reason)
+    Result<> make(int from, off_t size, const QByteArray &target)
     {
         const QString folder = keptCopyFolder();
         QDir().mkpath(folder);
@@ -272,12 +265,11 @@ public:
         if (error) {
             if (m_fd.valid())
                 ::unlink(m_name.constData());
-            reason = QStringLiteral("%1 (no copy of the old text could be kept in %2)")
-                         .arg(qt_error_string(error), folder);
-            return false;
+            return fail(
+                QStringLiteral("%1 (no copy of the old text could be kept in %2)").arg(qt_error_string(error), folder));
         }
         syncFolder(QFile::encodeName(folder));
-        return true;
+        return {};
     }
 
     // Writes the old bytes back into to; the copy goes when they are on the disk.
@@ -299,21 +291,20 @@ private:
     bool m_done = false; // the file holds whole bytes again: the copy may go
 };
 
-bool writeInPlace(int fd, const struct stat &old, const QByteArray &target, const QList<QByteArrayView> &parts,
-                  QString &reason)
+Result<> writeInPlace(int fd, const struct stat &old, const QByteArray &target, const QList<QByteArrayView> &parts)
 {
     off_t size = 0;
     for (const QByteArrayView part : parts)
         size += part.size();
     KeptCopy copy;
-    if (!copy.make(fd, old.st_size, target, reason))
-        return false;
+    if (Result<> kept = copy.make(fd, old.st_size, target); !kept)
+        return kept;
     // Room first, so that a full disk mostly fails before an old byte is touched.
     if (size > old.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0
         && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-        reason = qt_error_string(errno);
+        const int error = errno;
         copy.done();
-        return false;
+        return failure(error);
     }
     int error = writeParts(fd, parts);
     if (!error && ::ftruncate(fd, size) != 0)
@@ -322,12 +313,12 @@ bool writeInPlace(int fd, const struct stat &old, const QByteArray &target, cons
         error = syncFile(fd);
     if (!error) {
         copy.done();
-        return true;
+        return {};
     }
-    reason = qt_error_string(error);
+    QString reason = qt_error_string(error);
     if (!copy.putBack(fd))
         reason += QStringLiteral(" (the old text is kept in %1)").arg(copy.path());
-    return false;
+    return fail(reason);
 }
 
 } // namespace
@@ -337,16 +328,15 @@ QString keptCopyFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/qv/kept");
 }
 
-bool writeWholeFile(const QString &path, QByteArrayView bytes, DirectWrite direct, QString *reason)
+Result<> writeWholeFile(const QString &path, QByteArrayView bytes, DirectWrite direct)
 {
-    return writeWholeFile(path, QList<QByteArrayView>{bytes}, direct, reason);
+    return writeWholeFile(path, QList<QByteArrayView>{bytes}, direct);
 }
 
-bool writeWholeFile(const QString &path, const QList<QByteArrayView> &parts, DirectWrite direct, QString *reason)
+Result<> writeWholeFile(const QString &path, const QList<QByteArrayView> &parts, DirectWrite direct)
 {
-    QString why;
-    if (!linksMayBeFollowed(path, &why))
-        return fail(why, reason);
+    if (Result<> followed = linksMayBeFollowed(path); !followed)
+        return followed;
     const bool keepIdentity = direct == DirectWrite::Fallback;
     const QByteArray name = QFile::encodeName(path);
     int error = 0;
@@ -354,26 +344,28 @@ bool writeWholeFile(const QString &path, const QList<QByteArrayView> &parts, Dir
     const Fd fd(::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno != ENOENT)
-            return fail(errno, reason);
-        return replaceByNewFile(name, nullptr, keepIdentity, parts, error) == Outcome::Written || fail(error, reason);
+            return failure(errno);
+        if (replaceByNewFile(name, nullptr, keepIdentity, parts, error) == Outcome::Written)
+            return {};
+        return failure(error);
     }
     struct stat old {};
     if (::fstat(fd.get(), &old) != 0)
-        return fail(errno, reason);
+        return failure(errno);
     if (!S_ISREG(old.st_mode))
-        return fail(QStringLiteral("Not a regular file"), reason);
+        return fail(QStringLiteral("Not a regular file"));
     // Root may write anything; a file its owner may not write is read-only all the same.
     if (keepIdentity && !(old.st_mode & S_IWUSR))
-        return fail(EACCES, reason);
+        return failure(EACCES);
     const QByteArray target = pathOf(fd.get(), path);
     if (!keepIdentity || (old.st_nlink == 1 && !hasExtendedAttributes(fd.get()))) {
         switch (replaceByNewFile(target, &old, keepIdentity, parts, error)) {
-        case Outcome::Written: return true;
-        case Outcome::Failed: return fail(error, reason);
+        case Outcome::Written: return {};
+        case Outcome::Failed: return failure(error);
         case Outcome::InPlace: break;
         }
     }
-    return writeInPlace(fd.get(), old, target, parts, why) || fail(why, reason);
+    return writeInPlace(fd.get(), old, target, parts);
 }
 
 } // namespace platform

@@ -7,10 +7,10 @@ namespace widgets {
 
 bool ProgramStarter::start()
 {
-    const std::optional<QString> failure = platform::startProgram(m_command, m_parameters);
-    if (failure)
-        dialogs().error(m_owner, *failure);
-    return !failure;
+    const platform::Result<> started = platform::startProgram(m_command, m_parameters);
+    if (!started)
+        dialogs().error(m_owner, started.error());
+    return started.has_value();
 }
 
 } // namespace widgets

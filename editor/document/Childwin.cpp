@@ -175,22 +175,23 @@ void TMDIChild::FormCreate()
 
 bool TMDIChild::LoadFile(const QString &path)
 {
-    platform::RegularFile file(path);
-    return LoadFile(path, file);
+    platform::RegularFile file;
+    const platform::Result<> opened = file.open(path);
+    return LoadFile(path, file, opened);
 }
 
-bool TMDIChild::LoadFile(const QString &path, platform::RegularFile &file)
+bool TMDIChild::LoadFile(const QString &path, platform::RegularFile &file, const platform::Result<> &opened)
 {
     bool ok = true;
     if (TScriptDocument::namesFile(path, file)) {
-        QString error;
         m_memo->beginTextLoad(file.size());
-        ok = m_document.load(
-            file, path, [this](QByteArrayView piece) { m_memo->appendLoadedText(piece); }, error);
+        const platform::Result<> read = m_document.load(
+            file, opened, path, [this](QByteArrayView piece) { m_memo->appendLoadedText(piece); });
         m_memo->endTextLoad();
+        ok = read.has_value();
         if (!ok) {
             m_memo->clearText();
-            m_loadErrorBox->show([this, &error] { widgets::dialogs().error(this, error); });
+            m_loadErrorBox->show([this, &read] { widgets::dialogs().error(this, read.error()); });
         }
     } else {
         m_document.setUnnamed();
@@ -212,9 +213,8 @@ QByteArray TMDIChild::scriptBytes() const
 
 bool TMDIChild::writeTo(const QString &path)
 {
-    QString error;
-    if (!m_document.write(path, m_memo->textView(), error)) {
-        widgets::dialogs().error(this, error);
+    if (const platform::Result<> written = m_document.write(path, m_memo->textView()); !written) {
+        widgets::dialogs().error(this, written.error());
         return false;
     }
     return true;
@@ -379,12 +379,12 @@ void TMDIChild::ActFilePrintExecute()
 
 void TMDIChild::InsertFile(const QString &path)
 {
-    const InsertionRead read = readInsertionText(path);
-    if (!read.ok) {
-        widgets::dialogs().error(this, read.error);
+    const platform::Result<QByteArray> read = readInsertionText(path);
+    if (!read) {
+        widgets::dialogs().error(this, read.error());
         return;
     }
-    m_memo->insertBytes(read.text);
+    m_memo->insertBytes(*read);
 }
 
 QString TMDIChild::GetWordAtCaret() const

@@ -3,6 +3,7 @@
 #include "editor/colouring/SyntaxHighlighter.h"
 #include "editor/document/ScriptDocument.h"
 #include "editor/settings/EditorSettings.h"
+#include "platform/Result.h"
 #include "widgets/memo/LineAttrs.h"
 
 #include <QByteArrayView>
@@ -93,8 +94,8 @@ public:
     // False when the file exists but could not be read (the error box has been shown);
     // the window then stays unnamed and empty.
     bool LoadFile(const QString &path);
-    // The same with the file at path as the caller has opened it.
-    bool LoadFile(const QString &path, platform::RegularFile &file);
+    // The same with the file at path as the caller has opened it, and what the open gave.
+    bool LoadFile(const QString &path, platform::RegularFile &file, const platform::Result<> &opened);
     bool Save();
     bool SaveAs();
     void GotoLine(int line);

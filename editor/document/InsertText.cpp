@@ -12,20 +12,13 @@ QByteArray insertionText(const QByteArray &fileBytes)
     return widgets::editrules::expandTabs(platform::joinLinesCrLf(platform::splitLines(text)));
 }
 
-InsertionRead readInsertionText(const QString &path)
+platform::Result<QByteArray> readInsertionText(const QString &path)
 {
-    InsertionRead result;
-    platform::RegularFile file(path);
-    if (!file.isOpen()) {
-        result.error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
-        return result;
-    }
-    const std::optional<QByteArray> bytes = file.readAll();
-    if (!bytes) {
-        result.error = platform::fileErrorText(QStringLiteral("read"), path, file.errorString());
-        return result;
-    }
-    result.ok = true;
-    result.text = insertionText(*bytes);
-    return result;
+    platform::RegularFile file;
+    if (const platform::Result<> opened = file.open(path); !opened)
+        return platform::fail(platform::fileErrorText(QStringLiteral("open"), path, opened.error()));
+    const platform::Result<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return platform::fail(platform::fileErrorText(QStringLiteral("read"), path, bytes.error()));
+    return insertionText(*bytes);
 }

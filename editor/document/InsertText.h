@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,10 +11,6 @@
 // An empty file gives an empty text.
 QByteArray insertionText(const QByteArray &fileBytes);
 
-// A file's text for insertion, or the error that ended the reading.
-struct InsertionRead {
-    bool ok = false;
-    QByteArray text; // insertionText() of the file
-    QString error;   // the error box's text when !ok
-};
-InsertionRead readInsertionText(const QString &path);
+// A file's text for insertion (insertionText() of its bytes), or the error box's text of the
+// error that ended the reading.
+platform::Result<QByteArray> readInsertionText(const QString &path);

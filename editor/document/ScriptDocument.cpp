@@ -29,18 +29,18 @@ bool TScriptDocument::namesFile(const QString &path, const platform::RegularFile
     return !path.isEmpty() && !file.isMissing() && !file.isFolder();
 }
 
-bool TScriptDocument::load(platform::RegularFile &file, const QString &path, const scriptfile::TextSink &sink,
-                           QString &error)
+platform::Result<> TScriptDocument::load(platform::RegularFile &file, const platform::Result<> &opened,
+                                         const QString &path, const scriptfile::TextSink &sink)
 {
     bool emptyLine = false;
-    if (!scriptfile::read(file, path, sink, error, &emptyLine)) {
+    if (platform::Result<> read = scriptfile::read(file, opened, path, sink, &emptyLine); !read) {
         setUnnamed();
-        return false;
+        return read;
     }
     setPath(path);
     // Taken after the text went in: the load's own changes must not end it.
     m_emptyLine = emptyLine;
-    return true;
+    return {};
 }
 
 QByteArray TScriptDocument::fileBytes(QByteArrayView editorText) const
@@ -48,8 +48,9 @@ QByteArray TScriptDocument::fileBytes(QByteArrayView editorText) const
     return scriptfile::fileBytesFromEditorText(editorText, m_emptyLine);
 }
 
-bool TScriptDocument::write(const QString &path, QByteArrayView editorText, QString &error)
+platform::Result<> TScriptDocument::write(const QString &path, QByteArrayView editorText)
 {
-    m_saveFailed = !scriptfile::write(path, editorText, error, m_emptyLine);
-    return !m_saveFailed;
+    platform::Result<> written = scriptfile::write(path, editorText, m_emptyLine);
+    m_saveFailed = !written;
+    return written;
 }

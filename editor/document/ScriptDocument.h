@@ -35,10 +35,12 @@ public:
     // Whether loading path reads a file: an empty path, a missing file and a folder give an
     // unnamed script instead, with no error.
     static bool namesFile(const QString &path, const platform::RegularFile &file);
-    // Reads file, opened at path, handing its editor text to sink. Read: the document's file
-    // is path. Not: the document is unnamed, so that no save replaces the unread file, and
-    // error holds the error box's text; sink may have had part of the text.
-    bool load(platform::RegularFile &file, const QString &path, const scriptfile::TextSink &sink, QString &error);
+    // Reads file, opened at path with the result opened, handing its editor text to sink.
+    // Read: the document's file is path. Not: the document is unnamed, so that no save
+    // replaces the unread file, and the error is the error box's text; sink may have had part
+    // of the text.
+    platform::Result<> load(platform::RegularFile &file, const platform::Result<> &opened, const QString &path,
+                            const scriptfile::TextSink &sink);
 
     // The text was loaded from a file of one empty line and not edited since: its empty
     // text is saved and handed over as that line.
@@ -48,9 +50,9 @@ public:
     // The bytes that saving editorText writes.
     QByteArray fileBytes(QByteArrayView editorText) const;
 
-    // Writes editorText to path, keeping the old file whole when that fails; error then
-    // holds the error box's text. The document's own path does not change.
-    bool write(const QString &path, QByteArrayView editorText, QString &error);
+    // Writes editorText to path, keeping the old file whole when that fails, with the error
+    // box's text. The document's own path does not change.
+    platform::Result<> write(const QString &path, QByteArrayView editorText);
     // True when the last write failed, until the next one or forgetFailedSave().
     bool saveFailed() const { return m_saveFailed; }
     void forgetFailedSave() { m_saveFailed = false; }

@@ -157,29 +157,27 @@ QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine)
     return bytes;
 }
 
-bool read(const QString &path, const TextSink &sink, QString &error, bool *emptyLine)
+platform::Result<> read(const QString &path, const TextSink &sink, bool *emptyLine)
 {
-    platform::RegularFile file(path);
-    return read(file, path, sink, error, emptyLine);
+    platform::RegularFile file;
+    const platform::Result<> opened = file.open(path);
+    return read(file, opened, path, sink, emptyLine);
 }
 
-bool read(platform::RegularFile &opened, const QString &path, const TextSink &sink, QString &error, bool *emptyLine)
+platform::Result<> read(platform::RegularFile &regular, const platform::Result<> &opened, const QString &path,
+                        const TextSink &sink, bool *emptyLine)
 {
-    if (!opened.isOpen()) {
-        error = platform::fileErrorText(QStringLiteral("open"), path, opened.errorString());
-        return false;
-    }
-    QFile &file = opened.file();
+    if (!opened)
+        return platform::fail(platform::fileErrorText(QStringLiteral("open"), path, opened.error()));
+    QFile &file = regular.file();
     // Small enough to stay in the cache, large enough that a piece costs little.
     constexpr qsizetype kPieceSize = 1 << 20;
     QByteArray piece(kPieceSize, Qt::Uninitialized);
     EditorTextReader reader(sink);
     for (;;) {
         const qint64 got = file.read(piece.data(), kPieceSize);
-        if (got < 0) {
-            error = platform::fileErrorText(QStringLiteral("open"), path, file.errorString());
-            return false;
-        }
+        if (got < 0)
+            return platform::fail(platform::fileErrorText(QStringLiteral("open"), path, file.errorString()));
         if (got == 0)
             break;
         reader.feed(QByteArrayView(piece.constData(), got));
@@ -187,19 +185,17 @@ bool read(platform::RegularFile &opened, const QString &path, const TextSink &si
     reader.finish();
     if (emptyLine)
         *emptyLine = reader.emptyLine();
-    return true;
+    return {};
 }
 
-bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine)
+platform::Result<> write(const QString &path, QByteArrayView editorText, bool emptyLine)
 {
-    QString reason;
     QByteArray storage;
-    if (!platform::writeWholeFile(path, fileParts(editorText, emptyLine, storage), platform::DirectWrite::Fallback,
-                                  &reason)) {
-        error = platform::fileErrorText(QStringLiteral("create"), path, reason);
-        return false;
-    }
-    return true;
+    const platform::Result<> written = platform::writeWholeFile(path, fileParts(editorText, emptyLine, storage),
+                                                                platform::DirectWrite::Fallback);
+    if (!written)
+        return platform::fail(platform::fileErrorText(QStringLiteral("create"), path, written.error()));
+    return {};
 }
 
 } // namespace scriptfile

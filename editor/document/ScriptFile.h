@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -58,15 +60,15 @@ QByteArray editorTextFromFile(QByteArrayView fileBytes);
 // Editor text -> file contents. An empty text has no lines, or one empty line with emptyLine.
 QByteArray fileBytesFromEditorText(QByteArrayView editorText, bool emptyLine = false);
 
-// Reads the file in pieces and hands its editor text to sink; on failure returns false and
-// sets error to the error box's text (sink may have had part of the text). emptyLine (when
-// given) tells whether an empty text came from a file of one empty line.
-bool read(const QString &path, const TextSink &sink, QString &error, bool *emptyLine = nullptr);
-// The same from a file the caller has opened at path.
-bool read(platform::RegularFile &file, const QString &path, const TextSink &sink, QString &error,
-          bool *emptyLine = nullptr);
+// Reads the file in pieces and hands its editor text to sink; a failure gives the error box's
+// text (sink may have had part of the text). emptyLine (when given) tells whether an empty
+// text came from a file of one empty line.
+platform::Result<> read(const QString &path, const TextSink &sink, bool *emptyLine = nullptr);
+// The same from a file the caller has opened at path, with what that open gave.
+platform::Result<> read(platform::RegularFile &file, const platform::Result<> &opened, const QString &path,
+                        const TextSink &sink, bool *emptyLine = nullptr);
 // Writes the file whole, keeping it the same file (platform::writeWholeFile); a failed write
-// leaves the old file whole.
-bool write(const QString &path, QByteArrayView editorText, QString &error, bool emptyLine = false);
+// leaves the old file whole and gives the error box's text.
+platform::Result<> write(const QString &path, QByteArrayView editorText, bool emptyLine = false);
 
 } // namespace scriptfile

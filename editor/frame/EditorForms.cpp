@@ -512,11 +512,9 @@ void TQVEditorForm::LoadSettings()
 bool TQVEditorForm::SaveSettings()
 {
     m_iniFileName = m_appDir + QStringLiteral("qvse.ini");
-    try {
-        platform::IniFile ini(m_iniFileName);
-        editorini::save(ini, iniValues());
-    } catch (const platform::IniWriteError &e) {
-        widgets::dialogs().error(this, e.message());
+    platform::IniFile ini(m_iniFileName);
+    if (!editorini::save(ini, iniValues())) {
+        widgets::dialogs().error(this, ini.unableToWriteText());
         return false;
     }
     return true;
@@ -706,8 +704,9 @@ bool TQVEditorForm::OpenFile(const QString &name, OpenIf when)
         }
     }
     // Opened once, before anything is shown: what decides is what is read.
-    platform::RegularFile file(name);
-    if (!file.isOpen()) {
+    platform::RegularFile file;
+    const platform::Result<> opened = file.open(name);
+    if (!opened) {
         const bool nothing = file.isMissing() || file.isFolder();
         if (when == OpenIf::Readable || (when == OpenIf::FileExists && nothing))
             return false;
@@ -730,7 +729,7 @@ bool TQVEditorForm::OpenFile(const QString &name, OpenIf when)
     child->showMaximized();
     // A closing window no longer counts for the document actions.
     connect(child, &TMDIChild::closing, this, &TQVEditorForm::UpdateActions);
-    if (!child->LoadFile(name, file)) {
+    if (!child->LoadFile(name, file, opened)) {
         // A file that could not be read leaves no window behind.
         child->close();
         return false;

@@ -48,9 +48,9 @@ void TQVEditorForm::ActRunScript2Execute()
     const QByteArray text = runprotocol::handOverText(child->EditorID(), child->FileName(), child->FileDir(),
                                                       child->scriptBytes());
     const int n = NextTempFileNumber();
-    QString error;
-    if (!runprotocol::writeHandOverFile(m_tempDir + TempFileName(n), text, error)) {
-        widgets::dialogs().error(this, error);
+    if (const platform::Result<> written = runprotocol::writeHandOverFile(m_tempDir + TempFileName(n), text);
+        !written) {
+        widgets::dialogs().error(this, written.error());
         return;
     }
     runprotocol::postRunScript(m_lmdqvStarter, n, static_cast<qint32>(text.size()));

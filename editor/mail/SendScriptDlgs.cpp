@@ -61,10 +61,10 @@ QString composeBody(const QString &message, const QString &author, const QString
 namespace {
 
 // The hand-over with the program's windows taking no input while it waits.
-std::optional<QString> handOverModally(const platform::MailMessage &mail)
+platform::Result<> handOverModally(const platform::MailMessage &mail)
 {
-    if (const auto problem = platform::attachmentProblem(mail))
-        return problem;
+    if (platform::Result<> attachment = platform::checkAttachment(mail); !attachment)
+        return attachment;
     const widgets::WindowsDisabled disabled;
     return platform::handOverMail(mail);
 }
@@ -180,8 +180,8 @@ void TSendScriptDlg::OKBtnClick()
 {
     JvMail.body = scriptmail::composeBody(Message, Author, EMail, Description, AttachmentFile);
     JvMail.attachment = AttachmentFile;
-    if (const auto failure = handOverModally(JvMail))
-        widgets::dialogs().error(this, *failure);
+    if (const platform::Result<> handedOver = handOverModally(JvMail); !handedOver)
+        widgets::dialogs().error(this, handedOver.error());
     accept();
 }
 

@@ -47,15 +47,11 @@ QByteArray handOverText(int editorId, const QString &fileName, const QString &fi
     return text;
 }
 
-bool writeHandOverFile(const QString &path, const QByteArray &text, QString &errorText)
+platform::Result<> writeHandOverFile(const QString &path, const QByteArray &text)
 {
-    QString reason;
-    if (!platform::writeWholeFile(path, text, platform::DirectWrite::Off, &reason)) {
-        errorText = platform::fileErrorText(QStringLiteral("create"), path, reason);
-        return false;
-    }
-    errorText.clear();
-    return true;
+    if (const platform::Result<> written = platform::writeWholeFile(path, text, platform::DirectWrite::Off); !written)
+        return platform::fail(platform::fileErrorText(QStringLiteral("create"), path, written.error()));
+    return {};
 }
 
 std::optional<qint32> parseDecimal(const QByteArray &text)
@@ -113,7 +109,7 @@ std::optional<HandOverHeading> parseHandOverHeading(const QByteArray &text)
 
 std::optional<HandOverHeading> readHandOverHeading(const QString &tempDir, qint32 run)
 {
-    const std::optional<QByteArray> text = platform::readRegularFile(tempDir + tempFileName(run));
+    const platform::Result<QByteArray> text = platform::readRegularFile(tempDir + tempFileName(run));
     if (!text)
         return std::nullopt;
     return parseHandOverHeading(*text);

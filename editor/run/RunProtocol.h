@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -44,9 +46,9 @@ int nextTempFileNumber(const QString &tempDir);
 // scriptBytes: the script as its file holds it, every line already followed by CR LF.
 QByteArray handOverText(int editorId, const QString &fileName, const QString &fileDir, QByteArrayView scriptBytes);
 
-// Creates the file with the text. A failed write leaves no partial file behind; errorText
-// then holds the file error's own text for the error box.
-bool writeHandOverFile(const QString &path, const QByteArray &text, QString &errorText);
+// Creates the file with the text. A failed write leaves no partial file behind and gives the
+// file error's own text for the error box.
+platform::Result<> writeHandOverFile(const QString &path, const QByteArray &text);
 
 // Steps after the hand-over file is written: when no main-program window exists, start the
 // main program and wait once; then post WM_QVRUNSCRIPT (n, length) if the window exists

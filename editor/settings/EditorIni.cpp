@@ -60,14 +60,16 @@ QStringList loadList(const platform::IniFile &ini, const QString &section)
     return list;
 }
 
-void saveList(platform::IniFile &ini, const QString &section, const QStringList &list)
+using Keys = QList<std::pair<QString, QString>>;
+
+Keys listKeys(const QStringList &list)
 {
-    QList<std::pair<QString, QString>> keys;
+    Keys keys;
     keys.reserve(list.size() + 1);
     keys.append({QStringLiteral("Count"), QString::number(list.size())});
     for (qsizetype i = 0; i < list.size(); ++i)
         keys.append({fileKey(static_cast<int>(i)), list[i]});
-    ini.writeStrings(section, keys);
+    return keys;
 }
 
 // Integers and booleans as writeInteger and writeBool store them.
@@ -127,18 +129,10 @@ void load(const platform::IniFile &ini, EditorIniValues &v)
 }
 
 // A section at a time, each written to the file once.
-void save(platform::IniFile &ini, const EditorIniValues &v)
+platform::Result<> save(platform::IniFile &ini, const EditorIniValues &v)
 {
-    ini.writeStrings(kPosition, {{QStringLiteral("Left"), number(v.position.left())},
-                                 {QStringLiteral("Top"), number(v.position.top())},
-                                 {QStringLiteral("Width"), number(v.position.width())},
-                                 {QStringLiteral("Height"), number(v.position.height())}});
-    ini.writeString(kSettings, QStringLiteral("InitialDir"), v.initialDir);
-    saveList(ini, kLastOpened, v.lastOpenedFiles);
-    saveList(ini, kLastUsed, v.lastUsedFiles);
-
     const TEditorSettings &s = v.settings;
-    QList<std::pair<QString, QString>> options, syntax;
+    Keys options, syntax;
     for (const auto &[key, flag] : kFlagKeys)
         options.append({QString::fromLatin1(key), number(s.*flag)});
     for (const auto &[key, field] : kNumberKeys)
@@ -146,9 +140,25 @@ void save(platform::IniFile &ini, const EditorIniValues &v)
     options.append({QStringLiteral("MinimizeOnRun"), number(v.minimizeOnRun)});
     for (const auto &[key, field] : kSyntaxKeys)
         syntax.append({QString::fromLatin1(key), number(s.*field)});
-    ini.writeStrings(kOptions, options);
-    ini.writeStrings(kSyntax, syntax);
-    ini.writeStrings(kAuthor, {{QStringLiteral("Name"), v.authorName}, {QStringLiteral("EMail"), v.authorEMail}});
+
+    const std::pair<QString, Keys> sections[] = {
+        {kPosition,
+         {{QStringLiteral("Left"), number(v.position.left())},
+          {QStringLiteral("Top"), number(v.position.top())},
+          {QStringLiteral("Width"), number(v.position.width())},
+          {QStringLiteral("Height"), number(v.position.height())}}},
+        {kSettings, {{QStringLiteral("InitialDir"), v.initialDir}}},
+        {kLastOpened, listKeys(v.lastOpenedFiles)},
+        {kLastUsed, listKeys(v.lastUsedFiles)},
+        {kOptions, options},
+        {kSyntax, syntax},
+        {kAuthor, {{QStringLiteral("Name"), v.authorName}, {QStringLiteral("EMail"), v.authorEMail}}},
+    };
+    for (const auto &[section, keys] : sections) {
+        if (platform::Result<> written = ini.writeStrings(section, keys); !written)
+            return written;
+    }
+    return {};
 }
 
 } // namespace editorini

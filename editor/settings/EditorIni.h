@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/settings/EditorSettings.h"
+#include "platform/Result.h"
 
 #include <QRect>
 #include <QString>
@@ -28,7 +29,8 @@ namespace editorini {
 // InitialDir is taken only when that folder exists.
 void load(const platform::IniFile &ini, EditorIniValues &values);
 
-// Writes every key in order; throws platform::IniWriteError at the first key that fails.
-void save(platform::IniFile &ini, const EditorIniValues &values);
+// Writes every key in order, a section at a time; stops at the first section that cannot be
+// written, with the write's error.
+platform::Result<> save(platform::IniFile &ini, const EditorIniValues &values);
 
 } // namespace editorini

@@ -149,33 +149,28 @@ ChmArchive::ChmArchive(const QString &readerProgram)
 {
 }
 
-bool ChmArchive::open(const QString &path, const std::function<bool()> &stopped)
+platform::Result<> ChmArchive::open(const QString &path, const std::function<bool()> &stopped)
 {
     close();
     const QFileInfo info(path);
-    const platform::RegularFile file(path);
-    if (file.isMissing()) {
-        m_error = QStringLiteral("The help file \"%1\" does not exist.").arg(path);
-        return false;
-    }
-    if (!file.isOpen()) {
-        m_error = QStringLiteral("The help file \"%1\" cannot be read.").arg(path);
-        return false;
+    platform::RegularFile file;
+    if (!file.open(path)) {
+        if (file.isMissing())
+            return platform::fail(QStringLiteral("The help file \"%1\" does not exist.").arg(path));
+        return platform::fail(QStringLiteral("The help file \"%1\" cannot be read.").arg(path));
     }
     QByteArray output;
     std::optional<QList<ChmObject>> objects;
     switch (runReader(m_reader, info.absoluteFilePath(), m_timeoutMs, stopped, output)) {
     case ReaderResult::NotStarted:
-        m_error = QStringLiteral("The help file \"%1\" cannot be read: the help reader \"%2\" cannot be started.")
-                      .arg(path, m_reader);
-        return false;
+        return platform::fail(
+            QStringLiteral("The help file \"%1\" cannot be read: the help reader \"%2\" cannot be started.")
+                .arg(path, m_reader));
     case ReaderResult::Failed: break; // no objects: no help file
     case ReaderResult::Done: objects = parseChmReaderOutput(output); break;
     }
-    if (!objects) {
-        m_error = QStringLiteral("The file \"%1\" is no help file or is damaged.").arg(path);
-        return false;
-    }
+    if (!objects)
+        return platform::fail(QStringLiteral("The file \"%1\" is no help file or is damaged.").arg(path));
     m_objects = std::move(*objects);
     for (qsizetype i = 0; i < m_objects.size(); ++i) {
         const QByteArray key = m_objects[i].path.toLower();
@@ -185,7 +180,7 @@ bool ChmArchive::open(const QString &path, const std::function<bool()> &stopped)
     m_open = true;
     readSystem();
     findSitemaps();
-    return true;
+    return {};
 }
 
 void ChmArchive::close()
@@ -193,7 +188,6 @@ void ChmArchive::close()
     m_open = false;
     m_objects.clear();
     m_byPath.clear();
-    m_error.clear();
     m_contentsFile.clear();
     m_indexFile.clear();
     m_defaultTopic.clear();

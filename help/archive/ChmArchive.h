@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -39,13 +41,12 @@ public:
     int readerTimeout() const { return m_timeoutMs; }
     static constexpr int kReaderTimeoutMs = 10000;
 
-    // False when the file is missing or cannot be read as a help file; errorText() then says why.
-    // May run on any thread; stopped, asked while the reader runs, ends the reading with a
-    // file that cannot be read.
-    bool open(const QString &path, const std::function<bool()> &stopped = {});
+    // Fails, with the message that says why, when the file is missing or cannot be read as a
+    // help file. May run on any thread; stopped, asked while the reader runs, ends the
+    // reading with a file that cannot be read.
+    platform::Result<> open(const QString &path, const std::function<bool()> &stopped = {});
     void close();
     bool isOpen() const { return m_open; }
-    const QString &errorText() const { return m_error; }
 
     // An object by its path inside the archive ("/page.html"; a leading "/" is added when
     // missing). Nothing when the archive does not hold it or it cannot be read whole.
@@ -75,7 +76,6 @@ private:
     bool m_open = false;
     QList<ChmObject> m_objects;            // in the archive's directory order
     QHash<QByteArray, qsizetype> m_byPath; // lower-case path to its first object
-    QString m_error;
     QString m_contentsFile;
     QString m_indexFile;
     QString m_defaultTopic;

@@ -40,22 +40,22 @@ QUrl pageUrl(const QString &archivePath)
     return url;
 }
 
-// The sitemap file of the archive, or nothing when there is none or it cannot be read. A
-// sitemap nested too deeply gives nothing too and sets problem; what names it there.
-std::optional<QList<SitemapItem>> readSitemap(const ChmArchive &archive, const QString &file, const QString &what,
-                                              QString &problem)
+// The items of the archive's sitemap file, none when there is none or it cannot be read. A
+// sitemap nested too deeply fails with the message that says so; what names it there.
+platform::Result<QList<SitemapItem>> readSitemap(const ChmArchive &archive, const QString &file, const QString &what)
 {
     if (!archive.isOpen() || file.isEmpty())
-        return std::nullopt;
+        return QList<SitemapItem>();
     const auto data = archive.read(file);
     if (!data)
-        return std::nullopt;
-    auto items = parseSitemap(*data);
+        return QList<SitemapItem>();
+    std::optional<QList<SitemapItem>> items = parseSitemap(*data);
     if (!items)
-        problem = QStringLiteral("The %1 of this help file is nested more than %2 levels deep and is not shown.")
-                      .arg(what)
-                      .arg(kMaxSitemapDepth);
-    return items;
+        return platform::fail(
+            QStringLiteral("The %1 of this help file is nested more than %2 levels deep and is not shown.")
+                .arg(what)
+                .arg(kMaxSitemapDepth));
+    return std::move(*items);
 }
 
 QString messagePage(const QString &text)
@@ -92,6 +92,7 @@ struct ContentsRows {
 // parsed. Items without a view are plain data, so the contents' rows are made there too.
 struct HelpFileRead {
     ChmArchive archive;
+    QString fileProblem; // why the archive is not open
     std::shared_ptr<ContentsRows> contents;
     QString contentsProblem;
     QList<HelpKeyword> keywords;
@@ -104,13 +105,17 @@ namespace {
 HelpFileRead readHelpFile(const QString &readerProgram, int timeoutMs, const QString &chmPath,
                           const std::function<bool()> &stopped)
 {
-    HelpFileRead read{ChmArchive(readerProgram), std::make_shared<ContentsRows>(), {}, {}, {}, {}};
+    HelpFileRead read{ChmArchive(readerProgram), {}, std::make_shared<ContentsRows>(), {}, {}, {}, {}};
     read.archive.setReaderTimeout(timeoutMs);
-    if (!read.archive.open(chmPath, stopped))
+    if (const platform::Result<> opened = read.archive.open(chmPath, stopped); !opened) {
+        read.fileProblem = opened.error();
         return read;
-    const auto contents = readSitemap(read.archive, read.archive.contentsFile(), QStringLiteral("table of contents"),
-                                      read.contentsProblem);
-    if (contents) {
+    }
+    const platform::Result<QList<SitemapItem>> contents = readSitemap(read.archive, read.archive.contentsFile(),
+                                                                      QStringLiteral("table of contents"));
+    if (!contents) {
+        read.contentsProblem = contents.error();
+    } else {
         const std::function<QTreeWidgetItem *(const SitemapItem &)> row = [&](const SitemapItem &it) {
             auto *item = new QTreeWidgetItem;
             item->setText(0, it.name);
@@ -124,9 +129,12 @@ HelpFileRead readHelpFile(const QString &readerProgram, int timeoutMs, const QSt
         for (const SitemapItem &it : *contents)
             read.contents->top.append(row(it));
     }
-    const auto index = readSitemap(read.archive, read.archive.indexFile(), QStringLiteral("index"), read.indexProblem);
-    if (!index)
+    const platform::Result<QList<SitemapItem>> index = readSitemap(read.archive, read.archive.indexFile(),
+                                                                   QStringLiteral("index"));
+    if (!index) {
+        read.indexProblem = index.error();
         return read;
+    }
     const std::function<void(const QList<SitemapItem> &, int)> add = [&](const QList<SitemapItem> &items, int depth) {
         for (const SitemapItem &it : items) {
             read.keywords.append({it.name, it.local});
@@ -358,6 +366,7 @@ void HelpViewer::install(HelpFileRead &read)
     updateHistoryActions();
     // A page of the file read before is laid out anew, also at the same address.
     m_browser->clear();
+    m_fileProblem = read.fileProblem;
     m_contentsProblem = read.contentsProblem;
     m_indexProblem = read.indexProblem;
     m_contents->clear();
@@ -403,7 +412,7 @@ void HelpViewer::displayContents(const QString &chmPath)
     m_tabs->setCurrentWidget(m_contents);
     whenRead(chmPath, [this] {
         if (!m_archive.isOpen()) {
-            showMessage(m_archive.errorText());
+            showMessage(m_fileProblem);
             return;
         }
         if (!m_contentsProblem.isEmpty()) {
@@ -425,7 +434,7 @@ void HelpViewer::displayIndex(const QString &chmPath)
     m_filter->setFocus();
     whenRead(chmPath, [this] {
         if (!m_archive.isOpen()) {
-            showMessage(m_archive.errorText());
+            showMessage(m_fileProblem);
             return;
         }
         if (!m_indexProblem.isEmpty()) {
@@ -447,7 +456,7 @@ void HelpViewer::keywordLookup(const QString &chmPath, const QString &keyword, c
         // The index field shows the word looked up, as if typed there.
         m_filter->setText(keyword);
         if (!m_archive.isOpen()) {
-            showMessage(m_archive.errorText());
+            showMessage(m_fileProblem);
             return;
         }
         filterIndex(keyword);

@@ -144,6 +144,7 @@ private:
     QList<HelpKeyword> m_keywords; // the rows of the index list
     bool m_pageShown = false;
     bool m_showsMessage = false;
+    QString m_fileProblem; // why m_archive is not open
     // Why the contents or the index is not shown although the file was read.
     QString m_contentsProblem;
     QString m_indexProblem;

@@ -265,8 +265,7 @@ void BM_HandOverLargeScript(benchmark::State &state)
     for (auto _ : state) {
         const QByteArray text = runprotocol::handOverText(child->EditorID(), child->FileName(), child->FileDir(),
                                                           child->scriptBytes());
-        QString error;
-        if (!runprotocol::writeHandOverFile(path, text, error))
+        if (!runprotocol::writeHandOverFile(path, text))
             state.SkipWithError("hand-over file not written");
     }
     state.counters["lines"] = lines;

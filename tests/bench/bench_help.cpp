@@ -44,8 +44,8 @@ void BM_ReadHelpFile(benchmark::State &state)
 {
     help::ChmArchive archive(programFolder() + QString::fromLatin1(help::kChmReaderProgram));
     for (auto _ : state) {
-        if (!archive.open(reference())) {
-            state.SkipWithError(qPrintable(archive.errorText()));
+        if (const platform::Result<> opened = archive.open(reference()); !opened) {
+            state.SkipWithError(qPrintable(opened.error()));
             return;
         }
     }

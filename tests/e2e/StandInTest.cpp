@@ -162,8 +162,7 @@ TEST_F(ProgramFolder, EditorsHandOverComesBackAsAPaneLineOfTheRun)
     ASSERT_EQ(n, 2);
     const QByteArray text = runprotocol::handOverText(4, QStringLiteral("moon.qvs"), QStringLiteral("/scripts/"),
                                                       "begin\r\n  s := \"open\r\nend\r\n");
-    QString error;
-    ASSERT_TRUE(runprotocol::writeHandOverFile(tempDir + runprotocol::tempFileName(n), text, error));
+    ASSERT_TRUE(runprotocol::writeHandOverFile(tempDir + runprotocol::tempFileName(n), text));
     widgets::ProgramStarter starter;
     starter.setCommand(dir() + QStringLiteral("qv"));
     ASSERT_TRUE(runprotocol::postRunScript(starter, n, qint32(text.size())));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <unistd.h>
 
@@ -144,8 +145,9 @@ TEST_F(IniFileTest, WritesLikeProfileFunctions)
         QByteArray after;
     };
     const auto str = [](const char *s, const char *k, const char *v) {
-        return Write(
-            [=](IniFile &ini) { ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v)); });
+        return Write([=](IniFile &ini) {
+            EXPECT_TRUE(ini.writeString(QString::fromUtf8(s), QString::fromUtf8(k), QString::fromUtf8(v)));
+        });
     };
     const Case cases[] = {
         {"new file", QByteArray(), str("Position", "Left", "10"), "[Position]\r\nLeft=10\r\n"},
@@ -166,9 +168,9 @@ TEST_F(IniFileTest, WritesLikeProfileFunctions)
          str("B", "k", "\xc3\xa9"), B("\xff\x00 junk\r[A]\n  x = 1 \r\n;c\r\n\x81=\x90\n[B]\r\nk=\xe9\r\n")},
         {"integer and boolean", "[S]\r\n",
          [](IniFile &ini) {
-             ini.writeInteger(QStringLiteral("S"), QStringLiteral("i"), -42);
-             ini.writeBool(QStringLiteral("S"), QStringLiteral("t"), true);
-             ini.writeBool(QStringLiteral("S"), QStringLiteral("f"), false);
+             EXPECT_TRUE(ini.writeInteger(QStringLiteral("S"), QStringLiteral("i"), -42));
+             EXPECT_TRUE(ini.writeBool(QStringLiteral("S"), QStringLiteral("t"), true));
+             EXPECT_TRUE(ini.writeBool(QStringLiteral("S"), QStringLiteral("f"), false));
          },
          "[S]\r\ni=-42\r\nt=1\r\nf=0\r\n"},
         {"a line break in a value ends it", "[S]\r\n", str("S", "k", "a\nb=c"), "[S]\r\nk=a\r\n"},
@@ -192,9 +194,9 @@ TEST_F(IniFileTest, KeysWrittenInTurnStayInOrderAndReadBack)
 {
     const QString path = file("[Editor Options]\r\nAutoIndent=1\r\n\r\n[Syntax Highlighting]\r\nStringStyle=0\r\n");
     IniFile ini(path);
-    ini.writeInteger(QStringLiteral("Editor Options"), QStringLiteral("FontSize"), 20);
-    ini.writeBool(QStringLiteral("Editor Options"), QStringLiteral("MinimizeOnRun"), true);
-    ini.writeString(QStringLiteral("Author"), QStringLiteral("Name"), QStringLiteral("Ann"));
+    EXPECT_TRUE(ini.writeInteger(QStringLiteral("Editor Options"), QStringLiteral("FontSize"), 20));
+    EXPECT_TRUE(ini.writeBool(QStringLiteral("Editor Options"), QStringLiteral("MinimizeOnRun"), true));
+    EXPECT_TRUE(ini.writeString(QStringLiteral("Author"), QStringLiteral("Name"), QStringLiteral("Ann")));
     EXPECT_EQ(readAll(path), QByteArray("[Editor Options]\r\nAutoIndent=1\r\nFontSize=20\r\nMinimizeOnRun=1\r\n\r\n"
                                         "[Syntax Highlighting]\r\nStringStyle=0\r\n[Author]\r\nName=Ann\r\n"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("editor options"), QStringLiteral("fontsize"), 9), 20);
@@ -203,19 +205,16 @@ TEST_F(IniFileTest, KeysWrittenInTurnStayInOrderAndReadBack)
     EXPECT_EQ(again.readString(QStringLiteral("Author"), QStringLiteral("Name"), QString()), QStringLiteral("Ann"));
 }
 
-TEST_F(IniFileTest, FailedWriteThrowsWithThePathAndChangesNothing)
+TEST_F(IniFileTest, FailedWriteGivesTheReasonAndThePathAndChangesNothing)
 {
     // A regular file where a folder should be: fails for every user, root included.
     const QString blocker = file("[A]\r\nk=1\r\n");
     const QString path = blocker + QStringLiteral("/qvse.ini");
     IniFile ini(path);
-    try {
-        ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Left"), 1);
-        FAIL() << "no exception";
-    } catch (const platform::IniWriteError &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Unable to write to ") + path);
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
-    }
+    const platform::Result<> written = ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Left"), 1);
+    ASSERT_FALSE(written) << "no failure";
+    EXPECT_EQ(written.error(), qt_error_string(ENOTDIR));
+    EXPECT_EQ(ini.unableToWriteText(), QStringLiteral("Unable to write to ") + path);
     EXPECT_EQ(ini.readInteger(QStringLiteral("Position"), QStringLiteral("Left"), 7), 7);
     EXPECT_EQ(readAll(blocker), QByteArray("[A]\r\nk=1\r\n"));
 }
@@ -252,9 +251,9 @@ TEST_F(IniFileTest, KeysWrittenTogetherGiveTheFileOfSingleWrites)
         }
         IniFile single(one);
         for (const auto &[key, value] : c.values)
-            single.writeString(QString::fromUtf8(c.section), key, value);
+            EXPECT_TRUE(single.writeString(QString::fromUtf8(c.section), key, value));
         IniFile batch(all);
-        batch.writeStrings(QString::fromUtf8(c.section), c.values);
+        EXPECT_TRUE(batch.writeStrings(QString::fromUtf8(c.section), c.values));
         EXPECT_EQ(readAll(all), readAll(one)) << c.name;
         for (const auto &[key, value] : c.values)
             EXPECT_EQ(batch.readString(QString::fromUtf8(c.section), key, QStringLiteral("?")),
@@ -263,12 +262,11 @@ TEST_F(IniFileTest, KeysWrittenTogetherGiveTheFileOfSingleWrites)
     }
 }
 
-TEST_F(IniFileTest, FailedBatchWriteThrowsAndChangesNothing)
+TEST_F(IniFileTest, FailedBatchWriteFailsAndChangesNothing)
 {
     const QString blocker = file("[A]\r\nk=1\r\n");
     IniFile ini(blocker + QStringLiteral("/qvse.ini"));
-    EXPECT_THROW(ini.writeStrings(QStringLiteral("L"), {{QStringLiteral("File0"), QStringLiteral("a")}}),
-                 platform::IniWriteError);
+    EXPECT_FALSE(ini.writeStrings(QStringLiteral("L"), {{QStringLiteral("File0"), QStringLiteral("a")}}));
     EXPECT_EQ(ini.readString(QStringLiteral("L"), QStringLiteral("File0"), QStringLiteral("none")),
               QStringLiteral("none"));
     EXPECT_EQ(readAll(blocker), QByteArray("[A]\r\nk=1\r\n"));
@@ -290,22 +288,19 @@ TEST_F(IniFileTest, SectionReadsKeysAsSingleReadsDo)
               QStringLiteral("?"));
 }
 
-TEST_F(IniFileTest, WriteToAFullDiskThrowsAndKeepsTheFile)
+TEST_F(IniFileTest, WriteToAFullDiskFailsWithTheReasonAndKeepsTheFile)
 {
     const QByteArray content = "[Position]\r\nLeft=10\r\nTop=20\r\n";
     const QString path = file(content);
     IniFile ini(path);
-    bool thrown = false;
+    platform::Result<> written;
     {
         const FileSizeLimit full(0);
         ASSERT_TRUE(full.active());
-        try {
-            ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Left"), 11);
-        } catch (const platform::IniWriteError &) {
-            thrown = true;
-        }
+        written = ini.writeInteger(QStringLiteral("Position"), QStringLiteral("Left"), 11);
     }
-    EXPECT_TRUE(thrown);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), qt_error_string(EFBIG));
     EXPECT_EQ(readAll(path), content);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"test.ini"});
 }
@@ -319,7 +314,7 @@ TEST_F(IniFileTest, HugeLinesAndBinaryContentSurviveAWrite)
     const QString path = file(content);
     IniFile ini(path);
     EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
-    ini.writeString(QStringLiteral("Z"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_TRUE(ini.writeString(QStringLiteral("Z"), QStringLiteral("k"), QStringLiteral("v")));
     const QByteArray after = readAll(path);
     EXPECT_TRUE(after.startsWith(content)) << "the old bytes stay in front";
     EXPECT_TRUE(after.endsWith("\r\n[Z]\r\nk=v\r\n"));

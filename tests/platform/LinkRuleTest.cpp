@@ -72,10 +72,10 @@ TEST_F(LinkRuleTest, AnotherUsersLinkIsFollowedOnlyWhereTheKernelWould)
     };
     for (const Case &c : cases) {
         const QString link = linkIn(QString::fromLatin1(c.folder), c.mode, c.folderOwner, kOther, target);
-        QString reason;
-        EXPECT_EQ(platform::linksMayBeFollowed(link, &reason), c.followed) << c.folder;
-        if (!c.followed) {
-            EXPECT_EQ(reason, QStringLiteral("Permission denied")) << c.folder;
+        const platform::Result<> followed = platform::linksMayBeFollowed(link);
+        EXPECT_EQ(followed.has_value(), c.followed) << c.folder;
+        if (!c.followed && !followed) {
+            EXPECT_EQ(followed.error(), QStringLiteral("Permission denied")) << c.folder;
         }
     }
     // A refused link anywhere on the way refuses the whole path, as a folder or as a target.
@@ -93,9 +93,9 @@ TEST_F(LinkRuleTest, ALoopOfLinksIsRefused)
     const QString b = dir.filePath(QStringLiteral("b"));
     ASSERT_EQ(::symlink(encoded(b).constData(), encoded(a).constData()), 0);
     ASSERT_EQ(::symlink(encoded(a).constData(), encoded(b).constData()), 0);
-    QString reason;
-    EXPECT_FALSE(platform::linksMayBeFollowed(a, &reason));
-    EXPECT_EQ(reason, QStringLiteral("Too many levels of symbolic links"));
+    const platform::Result<> followed = platform::linksMayBeFollowed(a);
+    ASSERT_FALSE(followed);
+    EXPECT_EQ(followed.error(), QStringLiteral("Too many levels of symbolic links"));
 }
 
 } // namespace

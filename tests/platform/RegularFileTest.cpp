@@ -61,15 +61,20 @@ TEST_F(RegularFileTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor)
     };
     for (const Case &c : cases) {
         Watchdog watchdog(10s, [&] { releasePipe(path("pipe")); });
-        platform::RegularFile file(c.path);
+        platform::RegularFile file;
+        const platform::Result<> opened = file.open(c.path);
         std::optional<QByteArray> bytes;
-        if (file.isOpen())
-            bytes = file.readAll();
+        if (file.isOpen()) {
+            const platform::Result<QByteArray> read = file.readAll();
+            if (read)
+                bytes = *read;
+        }
         EXPECT_TRUE(watchdog.finish()) << c.path.toStdString() << " was waited for";
         EXPECT_EQ(file.isOpen(), c.outcome == Opened) << c.path.toStdString();
+        EXPECT_EQ(opened.has_value(), c.outcome == Opened) << c.path.toStdString();
         EXPECT_EQ(file.isMissing(), c.outcome == Missing) << c.path.toStdString();
         EXPECT_EQ(file.isFolder(), c.outcome == Folder) << c.path.toStdString();
-        EXPECT_EQ(file.errorString(), QString::fromLatin1(c.reason)) << c.path.toStdString();
+        EXPECT_EQ(opened ? QString() : opened.error(), QString::fromLatin1(c.reason)) << c.path.toStdString();
         if (c.outcome == Opened) {
             EXPECT_EQ(file.size(), 6);
             EXPECT_EQ(bytes, QByteArray("a\r\nb\r\n"));
@@ -79,14 +84,17 @@ TEST_F(RegularFileTest, OnlyARegularFileIsOpenedAndNothingElseIsWaitedFor)
 
 TEST_F(RegularFileTest, ReadsTheWholeFileOrSaysWhyNot)
 {
-    QString reason;
-    EXPECT_EQ(platform::readRegularFile(plain, &reason), QByteArray("a\r\nb\r\n"));
-    EXPECT_EQ(platform::readRegularFile(QStringLiteral("/dev/zero"), &reason), std::nullopt);
-    EXPECT_EQ(reason, QStringLiteral("Not a regular file"));
+    const platform::Result<QByteArray> read = platform::readRegularFile(plain);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, QByteArray("a\r\nb\r\n"));
+    const platform::Result<QByteArray> device = platform::readRegularFile(QStringLiteral("/dev/zero"));
+    ASSERT_FALSE(device);
+    EXPECT_EQ(device.error(), QStringLiteral("Not a regular file"));
     if (::geteuid() != 0) {
         ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0200), 0);
-        EXPECT_EQ(platform::readRegularFile(plain, &reason), std::nullopt);
-        EXPECT_EQ(reason, QStringLiteral("Permission denied"));
+        const platform::Result<QByteArray> denied = platform::readRegularFile(plain);
+        ASSERT_FALSE(denied);
+        EXPECT_EQ(denied.error(), QStringLiteral("Permission denied"));
     }
 }
 
@@ -99,12 +107,14 @@ TEST_F(RegularFileTest, APipeSwappedInUnderTheNameIsRefusedNotWaitedFor)
     Watchdog watchdog(20s, [&] { releasePipe(swapping.pipePath()); });
     int opened = 0;
     for (int i = 0; i < 3000; ++i) {
-        platform::RegularFile file(path("shared.qvs"));
-        if (file.isOpen()) {
+        platform::RegularFile file;
+        if (const platform::Result<> open = file.open(path("shared.qvs")); open) {
             ++opened;
-            EXPECT_EQ(file.readAll(), QByteArray("x\r\n"));
+            const platform::Result<QByteArray> read = file.readAll();
+            ASSERT_TRUE(read);
+            EXPECT_EQ(*read, QByteArray("x\r\n"));
         } else {
-            EXPECT_EQ(file.errorString(), QStringLiteral("Not a regular file"));
+            EXPECT_EQ(open.error(), QStringLiteral("Not a regular file"));
         }
     }
     EXPECT_TRUE(watchdog.finish()) << "an open waited for the pipe";
@@ -114,10 +124,13 @@ TEST_F(RegularFileTest, APipeSwappedInUnderTheNameIsRefusedNotWaitedFor)
 TEST_F(RegularFileTest, TheSessionFoldersFilesAreReadOnlyUnderTheirOwnName)
 {
     ASSERT_TRUE(makeLink(plain, path("link.title")));
-    platform::RegularFile link(path("link.title"), platform::Links::NotFollowed);
+    platform::RegularFile link;
+    EXPECT_FALSE(link.open(path("link.title"), platform::Links::NotFollowed));
     EXPECT_FALSE(link.isOpen());
     EXPECT_FALSE(link.isMissing());
-    EXPECT_TRUE(platform::RegularFile(plain, platform::Links::NotFollowed).isOpen());
+    platform::RegularFile file;
+    EXPECT_TRUE(file.open(plain, platform::Links::NotFollowed));
+    EXPECT_TRUE(file.isOpen());
 }
 
 // The kernel's protected_symlinks rule, kept whether the kernel keeps it or not: making
@@ -135,11 +148,15 @@ TEST_F(RegularFileTest, AnotherUsersLinkInAStickyFolderIsNotFollowed)
     ASSERT_TRUE(makeLink(plain, ours));
     ASSERT_EQ(::lchown(QFile::encodeName(theirs).constData(), kOther, gid_t(-1)), 0);
 
-    platform::RegularFile refused(theirs);
+    platform::RegularFile refused;
+    const platform::Result<> opened = refused.open(theirs);
     EXPECT_FALSE(refused.isOpen());
     EXPECT_FALSE(refused.isMissing());
-    EXPECT_EQ(refused.errorString(), QStringLiteral("Permission denied"));
-    EXPECT_TRUE(platform::RegularFile(ours).isOpen());
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), QStringLiteral("Permission denied"));
+    platform::RegularFile file;
+    EXPECT_TRUE(file.open(ours));
+    EXPECT_TRUE(file.isOpen());
 }
 
 } // namespace

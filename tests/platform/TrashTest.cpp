@@ -124,8 +124,8 @@ TEST_F(TrashTest, TrashClientListsAndRestoresEveryNameExactly)
         paths << work + "/" + name;
     paths << folder;
     for (const QString &path : paths) {
-        QString reason;
-        EXPECT_TRUE(platform::moveToTrash(path, &reason)) << path.toStdString() << ": " << reason.toStdString();
+        const platform::Result<> trashed = platform::moveToTrash(path);
+        EXPECT_TRUE(trashed) << path.toStdString() << ": " << trashed.error().toStdString();
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     }
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
@@ -160,18 +160,19 @@ TEST_F(TrashTest, TrashClientListsAndRestoresEveryNameExactly)
 TEST_F(TrashTest, FailedMoveLeavesNoRecord)
 {
     writeFile(work + "/a.qvs", "a");
-    QString reason;
-    ASSERT_TRUE(platform::moveToTrash(work + "/a.qvs", &reason)) << reason.toStdString();
+    const platform::Result<> trashed = platform::moveToTrash(work + "/a.qvs");
+    ASSERT_TRUE(trashed) << trashed.error().toStdString();
     const QStringList records = infoFiles();
 
     // The folder holding the trash cannot go into it.
-    EXPECT_FALSE(platform::moveToTrash(home, &reason));
-    EXPECT_FALSE(reason.isEmpty());
+    const platform::Result<> trashHome = platform::moveToTrash(home);
+    ASSERT_FALSE(trashHome);
+    EXPECT_FALSE(trashHome.error().isEmpty());
     EXPECT_TRUE(QFileInfo(home).isDir());
     // Nor can an item that is not there.
-    reason.clear();
-    EXPECT_FALSE(platform::moveToTrash(work + "/missing.qvs", &reason));
-    EXPECT_FALSE(reason.isEmpty());
+    const platform::Result<> missing = platform::moveToTrash(work + "/missing.qvs");
+    ASSERT_FALSE(missing);
+    EXPECT_FALSE(missing.error().isEmpty());
     EXPECT_EQ(infoFiles(), records);
     const QByteArray list = client("trash-list");
     EXPECT_TRUE(list.contains(" " + QFile::encodeName(work) + "/a.qvs\n")) << list.toStdString();
@@ -233,8 +234,8 @@ TEST_F(TrashTest, ItemOnAnotherFileSystemGoesToThatFileSystemsTrash)
             ASSERT_TRUE(QDir().mkdir(volume + "/.Trash"));
             ASSERT_EQ(::chmod(QFile::encodeName(volume + "/.Trash").constData(), 01777), 0);
         }
-        QString reason;
-        ASSERT_TRUE(platform::moveToTrash(path, &reason)) << reason.toStdString();
+        const platform::Result<> trashed = platform::moveToTrash(path);
+        ASSERT_TRUE(trashed) << trashed.error().toStdString();
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_TRUE(QFileInfo::exists(c.trash + "/files/" + c.name));
         const QByteArray info = readFile(c.trash + "/info/" + c.name + ".trashinfo");

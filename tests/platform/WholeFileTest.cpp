@@ -80,7 +80,7 @@ int inChild(bool asNobody, const std::function<int()> &work, const std::function
 
 int save(const QString &file, const QByteArray &bytes)
 {
-    return writeWholeFile(file, bytes, DirectWrite::Fallback) ? 0 : 1;
+    return writeWholeFile(file, bytes, DirectWrite::Fallback).has_value() ? 0 : 1;
 }
 
 // The copies of old bytes that in-place writes keep go to a cache folder of the test's own,
@@ -124,8 +124,7 @@ TEST_F(WholeFileTest, ReplacesTheFileAndKeepsItsPermissions)
     ASSERT_EQ(::chmod(encoded(file).constData(), 0640), 0);
     for (DirectWrite direct : {DirectWrite::Off, DirectWrite::Fallback}) {
         const QByteArray bytes = direct == DirectWrite::Off ? "new\r\n" : "";
-        QString reason = QStringLiteral("untouched");
-        EXPECT_TRUE(writeWholeFile(file, bytes, direct, &reason));
+        EXPECT_TRUE(writeWholeFile(file, bytes, direct));
         EXPECT_EQ(readAll(file), bytes);
         EXPECT_EQ(entries(), QStringList{QStringLiteral("a.qvs")});
         EXPECT_EQ(modeOf(file), 0640u);
@@ -166,15 +165,14 @@ TEST_F(WholeFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
         if (c.linked) {
             ASSERT_EQ(::link(encoded(file).constData(), encoded(path("t.qvs")).constData()), 0);
         }
-        bool written = true;
-        QString reason;
+        platform::Result<> written;
         {
             const FileSizeLimit limit(c.limit);
             ASSERT_TRUE(limit.active());
-            written = writeWholeFile(file, QByteArray(c.size, 'n'), c.direct, &reason);
+            written = writeWholeFile(file, QByteArray(c.size, 'n'), c.direct);
         }
-        EXPECT_FALSE(written);
-        EXPECT_EQ(reason, qt_error_string(EFBIG));
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), qt_error_string(EFBIG));
         EXPECT_EQ(readAll(file), c.existing ? old : QByteArray("<missing>"));
         QStringList names;
         if (c.existing)
@@ -188,19 +186,20 @@ TEST_F(WholeFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 
 TEST_F(WholeFileTest, OpenErrorsGiveTheReason)
 {
-    QString reason;
-    EXPECT_FALSE(writeWholeFile(path("no/such/folder/a.qvs"), "x", DirectWrite::Fallback, &reason));
-    EXPECT_FALSE(reason.isEmpty());
-    EXPECT_FALSE(writeWholeFile(dir.path(), "x", DirectWrite::Fallback, &reason));
-    EXPECT_FALSE(reason.isEmpty());
+    const platform::Result<> noFolder = writeWholeFile(path("no/such/folder/a.qvs"), "x", DirectWrite::Fallback);
+    ASSERT_FALSE(noFolder);
+    EXPECT_FALSE(noFolder.error().isEmpty());
+    const platform::Result<> aFolder = writeWholeFile(dir.path(), "x", DirectWrite::Fallback);
+    ASSERT_FALSE(aFolder);
+    EXPECT_FALSE(aFolder.error().isEmpty());
     EXPECT_TRUE(entries().isEmpty());
     // A pipe in the file's place is refused at once, and stays a pipe.
     const QString pipe = path("p.qvs");
     ASSERT_EQ(::mkfifo(encoded(pipe).constData(), 0666), 0);
     for (DirectWrite direct : {DirectWrite::Off, DirectWrite::Fallback}) {
-        reason.clear();
-        EXPECT_FALSE(writeWholeFile(pipe, "x", direct, &reason));
-        EXPECT_FALSE(reason.isEmpty());
+        const platform::Result<> written = writeWholeFile(pipe, "x", direct);
+        ASSERT_FALSE(written);
+        EXPECT_FALSE(written.error().isEmpty());
         EXPECT_TRUE(S_ISFIFO(statOf(pipe).st_mode));
     }
 }
@@ -213,9 +212,9 @@ TEST_F(WholeFileTest, FileWithoutTheOwnersWriteBitIsRefused)
     for (mode_t mode : {0444, 0464, 0466}) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(::chmod(encoded(file).constData(), mode), 0);
-        QString reason;
-        EXPECT_FALSE(writeWholeFile(file, "new\r\n", DirectWrite::Fallback, &reason));
-        EXPECT_EQ(reason, qt_error_string(EACCES));
+        const platform::Result<> written = writeWholeFile(file, "new\r\n", DirectWrite::Fallback);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), qt_error_string(EACCES));
         EXPECT_EQ(readAll(file), QByteArray("keep\r\n"));
         EXPECT_EQ(modeOf(file), unsigned(mode));
     }
@@ -232,8 +231,8 @@ TEST_F(WholeFileTest, HardLinkedFileStaysOneFile)
     ASSERT_EQ(::link(encoded(file).constData(), encoded(other).constData()), 0);
     const ino_t inode = statOf(file).st_ino;
     for (const QByteArray &bytes : {QByteArray(10000, 'n'), QByteArray("short\r\n"), QByteArray()}) {
-        QString reason;
-        EXPECT_TRUE(writeWholeFile(file, bytes, DirectWrite::Fallback, &reason)) << reason.toStdString();
+        const platform::Result<> written = writeWholeFile(file, bytes, DirectWrite::Fallback);
+        EXPECT_TRUE(written) << written.error().toStdString();
         EXPECT_EQ(readAll(file), bytes);
         EXPECT_EQ(readAll(other), bytes);
         EXPECT_EQ(statOf(other).st_ino, inode);
@@ -257,9 +256,9 @@ TEST_F(WholeFileTest, AnotherUsersLinkInAStickyFolderIsRefused)
     ASSERT_TRUE(QFile::link(notes, link));
     ASSERT_EQ(::lchown(encoded(link).constData(), kStranger, gid_t(-1)), 0);
     for (DirectWrite direct : {DirectWrite::Off, DirectWrite::Fallback}) {
-        QString reason;
-        EXPECT_FALSE(writeWholeFile(link, "script\r\n", direct, &reason));
-        EXPECT_EQ(reason, qt_error_string(EACCES));
+        const platform::Result<> written = writeWholeFile(link, "script\r\n", direct);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), qt_error_string(EACCES));
         EXPECT_EQ(readAll(notes), QByteArray("my notes\n"));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
     }

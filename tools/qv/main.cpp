@@ -52,7 +52,7 @@ bool postErrorReport(const QByteArray &report)
 QString runScript(qint32 run, qint32 length)
 {
     const QString path = handOverPath(run);
-    const std::optional<QByteArray> read = platform::readRegularFile(path);
+    const platform::Result<QByteArray> read = platform::readRegularFile(path);
     if (!read)
         return QStringLiteral("cannot read ") + path;
     const QByteArray text = *read;

@@ -51,16 +51,17 @@ TEST(InsertionText, ReadsTheFileOrTellsWhy)
     file.write("x\ty\r");
     file.close();
 
-    const InsertionRead read = readInsertionText(path);
-    EXPECT_TRUE(read.ok);
-    EXPECT_EQ(read.text, QByteArray("x    y\r\n"));
+    const platform::Result<QByteArray> read = readInsertionText(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, QByteArray("x    y\r\n"));
 
-    const InsertionRead missing = readInsertionText(dir.filePath("gone.tpl"));
-    EXPECT_FALSE(missing.ok);
-    EXPECT_TRUE(missing.error.contains(dir.filePath("gone.tpl"))) << missing.error.toStdString();
-    EXPECT_TRUE(missing.text.isEmpty());
+    // A failure carries the error and no text.
+    const platform::Result<QByteArray> missing = readInsertionText(dir.filePath("gone.tpl"));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().contains(dir.filePath("gone.tpl"))) << missing.error().toStdString();
+    EXPECT_FALSE(missing.has_value());
 
-    const InsertionRead folder = readInsertionText(dir.path());
-    EXPECT_FALSE(folder.ok);
-    EXPECT_FALSE(folder.error.isEmpty());
+    const platform::Result<QByteArray> folder = readInsertionText(dir.path());
+    ASSERT_FALSE(folder);
+    EXPECT_FALSE(folder.error().isEmpty());
 }

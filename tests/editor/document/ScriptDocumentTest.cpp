@@ -34,15 +34,15 @@ protected:
     // Loads at into document; the editor text the sink was given.
     static QByteArray load(TScriptDocument &document, const QString &at, bool *ok = nullptr, QString *error = nullptr)
     {
-        platform::RegularFile file(at);
+        platform::RegularFile file;
+        const platform::Result<> opened = file.open(at);
         QByteArray text;
-        QString why;
-        const bool loaded = document.load(
-            file, at, [&text](QByteArrayView piece) { text.append(piece); }, why);
+        const platform::Result<> loaded = document.load(file, opened, at,
+                                                        [&text](QByteArrayView piece) { text.append(piece); });
         if (ok)
-            *ok = loaded;
-        if (error)
-            *error = why;
+            *ok = loaded.has_value();
+        if (error && !loaded)
+            *error = loaded.error();
         return text;
     }
 
@@ -110,7 +110,8 @@ TEST_F(ScriptDocumentTest, OnlyAnExistingFileIsLoaded)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const platform::RegularFile opened(c.path);
+        platform::RegularFile opened;
+        static_cast<void>(opened.open(c.path)); // namesFile asks what the open found
         EXPECT_EQ(TScriptDocument::namesFile(c.path, opened), c.read);
     }
 }
@@ -144,15 +145,15 @@ TEST_F(ScriptDocumentTest, TheOneEmptyLineLastsUntilAnEdit)
         EXPECT_EQ(document.fileBytes(""), unedited);
 
         // A save keeps it, for the next save and run.
-        QString error;
-        ASSERT_TRUE(document.write(at, "", error)) << error.toStdString();
+        const platform::Result<> written = document.write(at, "");
+        ASSERT_TRUE(written) << written.error().toStdString();
         EXPECT_EQ(readFile(at), unedited);
         EXPECT_EQ(document.emptyLine(), c.emptyLine);
 
         document.textEdited();
         EXPECT_FALSE(document.emptyLine());
         EXPECT_EQ(document.fileBytes(""), QByteArray());
-        ASSERT_TRUE(document.write(at, "", error));
+        ASSERT_TRUE(document.write(at, ""));
         EXPECT_EQ(readFile(at), QByteArray());
     }
 }
@@ -195,10 +196,10 @@ TEST_F(ScriptDocumentTest, AFailedSaveKeepsTheDocumentAsItWas)
     load(document, at);
     const QString missing = path("none/a.qvs");
 
-    QString error;
-    EXPECT_FALSE(document.write(missing, "text", error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"") + missing + QStringLiteral("\"")))
-        << error.toStdString();
+    const platform::Result<> written = document.write(missing, "text");
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().startsWith(QStringLiteral("Cannot create file \"") + missing + QStringLiteral("\"")))
+        << written.error().toStdString();
     EXPECT_TRUE(document.saveFailed());
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(document.filePath(), at);
@@ -206,9 +207,9 @@ TEST_F(ScriptDocumentTest, AFailedSaveKeepsTheDocumentAsItWas)
     EXPECT_EQ(readFile(at), QByteArray("\r\n"));
 
     // Until the next write, or until it is forgotten.
-    EXPECT_TRUE(document.write(at, "", error));
+    EXPECT_TRUE(document.write(at, ""));
     EXPECT_FALSE(document.saveFailed());
-    EXPECT_FALSE(document.write(missing, "", error));
+    EXPECT_FALSE(document.write(missing, ""));
     document.forgetFailedSave();
     EXPECT_FALSE(document.saveFailed());
 }

@@ -28,11 +28,23 @@ struct FormatCase {
 bool readText(const QString &path, QByteArray &text, QString &error, bool *emptyLine = nullptr)
 {
     QByteArray gathered;
-    if (!scriptfile::read(
-            path, [&gathered](QByteArrayView piece) { gathered.append(piece); }, error, emptyLine))
+    const platform::Result<> read = scriptfile::read(
+        path, [&gathered](QByteArrayView piece) { gathered.append(piece); }, emptyLine);
+    if (!read) {
+        error = read.error();
         return false;
+    }
     text = gathered;
     return true;
+}
+
+// A write, with its error text in error.
+bool writeText(const QString &path, QByteArrayView text, QString &error, bool emptyLine = false)
+{
+    const platform::Result<> written = scriptfile::write(path, text, emptyLine);
+    if (!written)
+        error = written.error();
+    return written.has_value();
 }
 
 // The editor text of bytes fed in pieces cut at the given places.
@@ -126,7 +138,7 @@ TEST(ScriptFileTest, WritePutsTheFileBytesOnDisk)
     for (const QByteArray &text :
          {QByteArray(), QByteArray("a\r\nb"), QByteArray("a\nb\r"), QByteArray("x\r\n"), QByteArray(100000, 'y')}) {
         QString error;
-        ASSERT_TRUE(scriptfile::write(path, text, error)) << error.toStdString();
+        ASSERT_TRUE(writeText(path, text, error)) << error.toStdString();
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), scriptfile::fileBytesFromEditorText(text)) << text.left(20).toHex().constData();
@@ -203,7 +215,7 @@ TEST(ScriptFileTest, OneEmptyLineIsNotAnEmptyFile)
         bool emptyLine = !c.emptyLine;
         ASSERT_TRUE(readText(path, text, error, &emptyLine));
         EXPECT_EQ(emptyLine, c.emptyLine);
-        ASSERT_TRUE(scriptfile::write(path, text, error, emptyLine));
+        ASSERT_TRUE(writeText(path, text, error, emptyLine));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.written);
@@ -231,7 +243,7 @@ TEST(ScriptFileTest, FailedWriteLeavesTheOldFileWhole)
         {
             const FileSizeLimit full(c.limit);
             ASSERT_TRUE(full.active());
-            written = scriptfile::write(path, QByteArray(c.size, 'x'), error);
+            written = writeText(path, QByteArray(c.size, 'x'), error);
         }
         EXPECT_FALSE(written);
         EXPECT_EQ(error, QStringLiteral("Cannot create file \"") + path + "\". " + qt_error_string(EFBIG));
@@ -246,7 +258,7 @@ TEST(ScriptFileTest, MissingFolderIsAWriteError)
 {
     QTemporaryDir dir;
     QString error;
-    EXPECT_FALSE(scriptfile::write(dir.path() + "/no/such/a.qvs", "x", error));
+    EXPECT_FALSE(writeText(dir.path() + "/no/such/a.qvs", "x", error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -263,7 +275,7 @@ TEST(ScriptFileTest, SaveKeepsTheFileItsSecondNameShows)
     file.close();
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     QString error;
-    ASSERT_TRUE(scriptfile::write(path, "new\r\nlines", error)) << error.toStdString();
+    ASSERT_TRUE(writeText(path, "new\r\nlines", error)) << error.toStdString();
     QFile second(other);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), QByteArray("new\r\nlines\r\n"));

@@ -237,9 +237,9 @@ TEST_F(EditorFormsTest, CommandLineFileAlreadyReopenedIsBroughtForward)
     const QString b = writeFile("B B.qvs", "b\r\n");
     {
         platform::IniFile ini(app + "qvse.ini");
-        ini.writeInteger("LastOpenedFiles", "Count", 2);
-        ini.writeString("LastOpenedFiles", "File0", a);
-        ini.writeString("LastOpenedFiles", "File1", b);
+        ASSERT_TRUE(ini.writeInteger("LastOpenedFiles", "Count", 2));
+        ASSERT_TRUE(ini.writeString("LastOpenedFiles", "File0", a));
+        ASSERT_TRUE(ini.writeString("LastOpenedFiles", "File1", b));
     }
     // A bare name is taken in the program folder; pieces are joined with one blank.
     start({"  B", "B.qvs "});
@@ -251,10 +251,10 @@ TEST_F(EditorFormsTest, MissingEntriesAndCountsAreSkippedQuietly)
     const QString a = writeFile("A.qvs", "a");
     {
         platform::IniFile ini(app + "qvse.ini");
-        ini.writeInteger("LastOpenedFiles", "Count", 3);
-        ini.writeString("LastOpenedFiles", "File0", a);
-        ini.writeString("LastOpenedFiles", "File2", app + "gone.qvs");
-        ini.writeInteger("LastUsedFiles", "Count", -5);
+        ASSERT_TRUE(ini.writeInteger("LastOpenedFiles", "Count", 3));
+        ASSERT_TRUE(ini.writeString("LastOpenedFiles", "File0", a));
+        ASSERT_TRUE(ini.writeString("LastOpenedFiles", "File2", app + "gone.qvs"));
+        ASSERT_TRUE(ini.writeInteger("LastUsedFiles", "Count", -5));
     }
     start();
     EXPECT_EQ(frame->LastOpenedFiles(), QStringList({a, "", app + "gone.qvs"}));
@@ -268,9 +268,10 @@ TEST_F(EditorFormsTest, StoredListsHaveNoUpperLimit)
 {
     {
         platform::IniFile ini(app + "qvse.ini");
-        ini.writeInteger("LastUsedFiles", "Count", 150);
+        ASSERT_TRUE(ini.writeInteger("LastUsedFiles", "Count", 150));
         for (int i = 0; i < 150; ++i)
-            ini.writeString("LastUsedFiles", QStringLiteral("File%1").arg(i), QStringLiteral("/x/f%1.qvs").arg(i));
+            ASSERT_TRUE(
+                ini.writeString("LastUsedFiles", QStringLiteral("File%1").arg(i), QStringLiteral("/x/f%1.qvs").arg(i)));
     }
     // A huge Count with few keys: every index up to it is an entry, most of them empty. A
     // key is found as a single read finds it: letter case ignored, the first of two equal
@@ -441,10 +442,11 @@ TEST_F(EditorFormsTest, RecentFilesReadAsStoredAndShrinkByOne)
     ASSERT_TRUE(QDir().mkpath(upper));
     {
         platform::IniFile ini(app + "qvse.ini");
-        ini.writeString("Settings", "InitialDir", r);
-        ini.writeInteger("LastUsedFiles", "Count", 12);
+        ASSERT_TRUE(ini.writeString("Settings", "InitialDir", r));
+        ASSERT_TRUE(ini.writeInteger("LastUsedFiles", "Count", 12));
         for (int i = 0; i < 12; ++i)
-            ini.writeString("LastUsedFiles", QStringLiteral("File%1").arg(i), r + QStringLiteral("f%1.qvs").arg(i));
+            ASSERT_TRUE(ini.writeString("LastUsedFiles", QStringLiteral("File%1").arg(i),
+                                        r + QStringLiteral("f%1.qvs").arg(i)));
     }
     TQVEditorForm &f = start();
     ASSERT_EQ(f.LastUsedFiles().size(), 12);
@@ -475,10 +477,10 @@ TEST_F(EditorFormsTest, ReopenOpensWithoutReorderingAndIgnoresMissingFiles)
     const QString a = writeFile("a.qvs", "a");
     {
         platform::IniFile ini(app + "qvse.ini");
-        ini.writeInteger("LastUsedFiles", "Count", 3);
-        ini.writeString("LastUsedFiles", "File0", app + "gone.qvs");
-        ini.writeString("LastUsedFiles", "File1", a);
-        ini.writeString("LastUsedFiles", "File2", QString());
+        ASSERT_TRUE(ini.writeInteger("LastUsedFiles", "Count", 3));
+        ASSERT_TRUE(ini.writeString("LastUsedFiles", "File0", app + "gone.qvs"));
+        ASSERT_TRUE(ini.writeString("LastUsedFiles", "File1", a));
+        ASSERT_TRUE(ini.writeString("LastUsedFiles", "File2", QString()));
     }
     TQVEditorForm &f = start();
     ASSERT_EQ(f.LastUsedFiles(), QStringList({app + "gone.qvs", a, ""}));
@@ -746,10 +748,10 @@ TEST_F(EditorFormsTest, FramePlacementIsTheSystemsUntilStored)
     frame.reset();
     {
         platform::IniFile ini(app + "qvse.ini");
-        ini.writeInteger("Position", "Left", -3000);
-        ini.writeInteger("Position", "Top", 5000);
-        ini.writeInteger("Position", "Width", 700);
-        ini.writeInteger("Position", "Height", 500);
+        ASSERT_TRUE(ini.writeInteger("Position", "Left", -3000));
+        ASSERT_TRUE(ini.writeInteger("Position", "Top", 5000));
+        ASSERT_TRUE(ini.writeInteger("Position", "Width", 700));
+        ASSERT_TRUE(ini.writeInteger("Position", "Height", 500));
     }
     start();
     EXPECT_EQ(frame->pos(), QPoint(-3000, 5000)); // off the screen, placed there unchanged
@@ -905,7 +907,7 @@ TEST_F(EditorFormsTest, StoredInitialDirIsTakenOnlyWhenTheFolderExists)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
-        platform::IniFile(app + "qvse.ini").writeString("Settings", "InitialDir", c.stored);
+        ASSERT_TRUE(platform::IniFile(app + "qvse.ini").writeString("Settings", "InitialDir", c.stored));
         start();
         EXPECT_EQ(frame->InitialDir(), c.expected);
         frame.reset();

@@ -89,9 +89,10 @@ TEST(RunProtocol, HandOverTextHasFourHeadingLinesThenTheScript)
 TEST_F(TempFolder, HandOverFileIsWrittenAsGiven)
 {
     const QByteArray text = handOverText(0, QStringLiteral("a.qvs"), dir(), "x\r\n");
-    QString error = QStringLiteral("stale");
-    ASSERT_TRUE(writeHandOverFile(dir() + tempFileName(1), text, error));
-    EXPECT_TRUE(error.isEmpty());
+    // A success carries no error text, stale or new.
+    const platform::Result<> written = writeHandOverFile(dir() + tempFileName(1), text);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written.has_value());
     EXPECT_EQ(contents(QStringLiteral("tmp~~00001.qvs")), text);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("tmp~~00001.qvs")});
 }
@@ -99,16 +100,18 @@ TEST_F(TempFolder, HandOverFileIsWrittenAsGiven)
 TEST_F(TempFolder, HandOverFileThatCannotBeWrittenGivesTheFileErrorAndLeavesNothing)
 {
     const QString missing = dir() + QStringLiteral("temp/") + tempFileName(1);
-    QString error;
-    EXPECT_FALSE(writeHandOverFile(missing, "x\r\n", error));
+    const platform::Result<> notWritten = writeHandOverFile(missing, "x\r\n");
+    ASSERT_FALSE(notWritten);
+    const QString error = notWritten.error();
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"") + missing + QStringLiteral("\". ")))
         << error.toStdString();
     EXPECT_GT(error.size(), QStringLiteral("Cannot create file \"\". ").size() + missing.size());
 
     // A folder in the way of the file.
     ASSERT_TRUE(QDir(dir()).mkdir(tempFileName(2)));
-    EXPECT_FALSE(writeHandOverFile(dir() + tempFileName(2), "x\r\n", error));
-    EXPECT_TRUE(error.contains(dir() + tempFileName(2))) << error.toStdString();
+    const platform::Result<> inTheWay = writeHandOverFile(dir() + tempFileName(2), "x\r\n");
+    ASSERT_FALSE(inTheWay);
+    EXPECT_TRUE(inTheWay.error().contains(dir() + tempFileName(2))) << inTheWay.error().toStdString();
     EXPECT_EQ(entries(), QStringList{tempFileName(2)});
 }
 

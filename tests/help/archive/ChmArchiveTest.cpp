@@ -109,7 +109,8 @@ protected:
 TEST_F(ChmArchiveTest, OpensTheBuiltReferenceThroughTheReader)
 {
     help::ChmArchive archive(reader());
-    ASSERT_TRUE(archive.open(binDir() + QStringLiteral("reference.chm"))) << archive.errorText().toStdString();
+    const platform::Result<> opened = archive.open(binDir() + QStringLiteral("reference.chm"));
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     EXPECT_TRUE(archive.isOpen());
     EXPECT_EQ(archive.contentsFile(), QStringLiteral("/reference.hhc"));
     EXPECT_EQ(archive.indexFile(), QStringLiteral("/reference.hhk"));
@@ -145,10 +146,11 @@ TEST_F(ChmArchiveTest, FilesThatCrashOrHangChmlibCannotBeRead)
         ASSERT_EQ(c.bytes.size(), sound.size());
         const QString file = path(QString::fromLatin1(c.name));
         ASSERT_TRUE(writeFile(file, c.bytes));
-        EXPECT_FALSE(archive.open(file));
+        const platform::Result<> opened = archive.open(file);
+        ASSERT_FALSE(opened);
         EXPECT_FALSE(archive.isOpen());
-        EXPECT_TRUE(archive.errorText().contains(kDamaged)) << archive.errorText().toStdString();
-        EXPECT_TRUE(archive.errorText().contains(file));
+        EXPECT_TRUE(opened.error().contains(kDamaged)) << opened.error().toStdString();
+        EXPECT_TRUE(opened.error().contains(file));
     }
     // The reader and the archive go on with a sound file.
     EXPECT_TRUE(archive.open(binDir() + QStringLiteral("reference.chm")));
@@ -178,16 +180,19 @@ TEST_F(ChmArchiveTest, ReaderThatFailsMakesTheFileUnreadable)
         SCOPED_TRACE(c.what);
         help::ChmArchive archive(fakeReader(QStringLiteral("reader"), c.script));
         archive.setReaderTimeout(c.timeoutMs);
-        EXPECT_FALSE(archive.open(chm));
-        EXPECT_TRUE(archive.errorText().contains(kDamaged)) << archive.errorText().toStdString();
+        const platform::Result<> opened = archive.open(chm);
+        ASSERT_FALSE(opened);
+        EXPECT_TRUE(opened.error().contains(kDamaged)) << opened.error().toStdString();
     }
     help::ChmArchive archive(fakeReader(QStringLiteral("reader"), valid));
-    EXPECT_TRUE(archive.open(chm)) << archive.errorText().toStdString();
+    const platform::Result<> opened = archive.open(chm);
+    EXPECT_TRUE(opened) << opened.error().toStdString();
 
     help::ChmArchive missing(path(QStringLiteral("no-reader")));
-    EXPECT_FALSE(missing.open(chm));
-    EXPECT_TRUE(missing.errorText().contains(QStringLiteral("cannot be started"))) << missing.errorText().toStdString();
-    EXPECT_TRUE(missing.errorText().contains(path(QStringLiteral("no-reader"))));
+    const platform::Result<> notStarted = missing.open(chm);
+    ASSERT_FALSE(notStarted);
+    EXPECT_TRUE(notStarted.error().contains(QStringLiteral("cannot be started"))) << notStarted.error().toStdString();
+    EXPECT_TRUE(notStarted.error().contains(path(QStringLiteral("no-reader"))));
 }
 
 TEST_F(ChmArchiveTest, DefaultReaderIsInTheProgramFolder)

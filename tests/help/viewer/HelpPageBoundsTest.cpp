@@ -75,7 +75,8 @@ TEST(HelpPageBounds, PagesBeyondTheBoundsAreRefused)
 TEST(HelpPageBounds, EveryPageOfTheBuiltReferenceFits)
 {
     help::ChmArchive archive(binDir() + QString::fromLatin1(help::kChmReaderProgram));
-    ASSERT_TRUE(archive.open(binDir() + QStringLiteral("reference.chm"))) << archive.errorText().toStdString();
+    const platform::Result<> opened = archive.open(binDir() + QStringLiteral("reference.chm"));
+    ASSERT_TRUE(opened) << opened.error().toStdString();
     int pages = 0;
     for (const QString &path : archive.paths()) {
         if (!path.endsWith(QLatin1String(".html")))
