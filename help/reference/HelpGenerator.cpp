@@ -8,6 +8,7 @@
 
 #include "editor/colouring/SyntaxHighlighter.h"
 #include "editor/completion/CompletionList.h"
+#include "platform/Result.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,9 @@
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <span>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -313,64 +316,41 @@ QString sitemapEntry(const Topic &t)
     return sitemapEntry(QString::fromLatin1(t.title), QString::fromLatin1(t.file));
 }
 
-bool write(const QString &path, const QString &text)
+using Entries = std::span<const completion::Entry>;
+
+// The pages are looked up without regard to letter case.
+platform::Result<> checkNames(Entries entries)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        std::fprintf(stderr, "qvhelpgen: cannot write %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
-        return false;
-    }
-    // The names are ASCII; the pages declare Windows-1252.
-    const QByteArray bytes = text.toLatin1();
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        std::fprintf(stderr, "qvhelpgen: cannot write %s: %s\n", qPrintable(path), qPrintable(f.errorString()));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    // A write past a file-size limit fails and is reported rather than ending the build tool.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qvhelpgen STATIC_DIR OUT_DIR\n");
-        return 2;
-    }
-    const QString staticDir = QString::fromLocal8Bit(argv[1]);
-    const QString outDir = QString::fromLocal8Bit(argv[2]);
-    if (!QDir().mkpath(outDir)) {
-        std::fprintf(stderr, "qvhelpgen: cannot create %s\n", argv[2]);
-        return 1;
-    }
-
-    const auto entries = completion::entries();
     QSet<QString> seen;
     for (const auto &e : entries) {
-        // The pages are looked up without regard to letter case.
         const QString key = completion::nameOf(e).toLower();
-        if (seen.contains(key)) {
-            std::fprintf(stderr, "qvhelpgen: two names differ only in letter case: %s\n", e.name);
-            return 1;
-        }
+        if (seen.contains(key))
+            return platform::fail(
+                QStringLiteral("two names differ only in letter case: %1").arg(QLatin1String(e.name)));
         seen.insert(key);
     }
+    return {};
+}
 
-    // The reserved words are those the highlighter colours, in its order, each with its page.
+// The reserved words are those the highlighter colours, in its order, each with its page.
+platform::Result<> checkReservedWords()
+{
     if (std::size(kReservedWords) != ReservedWords.size()
         || !std::equal(ReservedWords.begin(), ReservedWords.end(), std::begin(kReservedWords),
-                       [](std::string_view word, const ReservedWord &w) { return word == w.word; })) {
-        std::fprintf(stderr, "qvhelpgen: the reserved words differ from the highlighter's\n");
-        return 1;
-    }
+                       [](std::string_view word, const ReservedWord &w) { return word == w.word; }))
+        return platform::fail(QStringLiteral("the reserved words differ from the highlighter's"));
+    return {};
+}
 
-    // The index: every name, reserved word and topic keyword, each once (letter case ignored).
-    struct IndexEntry {
-        QString keyword;
-        QString page;
-    };
+struct IndexEntry {
+    QString keyword;
+    QString page;
+};
+
+// The index: every name, reserved word and topic keyword, each once (letter case ignored),
+// sorted.
+platform::Result<QList<IndexEntry>> indexEntries(Entries entries)
+{
     QList<IndexEntry> index;
     for (const auto &e : entries)
         index.append({completion::nameOf(e), pageFile(e)});
@@ -384,57 +364,39 @@ int main(int argc, char **argv)
     index.append({QStringLiteral("functions and procedures"), QStringLiteral("functions.html")});
     index.append({QStringLiteral("parameter list"), QStringLiteral("functions.html")});
     index.append({QStringLiteral("variables and settings"), QStringLiteral("variables.html")});
-    seen.clear();
+    QSet<QString> seen;
     for (const IndexEntry &i : index) {
-        if (seen.contains(i.keyword.toLower())) {
-            std::fprintf(stderr, "qvhelpgen: index entry twice: %s\n", qPrintable(i.keyword));
-            return 1;
-        }
+        if (seen.contains(i.keyword.toLower()))
+            return platform::fail(QStringLiteral("index entry twice: %1").arg(i.keyword));
         seen.insert(i.keyword.toLower());
     }
     std::sort(index.begin(), index.end(), [](const IndexEntry &a, const IndexEntry &b) {
         return a.keyword.compare(b.keyword, Qt::CaseInsensitive) < 0;
     });
+    return index;
+}
 
-    QStringList files{QStringLiteral("index.html"),     QStringLiteral("keywords.html"),
-                      QStringLiteral("error.html"),     QStringLiteral("reserved.html"),
-                      QStringLiteral("functions.html"), QStringLiteral("variables.html")};
-    const auto writeFile = [&](const QString &file, const QString &text) {
-        return write(outDir + QLatin1Char('/') + file, text);
-    };
-    // A page listed in the project behind the fixed ones above, in the order written.
-    const auto addPage = [&](const QString &file, const QString &text) {
-        files << file;
-        return writeFile(file, text);
-    };
+// The names with a parameter list (or those without), linked to their pages.
+QString nameList(Entries entries, bool withParams)
+{
+    QString list = QStringLiteral("<ul>\n");
     for (const auto &e : entries) {
-        if (!addPage(pageFile(e), namePage(e)))
-            return 1;
+        if ((e.params != nullptr) == withParams)
+            list += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
+                        .arg(escaped(pageFile(e)), escaped(completion::shownTextOf(e)));
     }
-    for (const ReservedWord &w : kReservedWords) {
-        if (!addPage(reservedPageFile(w), reservedPage(w)))
-            return 1;
-    }
-    for (const Topic &t : kTopics) {
-        if (!addPage(QString::fromLatin1(t.file), navPage(QString::fromLatin1(t.title), QString::fromLatin1(t.body))))
-            return 1;
-    }
+    return list + QStringLiteral("</ul>\n");
+}
 
-    auto listOf = [&](bool withParams) {
-        QString list = QStringLiteral("<ul>\n");
-        for (const auto &e : entries) {
-            if ((e.params != nullptr) == withParams)
-                list += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
-                            .arg(escaped(pageFile(e)), escaped(completion::shownTextOf(e)));
-        }
-        return list + QStringLiteral("</ul>\n");
-    };
-    const QString functionList = listOf(true);
-    const QString variableList = listOf(false);
-    const auto withParams = std::count_if(entries.begin(), entries.end(),
-                                          [](const completion::Entry &e) { return e.params != nullptr; });
+qsizetype countWithParams(Entries entries)
+{
+    return std::count_if(entries.begin(), entries.end(),
+                         [](const completion::Entry &e) { return e.params != nullptr; });
+}
 
-    const QString functions =
+QString functionsPage(Entries entries)
+{
+    const QString text =
         QStringLiteral(
             "<p>The %1 names of the completion list that are listed with a parameter list. The list in brackets "
             "behind a name shows its parameters, in the order in which a call gives them, separated by commas; "
@@ -443,20 +405,22 @@ int main(int argc, char **argv)
             "<p>The completion list (Ctrl+Space) shows each name with its parameter list and inserts the name "
             "alone. It does not tell whether a name gives back a value, as a function does, or not, as a procedure "
             "does; so both are listed here together.</p>\n")
-            .arg(withParams);
-    if (!writeFile(QStringLiteral("functions.html"),
-                   navPage(QStringLiteral("Functions and Procedures"), functions + functionList)))
-        return 1;
+            .arg(countWithParams(entries));
+    return navPage(QStringLiteral("Functions and Procedures"), text + nameList(entries, true));
+}
 
-    const QString variables =
+QString variablesPage(Entries entries)
+{
+    const QString text =
         QStringLiteral(
             "<p>The %1 names of the completion list that have no parameter list: the variables and settings of the "
             "scripting language. Each is used by its name alone.</p>\n")
-            .arg(std::ssize(entries) - withParams);
-    if (!writeFile(QStringLiteral("variables.html"),
-                   navPage(QStringLiteral("Variables and Settings"), variables + variableList)))
-        return 1;
+            .arg(std::ssize(entries) - countWithParams(entries));
+    return navPage(QStringLiteral("Variables and Settings"), text + nameList(entries, false));
+}
 
+QString reservedWordsPage()
+{
     QString reserved = QStringLiteral(
         "<p>The reserved words of the scripting language. The editor shows them in the style and colour of "
         "reserved words (Editor Settings, F10), in any letter case, but only as whole words: a letter, digit, "
@@ -467,9 +431,11 @@ int main(int argc, char **argv)
         reserved += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
                         .arg(reservedPageFile(w), QString::fromLatin1(w.word));
     reserved += QStringLiteral("</ul>\n");
-    if (!writeFile(QStringLiteral("reserved.html"), navPage(QStringLiteral("Reserved Words"), reserved)))
-        return 1;
+    return navPage(QStringLiteral("Reserved Words"), reserved);
+}
 
+QString contentsPage(Entries entries)
+{
     QString contents = pageHead(QStringLiteral("Scripting Language Reference"));
     contents += QStringLiteral("<h1>Scripting Language Reference</h1>\n"
                                "<p>The scripting language of Torvane Orbitarum as the script editor knows it: "
@@ -479,21 +445,38 @@ int main(int argc, char **argv)
         contents += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
                         .arg(QString::fromLatin1(t.file), escaped(QString::fromLatin1(t.title)));
     contents += QStringLiteral("<li><a href=\"reserved.html\">Reserved words</a></li>\n</ul>\n");
-    contents += QStringLiteral("<h3><a href=\"functions.html\">Functions and procedures</a></h3>\n") + functionList;
-    contents += QStringLiteral("<h3><a href=\"variables.html\">Variables and settings</a></h3>\n") + variableList;
+    contents += QStringLiteral("<h3><a href=\"functions.html\">Functions and procedures</a></h3>\n")
+              + nameList(entries, true);
+    contents += QStringLiteral("<h3><a href=\"variables.html\">Variables and settings</a></h3>\n")
+              + nameList(entries, false);
     contents += QStringLiteral("<p><a href=\"keywords.html\">All names</a></p>\n") + kPageTail;
-    if (!writeFile(QStringLiteral("index.html"), contents))
-        return 1;
+    return contents;
+}
 
+QString keywordsPage(const QList<IndexEntry> &index)
+{
     QString keywords = pageHead(QStringLiteral("Index of Names"));
     keywords += QStringLiteral("<h1>Index of Names</h1>\n<p>\n");
     for (const IndexEntry &i : index)
         keywords += QStringLiteral("<a href=\"%1\">%2</a><br>\n").arg(escaped(i.page), escaped(i.keyword));
     keywords += QStringLiteral("</p>\n") + kPageTail;
-    if (!writeFile(QStringLiteral("keywords.html"), keywords))
-        return 1;
+    return keywords;
+}
 
-    // Contents: the language topics, then the names in their groups.
+// The sitemap entries of the names with a parameter list (or those without), one level down.
+QString nameEntries(Entries entries, bool withParams)
+{
+    QString list = QStringLiteral("<UL>\n");
+    for (const auto &e : entries) {
+        if ((e.params != nullptr) == withParams)
+            list += sitemapEntry(completion::nameOf(e), pageFile(e));
+    }
+    return list + QStringLiteral("</UL>\n");
+}
+
+// Contents: the language topics, then the names in their groups.
+QString contentsSitemap(Entries entries)
+{
     QString hhc = kSitemapHead + QStringLiteral("<UL>\n");
     hhc += sitemapEntry(QStringLiteral("Scripting Language Reference"), QStringLiteral("index.html"));
     hhc += QStringLiteral("<UL>\n");
@@ -514,37 +497,25 @@ int main(int argc, char **argv)
     hhc += sitemapEntry(running);
     hhc += QStringLiteral("<UL>\n") + sitemapEntry(errors) + QStringLiteral("</UL>\n");
     hhc += sitemapEntry(QStringLiteral("Functions and Procedures"), QStringLiteral("functions.html"));
-    hhc += QStringLiteral("<UL>\n");
-    for (const auto &e : entries) {
-        if (e.params)
-            hhc += sitemapEntry(completion::nameOf(e), pageFile(e));
-    }
-    hhc += QStringLiteral("</UL>\n");
+    hhc += nameEntries(entries, true);
     hhc += sitemapEntry(QStringLiteral("Variables and Settings"), QStringLiteral("variables.html"));
-    hhc += QStringLiteral("<UL>\n");
-    for (const auto &e : entries) {
-        if (!e.params)
-            hhc += sitemapEntry(completion::nameOf(e), pageFile(e));
-    }
-    hhc += QStringLiteral("</UL>\n");
+    hhc += nameEntries(entries, false);
     hhc += sitemapEntry(QStringLiteral("Index of Names"), QStringLiteral("keywords.html"));
     hhc += QStringLiteral("</UL>\n</UL>\n") + kSitemapTail;
-    if (!writeFile(QStringLiteral("reference.hhc"), hhc))
-        return 1;
+    return hhc;
+}
 
+QString indexSitemap(const QList<IndexEntry> &index)
+{
     QString hhk = kSitemapHead + QStringLiteral("<UL>\n");
     for (const IndexEntry &i : index)
         hhk += sitemapEntry(i.keyword, i.page);
     hhk += QStringLiteral("</UL>\n") + kSitemapTail;
-    if (!writeFile(QStringLiteral("reference.hhk"), hhk))
-        return 1;
+    return hhk;
+}
 
-    QFile::remove(outDir + QStringLiteral("/error.html"));
-    if (!QFile::copy(staticDir + QStringLiteral("/error.html"), outDir + QStringLiteral("/error.html"))) {
-        std::fprintf(stderr, "qvhelpgen: cannot copy error.html\n");
-        return 1;
-    }
-
+QString projectFile(const QStringList &files)
+{
     QString hhp = QStringLiteral("[OPTIONS]\r\nCompatibility=1.1 or later\r\nCompiled file=reference.chm\r\n"
                                  "Contents file=reference.hhc\r\nIndex file=reference.hhk\r\n"
                                  "Default topic=index.html\r\nDefault Window=main\r\n"
@@ -555,7 +526,125 @@ int main(int argc, char **argv)
                                  "[FILES]\r\n");
     for (const QString &f : files)
         hhp += f + QStringLiteral("\r\n");
-    if (!writeFile(QStringLiteral("reference.hhp"), hhp))
+    return hhp;
+}
+
+// The folder the sources are written to, and the pages listed in the project, in order.
+class Output {
+public:
+    explicit Output(const QString &dir)
+        : m_dir(dir)
+    {
+    }
+
+    const QStringList &files() const { return m_files; }
+
+    platform::Result<> write(const QString &file, const QString &text) const
+    {
+        const QString path = m_dir + QLatin1Char('/') + file;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return platform::fail(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+        // The names are ASCII; the pages declare Windows-1252.
+        const QByteArray bytes = text.toLatin1();
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            return platform::fail(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+        return {};
+    }
+
+    // A page listed in the project behind the ones listed before.
+    platform::Result<> addPage(const QString &file, const QString &text)
+    {
+        m_files << file;
+        return write(file, text);
+    }
+
+private:
+    QString m_dir;
+    QStringList m_files{QStringLiteral("index.html"),     QStringLiteral("keywords.html"),
+                        QStringLiteral("error.html"),     QStringLiteral("reserved.html"),
+                        QStringLiteral("functions.html"), QStringLiteral("variables.html")};
+};
+
+// A page for each name, reserved word and topic, in that order.
+platform::Result<> writeItemPages(Output &out, Entries entries)
+{
+    for (const auto &e : entries) {
+        if (platform::Result<> written = out.addPage(pageFile(e), namePage(e)); !written)
+            return written;
+    }
+    for (const ReservedWord &w : kReservedWords) {
+        if (platform::Result<> written = out.addPage(reservedPageFile(w), reservedPage(w)); !written)
+            return written;
+    }
+    for (const Topic &t : kTopics) {
+        const QString page = navPage(QString::fromLatin1(t.title), QString::fromLatin1(t.body));
+        if (platform::Result<> written = out.addPage(QString::fromLatin1(t.file), page); !written)
+            return written;
+    }
+    return {};
+}
+
+platform::Result<> copyStaticPage(const QString &staticDir, const QString &outDir)
+{
+    QFile::remove(outDir + QStringLiteral("/error.html"));
+    if (!QFile::copy(staticDir + QStringLiteral("/error.html"), outDir + QStringLiteral("/error.html")))
+        return platform::fail(QStringLiteral("cannot copy error.html"));
+    return {};
+}
+
+// Every source of the reference, in the order written before; the project last.
+platform::Result<> writeSources(const QString &staticDir, const QString &outDir)
+{
+    const Entries entries = completion::entries();
+    if (platform::Result<> checked = checkNames(entries); !checked)
+        return checked;
+    if (platform::Result<> checked = checkReservedWords(); !checked)
+        return checked;
+    const platform::Result<QList<IndexEntry>> index = indexEntries(entries);
+    if (!index)
+        return platform::fail(index.error());
+
+    Output out(outDir);
+    if (platform::Result<> written = writeItemPages(out, entries); !written)
+        return written;
+    const std::pair<QString, QString> pages[] = {
+        {QStringLiteral("functions.html"), functionsPage(entries)},
+        {QStringLiteral("variables.html"), variablesPage(entries)},
+        {QStringLiteral("reserved.html"), reservedWordsPage()},
+        {QStringLiteral("index.html"), contentsPage(entries)},
+        {QStringLiteral("keywords.html"), keywordsPage(*index)},
+        {QStringLiteral("reference.hhc"), contentsSitemap(entries)},
+        {QStringLiteral("reference.hhk"), indexSitemap(*index)},
+    };
+    for (const auto &[file, text] : pages) {
+        if (platform::Result<> written = out.write(file, text); !written)
+            return written;
+    }
+    if (platform::Result<> copied = copyStaticPage(staticDir, outDir); !copied)
+        return copied;
+    return out.write(QStringLiteral("reference.hhp"), projectFile(out.files()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A write past a file-size limit fails and is reported rather than ending the build tool.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: qvhelpgen STATIC_DIR OUT_DIR\n");
+        return 2;
+    }
+    const QString staticDir = QString::fromLocal8Bit(argv[1]);
+    const QString outDir = QString::fromLocal8Bit(argv[2]);
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "qvhelpgen: cannot create %s\n", argv[2]);
         return 1;
+    }
+    if (const platform::Result<> written = writeSources(staticDir, outDir); !written) {
+        std::fprintf(stderr, "qvhelpgen: %s\n", qPrintable(written.error()));
+        return 1;
+    }
     return 0;
 }
