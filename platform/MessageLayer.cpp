@@ -217,9 +217,10 @@ class AtomTableLock {
 public:
     AtomTableLock()
     {
-        m_dir = sessionDir();
-        if (m_dir.isEmpty())
+        const Result<QString> dir = sessionDir();
+        if (!dir)
             return;
+        m_dir = *dir;
         m_fd = ::open(encodePath(m_dir + QStringLiteral("/atoms.lock")).constData(),
                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (m_fd >= 0 && !lockWithin(m_fd, LOCK_EX, kLockWait)) {
@@ -307,11 +308,6 @@ private:
 
 namespace {
 
-struct SessionFolder {
-    QString dir;
-    QString problem; // empty when the folder can be used
-};
-
 // Makes the folder and the missing folders above it with mode 0700, as the cache folder
 // of a new user is made; false with errno when one cannot be made.
 bool makePrivatePath(const QString &path)
@@ -336,26 +332,26 @@ QString cacheFolder()
     return QDir::homePath() + QStringLiteral("/.cache");
 }
 
-SessionFolder checkSessionFolder()
+} // namespace
+
+Result<QString> sessionDir()
 {
-    SessionFolder folder;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     const QString parent = runtime.isEmpty() ? cacheFolder() : QFile::decodeName(runtime);
-    folder.dir = parent + QStringLiteral("/qv-session");
-    const QByteArray encoded = encodePath(folder.dir);
-    const auto unusable = [&folder](const QString &why) {
-        folder.problem = QStringLiteral("The session folder \"%1\" cannot be used: %2. The programs of the "
-                                        "workbench cannot find or message each other, and a second start of a "
-                                        "program is not noticed.")
-                             .arg(folder.dir, why);
-        return folder;
+    const QString dir = parent + QStringLiteral("/qv-session");
+    const QByteArray encoded = encodePath(dir);
+    const auto unusable = [&dir](const QString &why) {
+        return fail(QStringLiteral("The session folder \"%1\" cannot be used: %2. The programs of the "
+                                   "workbench cannot find or message each other, and a second start of a "
+                                   "program is not noticed.")
+                        .arg(dir, why));
     };
     // Room for "/" + the longest class + ".sock" and the end mark.
     if (encoded.size() + 1 + kLongestWindowClass + 5 + 1 > qsizetype(sizeof(sockaddr_un::sun_path)))
         return unusable(QStringLiteral("the paths of its sockets would not fit in the %1 bytes of a socket address")
                             .arg(sizeof(sockaddr_un::sun_path)));
     // The runtime folder is the session's own; a cache folder is made when missing.
-    const bool made = runtime.isEmpty() ? makePrivatePath(folder.dir)
+    const bool made = runtime.isEmpty() ? makePrivatePath(dir)
                                         : ::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST;
     if (!made)
         return unusable(QStringLiteral("it cannot be made (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
@@ -368,28 +364,15 @@ SessionFolder checkSessionFolder()
     if ((st.st_mode & 077) != 0)
         return unusable(QStringLiteral("other users have access to it (mode %1, not 0700)")
                             .arg(uint(st.st_mode & 07777), 4, 8, QLatin1Char('0')));
-    return folder;
-}
-
-} // namespace
-
-QString sessionDir()
-{
-    const SessionFolder folder = checkSessionFolder();
-    return folder.problem.isEmpty() ? folder.dir : QString();
-}
-
-QString sessionDirProblem()
-{
-    return checkSessionFolder().problem;
+    return dir;
 }
 
 bool findWindow(const QString &windowClass)
 {
-    const QString dir = sessionDir();
-    if (dir.isEmpty() || !validClassName(windowClass))
+    const Result<QString> dir = sessionDir();
+    if (!dir || !validClassName(windowClass))
         return false;
-    const int fd = ::open(encodePath(classFile(dir, windowClass, ".lock")).constData(),
+    const int fd = ::open(encodePath(classFile(*dir, windowClass, ".lock")).constData(),
                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -403,7 +386,8 @@ bool postMessage(const QString &windowClass, unsigned msg, qint32 wParam, qint32
     if (!findWindow(windowClass))
         return false;
     sockaddr_un addr;
-    if (!fillSocketAddress(classFile(sessionDir(), windowClass, ".sock"), addr))
+    const Result<QString> dir = sessionDir();
+    if (!dir || !fillSocketAddress(classFile(*dir, windowClass, ".sock"), addr))
         return true;
     // A window is found from the moment it holds its lock, a little before it listens, and a
     // busy window's backlog may be full for a moment: such a connect is tried again briefly,
@@ -466,9 +450,10 @@ WindowEndpoint::~WindowEndpoint()
 bool WindowEndpoint::registerWindow(const QString &windowClass, const QString &title)
 {
     unregisterWindow();
-    const QString dir = sessionDir();
-    if (dir.isEmpty() || !validClassName(windowClass))
+    const Result<QString> session = sessionDir();
+    if (!session || !validClassName(windowClass))
         return false;
+    const QString &dir = *session;
 
     const int lockFd = openClassLock(dir, classFile(dir, windowClass, ".lock"));
     if (lockFd < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -24,12 +26,10 @@ constexpr unsigned kActivateMessage = 0x8001;
 constexpr qsizetype kLongestWindowClass = 15;
 
 // The session folder: qv-session in $XDG_RUNTIME_DIR, or without it in the user's cache
-// folder ($XDG_CACHE_HOME, by default ~/.cache), created with mode 0700. Empty when it
-// cannot be used: it cannot be made, is no folder, is another user's or open to others, or
-// its sockets' paths would not fit in a socket address.
-QString sessionDir();
-// Why the session folder cannot be used, naming it; empty when it can.
-QString sessionDirProblem();
+// folder ($XDG_CACHE_HOME, by default ~/.cache), created with mode 0700. When it cannot be
+// used (it cannot be made, is no folder, is another user's or open to others, or its
+// sockets' paths would not fit in a socket address), the text that says why, naming it.
+Result<QString> sessionDir();
 
 // FindWindow / IsWindow by window class.
 bool findWindow(const QString &windowClass);

@@ -30,11 +30,11 @@ bool acquireInstanceLock(const QString &programFileName)
     const QString name = QFileInfo(programFileName).fileName().toUpper();
     if (heldLocks().contains(name))
         return true;
-    const QString dir = sessionDir();
+    const Result<QString> dir = sessionDir();
     // Without a usable session folder no other instance can be seen either: run unguarded.
-    if (dir.isEmpty() || name.isEmpty() || name.startsWith(QLatin1Char('.')))
+    if (!dir || name.isEmpty() || name.startsWith(QLatin1Char('.')))
         return true;
-    const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name + QStringLiteral(".instance"));
+    const QByteArray path = QFile::encodeName(*dir + QLatin1Char('/') + name + QStringLiteral(".instance"));
     // Close-on-exec: a program started by this one must not inherit the lock.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -50,9 +50,10 @@ bool acquireInstanceLock(const QString &programFileName)
 
 bool activateRunningInstance(const QString &title)
 {
-    const QString dir = sessionDir();
-    if (dir.isEmpty())
+    const Result<QString> session = sessionDir();
+    if (!session)
         return false;
+    const QString &dir = *session;
     const QByteArray wanted = title.toUtf8();
     const QStringList titles = QDir(dir).entryList({QStringLiteral("*.title")}, QDir::Files, QDir::Name);
     for (const QString &entry : titles) {

@@ -31,7 +31,7 @@ inline Failure fail(QString text)
 
 // What an operation that can fail gives back: its value, or the error text. The interface is
 // std::expected<T, QString>'s, which it becomes once every compiler of the build parses
-// <expected>. Reaching for the value of a failure (or the error of a success) is a bug.
+// <expected>. Reaching for the value of a failure, or the error of a success, is a bug.
 template <typename T = void>
 class [[nodiscard]] Result {
     // Anything a T is made from is a success, as in std::expected; a Failure or Result is not.
@@ -58,9 +58,23 @@ public:
     bool has_value() const { return m_value.has_value(); }
     explicit operator bool() const { return has_value(); }
 
-    T &value() & { return checked(); }
-    const T &value() const & { return checked(); }
-    T &&value() && { return std::move(checked()); }
+    // value() of a failure ends the program, where std::expected throws; * and -> of one are
+    // undefined, as there.
+    T &value() &
+    {
+        requireValue();
+        return *m_value;
+    }
+    const T &value() const &
+    {
+        requireValue();
+        return *m_value;
+    }
+    T &&value() &&
+    {
+        requireValue();
+        return std::move(*m_value);
+    }
     T &operator*() & { return checked(); }
     const T &operator*() const & { return checked(); }
     T &&operator*() && { return std::move(checked()); }
@@ -74,6 +88,11 @@ public:
     }
 
 private:
+    void requireValue() const
+    {
+        if (!has_value())
+            qFatal("platform::Result: value() of a failure: %s", qPrintable(m_error));
+    }
     T &checked()
     {
         Q_ASSERT(has_value());

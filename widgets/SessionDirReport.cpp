@@ -12,9 +12,10 @@ namespace widgets {
 
 bool reportSessionDirProblem(QWidget *parent)
 {
-    const QString problem = platform::sessionDirProblem();
-    if (problem.isEmpty())
+    const platform::Result<QString> dir = platform::sessionDir();
+    if (dir)
         return false;
+    const QString &problem = dir.error();
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     std::fprintf(stderr, "%s: %s\n", qPrintable(program), problem.toLocal8Bit().constData());
     std::fflush(stderr);

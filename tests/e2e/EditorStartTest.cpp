@@ -130,7 +130,7 @@ TEST_F(EditorStartTest, SecondStartBringsTheRunningEditorForward)
 {
     // This process plays the running editor: it holds the instance lock and a window
     // registered under the editor's title, minimised.
-    const QString lockPath = platform::sessionDir() + "/QVSE.instance";
+    const QString lockPath = platform::sessionDir().value() + "/QVSE.instance";
     const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
@@ -158,13 +158,13 @@ TEST_F(EditorStartTest, SecondStartBringsTheRunningEditorForward)
 
 TEST_F(EditorStartTest, FolderLeftUnderTheEditorsSocketNameDoesNotStopItsRegistration)
 {
-    const QString stale = platform::sessionDir() + "/" + qv::kEditorFormClass + ".sock";
+    const QString stale = platform::sessionDir().value() + "/" + qv::kEditorFormClass + ".sock";
     ASSERT_TRUE(QDir().mkpath(stale + "/left"));
     QProcess *editor = startEditor({});
     // The title is written once the window listens.
     ASSERT_TRUE(waitFor([] {
         return platform::findWindow(qv::kEditorFormClass)
-            && QFileInfo::exists(platform::sessionDir() + "/" + qv::kEditorFormClass + ".title");
+            && QFileInfo::exists(platform::sessionDir().value() + "/" + qv::kEditorFormClass + ".title");
     }));
 
     // A file handed over through the message layer reaches it: it reads and deletes the atom.

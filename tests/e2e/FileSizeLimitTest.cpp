@@ -79,7 +79,7 @@ protected:
 
     QByteArray atomTable() const
     {
-        QFile file(platform::sessionDir() + QStringLiteral("/atoms"));
+        QFile file(platform::sessionDir().value() + QStringLiteral("/atoms"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
     }
 
@@ -120,7 +120,8 @@ TEST_F(FileSizeLimitTest, EditorWhoseWritePassesTheLimitGoesOnAndLeavesTheFileAs
     EXPECT_EQ(atomTable().toStdString(), smallLine.toStdString());
     EXPECT_TRUE(running(editor)) << howItEnded(editor);
     EXPECT_TRUE(platform::findWindow(qv::kEditorFormClass));
-    EXPECT_EQ(QDir(platform::sessionDir()).entryList({QStringLiteral("atoms.tmp*")}, QDir::Files), QStringList{});
+    EXPECT_EQ(QDir(platform::sessionDir().value()).entryList({QStringLiteral("atoms.tmp*")}, QDir::Files),
+              QStringList{});
     platform::globalDeleteAtom(small);
 }
 
@@ -153,7 +154,7 @@ TEST_F(FileSizeLimitTest, ExplorerAndStandInsGoOnWhenTheirWritesPassTheLimit)
     EXPECT_TRUE(running(mainProgram)) << howItEnded(mainProgram);
     EXPECT_TRUE(platform::findWindow(qv::kExplorerFormClass));
     EXPECT_TRUE(platform::findWindow(qv::kMainFormClass));
-    EXPECT_FALSE(QFile::exists(platform::sessionDir() + QStringLiteral("/TQVExplorerForm.title")));
+    EXPECT_FALSE(QFile::exists(platform::sessionDir().value() + QStringLiteral("/TQVExplorerForm.title")));
 }
 
 // The user's own keys on the real editor, on an X server of its own: Ctrl+S and F9 on a

@@ -233,7 +233,7 @@ TEST_F(EditorProcessFloodTest, ThousandsOfLoadFileRequestsPastTheLimitLeaveTheEd
     }
     EXPECT_EQ(failures, 0);
     const auto handled = [] {
-        QFile atoms(platform::sessionDir() + QStringLiteral("/atoms"));
+        QFile atoms(platform::sessionDir().value() + QStringLiteral("/atoms"));
         return atoms.open(QIODevice::ReadOnly) && atoms.readAll().trimmed().isEmpty();
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return handled() || m_editor.state() != QProcess::Running; }, kFloodWaitMs));

@@ -213,7 +213,7 @@ TEST_F(ProgramFolder, MainProgramWithoutEditorWindowPostsNothingAndLeavesNoAtom)
     EXPECT_EQ(logLines(QStringLiteral("qv.log")),
               QStringList{QStringLiteral("WM_QVRUNSCRIPT 1 %1: 1 error(s), no editor window").arg(text.size())});
     // The report was never made an atom: the table holds nothing.
-    QFile atoms(platform::sessionDir() + QStringLiteral("/atoms"));
+    QFile atoms(platform::sessionDir().value() + QStringLiteral("/atoms"));
     EXPECT_TRUE(!atoms.exists() || (atoms.open(QIODevice::ReadOnly) && atoms.readAll().trimmed().isEmpty()));
 }
 

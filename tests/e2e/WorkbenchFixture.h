@@ -130,7 +130,7 @@ protected:
     }
     static bool atomTableEmpty()
     {
-        QFile atoms(platform::sessionDir() + QStringLiteral("/atoms"));
+        QFile atoms(platform::sessionDir().value() + QStringLiteral("/atoms"));
         if (!atoms.exists())
             return true;
         return atoms.open(QIODevice::ReadOnly) && atoms.readAll().trimmed().isEmpty();

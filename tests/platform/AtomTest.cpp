@@ -23,7 +23,7 @@ namespace {
 
 class AtomTest : public SessionFolderTest {
 protected:
-    QString tablePath() const { return platform::sessionDir() + QStringLiteral("/atoms"); }
+    QString tablePath() const { return platform::sessionDir().value() + QStringLiteral("/atoms"); }
     QByteArray table() const
     {
         QFile file(tablePath());
@@ -130,7 +130,7 @@ TEST_F(AtomTest, HeldTableLockMakesEveryCallFailInsteadOfWaiting)
     setTable("C000 1 6f6c64\n");
     // A peer that keeps the lock: flock locks belong to the open file, so another open of
     // the file in this process meets this one as a peer's would.
-    const QByteArray lockPath = QFile::encodeName(platform::sessionDir() + QStringLiteral("/atoms.lock"));
+    const QByteArray lockPath = QFile::encodeName(platform::sessionDir().value() + QStringLiteral("/atoms.lock"));
     const int peerFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(peerFd, 0);
     ASSERT_EQ(::flock(peerFd, LOCK_EX), 0);
@@ -168,7 +168,7 @@ TEST_F(AtomTest, WindowReadingAnAtomUnderAHeldLockGoesOnWithTheNextMessage)
     ASSERT_TRUE(window.waitForLine(QStringLiteral("ready")));
     const quint16 atom = globalAddAtom("report");
     ASSERT_NE(atom, 0);
-    const QByteArray lockPath = QFile::encodeName(platform::sessionDir() + QStringLiteral("/atoms.lock"));
+    const QByteArray lockPath = QFile::encodeName(platform::sessionDir().value() + QStringLiteral("/atoms.lock"));
     const int peerFd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(peerFd, 0);
     ASSERT_EQ(::flock(peerFd, LOCK_EX), 0);

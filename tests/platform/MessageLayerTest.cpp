@@ -64,7 +64,8 @@ public:
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(platform::sessionDir() + QLatin1Char('/') + windowClass + ".sock");
+        const QByteArray path = QFile::encodeName(platform::sessionDir().value() + QLatin1Char('/') + windowClass
+                                                  + ".sock");
         std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
     }
@@ -116,7 +117,7 @@ protected:
 
 TEST_F(MessageLayerTest, SessionFolderIsPrivate)
 {
-    const QString dir = platform::sessionDir();
+    const QString dir = platform::sessionDir().value();
     EXPECT_EQ(dir, runtimeDir() + QStringLiteral("/qv-session"));
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(dir).constData(), &st), 0);
@@ -134,7 +135,7 @@ TEST_F(MessageLayerTest, WindowIsFoundWhileRegistered)
         EXPECT_TRUE(window.endpoint.isRegistered());
         EXPECT_TRUE(platform::findWindow(QStringLiteral("TQVMainForm")));
         EXPECT_FALSE(platform::findWindow(QStringLiteral("TQVEditorForm")));
-        const QString dir = platform::sessionDir();
+        const QString dir = platform::sessionDir().value();
         QFile title(dir + QStringLiteral("/TQVMainForm.title"));
         ASSERT_TRUE(title.open(QIODevice::ReadOnly));
         EXPECT_EQ(title.readAll(), QByteArray("Main"));
@@ -149,8 +150,8 @@ TEST_F(MessageLayerTest, WindowIsFoundWhileRegistered)
         EXPECT_TRUE(second.received.isEmpty());
     }
     EXPECT_FALSE(platform::findWindow(QStringLiteral("TQVMainForm")));
-    EXPECT_FALSE(QFileInfo::exists(platform::sessionDir() + QStringLiteral("/TQVMainForm.sock")));
-    EXPECT_FALSE(QFileInfo::exists(platform::sessionDir() + QStringLiteral("/TQVMainForm.title")));
+    EXPECT_FALSE(QFileInfo::exists(platform::sessionDir().value() + QStringLiteral("/TQVMainForm.sock")));
+    EXPECT_FALSE(QFileInfo::exists(platform::sessionDir().value() + QStringLiteral("/TQVMainForm.title")));
     Window again;
     EXPECT_TRUE(again.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
 }
@@ -159,7 +160,7 @@ TEST_F(MessageLayerTest, TitleThatCannotBeWrittenKeepsTheOldOne)
 {
     Window window;
     ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
-    const QDir dir(platform::sessionDir());
+    const QDir dir(platform::sessionDir().value());
     const QStringList before = dir.entryList(QDir::Files | QDir::System | QDir::Hidden);
     {
         const FileSizeLimit full(0);
@@ -263,7 +264,7 @@ TEST_F(MessageLayerTest, PeerOfAnotherUserIsNotHeard)
     ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(platform::sessionDir() + QStringLiteral("/TQVMainForm.sock"));
+    const QByteArray path = QFile::encodeName(platform::sessionDir().value() + QStringLiteral("/TQVMainForm.sock"));
     std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
     const QByteArray bytes = record("QVM1", 3128, 66, 66);
 
@@ -345,7 +346,7 @@ TEST_F(MessageLayerTest, HandlerThatDestroysTheWindowEndsDelivery)
 
 TEST_F(MessageLayerTest, SessionFolderOpenToOthersIsNotUsed)
 {
-    const QString dir = platform::sessionDir();
+    const QString dir = platform::sessionDir().value();
     ASSERT_FALSE(dir.isEmpty());
     Window window;
     ASSERT_TRUE(window.endpoint.registerWindow(QStringLiteral("TQVMainForm"), QStringLiteral("Main")));
@@ -353,7 +354,7 @@ TEST_F(MessageLayerTest, SessionFolderOpenToOthersIsNotUsed)
 
     for (const mode_t mode : {0750, 0705, 0777}) {
         ASSERT_EQ(::chmod(encoded.constData(), mode), 0);
-        EXPECT_TRUE(platform::sessionDir().isEmpty()) << std::oct << mode;
+        EXPECT_FALSE(platform::sessionDir()) << std::oct << mode;
         EXPECT_FALSE(platform::findWindow(QStringLiteral("TQVMainForm")));
         EXPECT_FALSE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 0, 0));
         Window other;
@@ -366,10 +367,10 @@ TEST_F(MessageLayerTest, SessionFolderOpenToOthersIsNotUsed)
     // Owned by someone else (the tests may run as root, who can hand it over).
     if (::getuid() == 0) {
         ASSERT_EQ(::chown(encoded.constData(), 12345, 12345), 0);
-        EXPECT_TRUE(platform::sessionDir().isEmpty());
+        EXPECT_FALSE(platform::sessionDir());
         ASSERT_EQ(::chown(encoded.constData(), 0, 0), 0);
     }
-    EXPECT_FALSE(platform::sessionDir().isEmpty());
+    EXPECT_TRUE(platform::sessionDir());
 }
 
 TEST_F(MessageLayerTest, LinkInPlaceOfTheSessionFolderIsNotUsed)
@@ -377,7 +378,7 @@ TEST_F(MessageLayerTest, LinkInPlaceOfTheSessionFolderIsNotUsed)
     QDir(runtimeDir()).mkdir(QStringLiteral("elsewhere"));
     ASSERT_EQ(::chmod(QFile::encodeName(runtimeDir() + QStringLiteral("/elsewhere")).constData(), 0700), 0);
     ASSERT_TRUE(QFile::link(runtimeDir() + QStringLiteral("/elsewhere"), runtimeDir() + QStringLiteral("/qv-session")));
-    EXPECT_TRUE(platform::sessionDir().isEmpty());
+    EXPECT_FALSE(platform::sessionDir());
 }
 
 TEST_F(MessageLayerTest, WindowOfAKilledProcessCountsAsNone)
@@ -387,7 +388,7 @@ TEST_F(MessageLayerTest, WindowOfAKilledProcessCountsAsNone)
     EXPECT_TRUE(platform::findWindow(QStringLiteral("TQVMainForm")));
     peer.kill();
     // Its lock, socket and title files stay behind.
-    EXPECT_TRUE(QFileInfo::exists(platform::sessionDir() + QStringLiteral("/TQVMainForm.sock")));
+    EXPECT_TRUE(QFileInfo::exists(platform::sessionDir().value() + QStringLiteral("/TQVMainForm.sock")));
     EXPECT_FALSE(platform::findWindow(QStringLiteral("TQVMainForm")));
     EXPECT_FALSE(platform::postMessage(QStringLiteral("TQVMainForm"), 3128, 0, 0));
 
@@ -401,7 +402,7 @@ TEST_F(MessageLayerTest, WindowOfAKilledProcessCountsAsNone)
 TEST_F(MessageLayerTest, PostToAWindowThatHoldsItsLockButListensOnlyLaterArrives)
 {
     // A window in the middle of registering: found by its lock, its socket not there yet.
-    const QString dir = platform::sessionDir() + QLatin1Char('/');
+    const QString dir = platform::sessionDir().value() + QLatin1Char('/');
     const int lock = ::open(QFile::encodeName(dir + QStringLiteral("TQVMainForm.lock")).constData(),
                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(lock, 0);
@@ -473,7 +474,7 @@ TEST_F(MessageLayerTest, TwoProcessesExchangeMessagesAndAtoms)
 
     // Each receiver deleted its atom: the table is empty again.
     EXPECT_TRUE(platform::globalGetAtomName(atom, 256).isEmpty());
-    QFile table(platform::sessionDir() + QStringLiteral("/atoms"));
+    QFile table(platform::sessionDir().value() + QStringLiteral("/atoms"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(), QByteArray());
 }
@@ -601,7 +602,7 @@ TEST_F(MessageLayerTest, WindowOutOfFileDescriptorsRestsAndHearsPostsLater)
 
 TEST_F(MessageLayerTest, StaleEntriesUnderTheClassNamesAreReplacedWhateverTheirType)
 {
-    const QString dir = platform::sessionDir();
+    const QString dir = platform::sessionDir().value();
     const QString outside = runtimeDir() + QStringLiteral("/outside");
     const auto encoded = [](const QString &path) { return QFile::encodeName(path); };
     struct Kind {
@@ -685,7 +686,7 @@ TEST_F(MessageLayerTest, EntryOfAnotherUserUnderAClassNameIsLeftAlone)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to make a file of another user";
-    const QString path = platform::sessionDir() + QStringLiteral("/TQVEditorForm.sock");
+    const QString path = platform::sessionDir().value() + QStringLiteral("/TQVEditorForm.sock");
     ASSERT_TRUE(QDir().mkdir(path));
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 12345, 12345), 0);
     Window window;

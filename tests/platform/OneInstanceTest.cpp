@@ -22,7 +22,7 @@ class OneInstanceTest : public SessionFolderTest {};
 TEST_F(OneInstanceTest, SecondProcessOfTheSameFileNameIsRefused)
 {
     ASSERT_TRUE(platform::acquireInstanceLock(QStringLiteral("/opt/a/qvtesta")));
-    EXPECT_TRUE(QFileInfo::exists(platform::sessionDir() + QStringLiteral("/QVTESTA.instance")));
+    EXPECT_TRUE(QFileInfo::exists(platform::sessionDir().value() + QStringLiteral("/QVTESTA.instance")));
     EXPECT_TRUE(platform::acquireInstanceLock(QStringLiteral("qvtesta"))) << "ours already";
 
     // Another folder and another case: the same program.
@@ -90,7 +90,7 @@ TEST_F(OneInstanceTest, ActivationGoesToTheWindowWhoseTitleMatches)
 TEST_F(OneInstanceTest, ATitleThatIsAPipeOrALinkIsPassedOverAtOnce)
 {
     using namespace std::chrono_literals;
-    const QString dir = platform::sessionDir();
+    const QString dir = platform::sessionDir().value();
     const QString pipe = dir + QStringLiteral("/TQVPipeForm.title");
     ASSERT_TRUE(makePipe(pipe));
     ASSERT_TRUE(makeLink(pipe, dir + QStringLiteral("/TQVLinkForm.title")));

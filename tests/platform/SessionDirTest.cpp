@@ -71,8 +71,9 @@ TEST_F(SessionDirTest, WithoutARuntimeFolderTheSessionFolderIsInTheCacheFolder)
         ScopedEnvironment caseEnv;
         c.setUp(caseEnv, base());
         const QString expected = base() + c.expected;
-        EXPECT_EQ(platform::sessionDir(), expected);
-        EXPECT_TRUE(platform::sessionDirProblem().isEmpty()) << platform::sessionDirProblem().toStdString();
+        const platform::Result<QString> dir = platform::sessionDir();
+        EXPECT_EQ(dir ? *dir : QString(), expected);
+        EXPECT_TRUE(dir) << dir.error().toStdString();
         EXPECT_EQ(modeOf(expected), 0700u);
         EXPECT_EQ(modeOf(QFileInfo(expected).path()), 0700u) << "the cache folder made for it";
 
@@ -175,7 +176,8 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
                                             "workbench cannot find or message each other, and a second start of "
                                             "a program is not noticed.")
                                  .arg(*dir, c.reason);
-        EXPECT_EQ(platform::sessionDirProblem(), text);
+        const platform::Result<QString> unusable = platform::sessionDir();
+        EXPECT_EQ(unusable ? QString() : unusable.error(), text);
         ScriptedDialogs dialogs;
         testing::internal::CaptureStderr();
         const bool said = widgets::reportSessionDirProblem();
@@ -184,7 +186,7 @@ TEST_F(SessionDirTest, UnusableFolderIsReportedOnStandardErrorAndInABox)
         EXPECT_EQ(said_on_stderr, (programName() + ": " + text + "\n").toStdString());
         EXPECT_EQ(dialogs.errors, QStringList{text});
 
-        EXPECT_TRUE(platform::sessionDir().isEmpty());
+        EXPECT_FALSE(platform::sessionDir());
         QWidget widget;
         platform::WindowEndpoint endpoint(&widget);
         EXPECT_FALSE(endpoint.registerWindow(QStringLiteral("TQVEditorForm"), QStringLiteral("Editor")));

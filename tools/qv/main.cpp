@@ -101,9 +101,8 @@ int main(int argc, char **argv)
     layout->addWidget(last);
     window.resize(420, 90);
 
-    const QString problem = platform::sessionDirProblem();
-    if (!problem.isEmpty())
-        std::fprintf(stderr, "qv: %s\n", problem.toLocal8Bit().constData());
+    if (const platform::Result<QString> dir = platform::sessionDir(); !dir)
+        std::fprintf(stderr, "qv: %s\n", dir.error().toLocal8Bit().constData());
     platform::WindowEndpoint endpoint(&window);
     widgets::activateOnRequest(endpoint, &window);
     if (!endpoint.registerWindow(qv::kMainFormClass, kTitle)) {

@@ -59,9 +59,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Torvane Orbitarum Runner (stand-in)"));
 
     appendLog(args.join(QLatin1Char(' ')));
-    const QString problem = platform::sessionDirProblem();
-    if (!problem.isEmpty())
-        std::fprintf(stderr, "qvs: %s\n", problem.toLocal8Bit().constData());
+    if (const platform::Result<QString> dir = platform::sessionDir(); !dir)
+        std::fprintf(stderr, "qvs: %s\n", dir.error().toLocal8Bit().constData());
     if (!args.isEmpty() && args.constFirst() == QStringLiteral("-e"))
         editFile(args.mid(1).join(QLatin1Char(' ')));
     return 0;
