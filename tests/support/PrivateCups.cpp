@@ -55,22 +55,18 @@ QString PrivateCups::log() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool PrivateCups::start(QString &error)
+platform::Result<> PrivateCups::start()
 {
     const QString cupsd = systemProgram(QStringLiteral("cupsd"));
-    if (cupsd.isEmpty()) {
-        error = QStringLiteral("cupsd is not installed (package cups-daemon)");
-        return false;
-    }
+    if (cupsd.isEmpty())
+        return platform::fail(QStringLiteral("cupsd is not installed (package cups-daemon)"));
     // A socket path must stay under 108 bytes.
     QString base = QDir::tempPath();
     if (base.size() > 60)
         base = QStringLiteral("/tmp");
     m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/qvcups-XXXXXX"));
-    if (!m_dir->isValid()) {
-        error = QStringLiteral("no temporary folder: ") + m_dir->errorString();
-        return false;
-    }
+    if (!m_dir->isValid())
+        return platform::fail(QStringLiteral("no temporary folder: ") + m_dir->errorString());
     const QString root = m_dir->path();
     for (const char *sub : {"spool", "tmp", "cache", "state"})
         QDir(root).mkdir(QLatin1String(sub));
@@ -98,16 +94,12 @@ bool PrivateCups::start(QString &error)
                               .arg(root);
     const QString configPath = m_dir->filePath(QStringLiteral("cupsd.conf"));
     const QString filesPath = m_dir->filePath(QStringLiteral("cups-files.conf"));
-    if (!writeFile(configPath, config) || !writeFile(filesPath, files)) {
-        error = QStringLiteral("cannot write the scheduler's configuration in ") + root;
-        return false;
-    }
+    if (!writeFile(configPath, config) || !writeFile(filesPath, files))
+        return platform::fail(QStringLiteral("cannot write the scheduler's configuration in ") + root);
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
     m_cupsd.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), configPath, QStringLiteral("-s"), filesPath});
-    if (!m_cupsd.waitForStarted(10000)) {
-        error = QStringLiteral("cupsd does not start: ") + m_cupsd.errorString();
-        return false;
-    }
+    if (!m_cupsd.waitForStarted(10000))
+        return platform::fail(QStringLiteral("cupsd does not start: ") + m_cupsd.errorString());
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -115,49 +107,45 @@ bool PrivateCups::start(QString &error)
         probe.connectToServer(socketPath());
         if (probe.waitForConnected(200))
             break;
-        if (m_cupsd.state() == QProcess::NotRunning || waited.elapsed() > 15000) {
-            error = QStringLiteral("cupsd does not answer: ") + QString::fromUtf8(m_cupsd.readAll()) + log();
-            return false;
-        }
+        if (m_cupsd.state() == QProcess::NotRunning || waited.elapsed() > 15000)
+            return platform::fail(QStringLiteral("cupsd does not answer: ") + QString::fromUtf8(m_cupsd.readAll())
+                                  + log());
         QThread::msleep(50);
     }
     cupsSetServer(QFile::encodeName(socketPath()).constData());
     m_serverSet = true;
-    return true;
+    return {};
 }
 
-bool PrivateCups::tool(const QString &program, const QStringList &arguments, QString &error)
+platform::Result<> PrivateCups::tool(const QString &program, const QStringList &arguments)
 {
     const QString path = systemProgram(program);
-    if (path.isEmpty()) {
-        error = program + QStringLiteral(" is not installed (package cups-client)");
-        return false;
-    }
+    if (path.isEmpty())
+        return platform::fail(program + QStringLiteral(" is not installed (package cups-client)"));
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CUPS_SERVER"), socketPath());
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(path, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        error = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAll()) + log();
-        return false;
-    }
-    return true;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return platform::fail(program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAll()) + log());
+    return {};
 }
 
-bool PrivateCups::addQueue(const QString &name, QString &error)
+platform::Result<> PrivateCups::addQueue(const QString &name)
 {
-    return tool(QStringLiteral("lpadmin"),
-                {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:/dev/null"),
-                 QStringLiteral("-E")},
-                error)
-        && tool(QStringLiteral("cupsdisable"), {name}, error);
+    platform::Result<> added = tool(
+        QStringLiteral("lpadmin"),
+        {QStringLiteral("-p"), name, QStringLiteral("-v"), QStringLiteral("file:/dev/null"), QStringLiteral("-E")});
+    if (!added)
+        return added;
+    return tool(QStringLiteral("cupsdisable"), {name});
 }
 
-bool PrivateCups::setAccepting(const QString &name, bool accepting, QString &error)
+platform::Result<> PrivateCups::setAccepting(const QString &name, bool accepting)
 {
-    return tool(accepting ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"), {name}, error);
+    return tool(accepting ? QStringLiteral("cupsaccept") : QStringLiteral("cupsreject"), {name});
 }
 
 QList<PrivateCups::Job> PrivateCups::jobs(const QString &queue) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,14 +20,14 @@ public:
     PrivateCups(const PrivateCups &) = delete;
     PrivateCups &operator=(const PrivateCups &) = delete;
 
-    // Starts the scheduler and waits until it answers; false with the reason otherwise.
-    bool start(QString &error);
+    // Starts the scheduler and waits until it answers; the reason when it does not.
+    platform::Result<> start();
 
     // A raw queue on /dev/null that accepts jobs and keeps them: it is stopped, so no job
     // is ever processed or printed.
-    bool addQueue(const QString &name, QString &error);
+    platform::Result<> addQueue(const QString &name);
     // cupsaccept / cupsreject.
-    bool setAccepting(const QString &name, bool accepting, QString &error);
+    platform::Result<> setAccepting(const QString &name, bool accepting);
 
     struct Job {
         int id = 0;
@@ -40,7 +42,7 @@ public:
     QString log() const;
 
 private:
-    bool tool(const QString &program, const QStringList &arguments, QString &error);
+    platform::Result<> tool(const QString &program, const QStringList &arguments);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_cupsd;

@@ -423,9 +423,10 @@ TEST(QtPrinter, DrawsControlCharactersAndTheSoftHyphenAsACellEach)
 TEST_F(ScriptPrinting, AJobTheQueueRefusesShowsThePrintersReason)
 {
     PrivateCups cups;
-    QString error;
-    ASSERT_TRUE(cups.start(error)) << error.toStdString();
-    ASSERT_TRUE(cups.addQueue(QStringLiteral("office"), error)) << error.toStdString();
+    const platform::Result<> started = cups.start();
+    ASSERT_TRUE(started) << started.error().toStdString();
+    const platform::Result<> added = cups.addQueue(QStringLiteral("office"));
+    ASSERT_TRUE(added) << added.error().toStdString();
     QPrinter qprinter(QPrinter::HighResolution);
     qprinter.setPrinterName(QStringLiteral("office"));
     ASSERT_EQ(qprinter.printerName(), QStringLiteral("office"));
@@ -447,7 +448,8 @@ TEST_F(ScriptPrinting, AJobTheQueueRefusesShowsThePrintersReason)
     EXPECT_TRUE(text.contains(QStringLiteral("PrintLn('line 3');"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("orbit.qvs (1/1)"))) << text.toStdString();
 
-    ASSERT_TRUE(cups.setAccepting(QStringLiteral("office"), false, error)) << error.toStdString();
+    const platform::Result<> rejecting = cups.setAccepting(QStringLiteral("office"), false);
+    ASSERT_TRUE(rejecting) << rejecting.error().toStdString();
     scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(3));
     EXPECT_EQ(dialogs.errors,
               QStringList{
@@ -458,7 +460,8 @@ TEST_F(ScriptPrinting, AJobTheQueueRefusesShowsThePrintersReason)
     EXPECT_EQ(spoolFiles(), spooledBefore);
 
     // Accepting again, the next job goes in.
-    ASSERT_TRUE(cups.setAccepting(QStringLiteral("office"), true, error)) << error.toStdString();
+    const platform::Result<> accepting = cups.setAccepting(QStringLiteral("office"), true);
+    ASSERT_TRUE(accepting) << accepting.error().toStdString();
     dialogs.errors.clear();
     scriptprinting::PrintScript(nullptr, lp, QStringLiteral("orbit.qvs"), scriptLines(1));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
