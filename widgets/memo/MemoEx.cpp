@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -169,13 +168,6 @@ bool MemoEx::event(QEvent *event)
     if (event->type() == QEvent::KeyPress)
         return m_view->keyFromControl(static_cast<QKeyEvent *>(event));
     return QWidget::event(event);
-}
-
-void MemoEx::connectNotify(const QMetaMethod &signal)
-{
-    if (signal == QMetaMethod::fromSignal(&MemoEx::textAboutToChange))
-        m_changeWatched = true;
-    QWidget::connectNotify(signal);
 }
 
 int MemoEx::firstVisibleLine() const
@@ -678,8 +670,7 @@ void MemoEx::onModified(int position, int modificationType, const char *, int le
     } else if (m_tabStart >= 0) {
         m_tabEnd = qMax(m_tabStart, m_tabEnd - length);
     }
-    if (m_changeWatched)
-        emit textAboutToChange();
+    emit textAboutToChange();
 }
 
 void MemoEx::expandEnteredTabs()

@@ -192,7 +192,6 @@ signals:
 protected:
     // Key presses and composed text sent to the control are the view's.
     bool event(QEvent *event) override;
-    void connectNotify(const QMetaMethod &signal) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
@@ -238,9 +237,6 @@ private:
     void select(int anchor, int caret);
 
     bool m_modified = false;
-    // Something connected to textAboutToChange: until then an edit does not emit it, which
-    // would cost a look-up for receivers at each insertion and removal.
-    bool m_changeWatched = false;
     bool m_autoIndent = true;
     bool m_backspaceUnindents = false;
     bool m_simpleBeginLine = false;
